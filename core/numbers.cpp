@@ -1,0 +1,96 @@
+#include "numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace ts {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<int32_t> ReadInteger(std::string_view t) {
+    size_t i = 0;
+    while (i < t.size() && isBlank(t[i])) ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    if (i >= t.size()) return std::nullopt;
+
+    bool hex = false;
+    if (t[i] == '$' || t[i] == 'x' || t[i] == 'X') {
+        hex = true;
+        ++i;
+    } else if (t[i] == '0' && i + 1 < t.size() && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= t.size()) return std::nullopt;
+
+    uint64_t value = 0;
+    for (; i < t.size(); ++i) {
+        const int d = hex ? hexDigit(t[i]) : (isDigit(t[i]) ? t[i] - '0' : -1);
+        if (d < 0) return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<uint64_t>(d);
+        if (value > 0xFFFFFFFFull) return std::nullopt;
+    }
+    if (hex) {
+        const auto bits = static_cast<uint32_t>(value);
+        const auto v = static_cast<int32_t>(bits);
+        return negative ? static_cast<int32_t>(0u - bits) : v;
+    }
+    if (negative) {
+        if (value > 2147483648ull) return std::nullopt;
+        return static_cast<int32_t>(-static_cast<int64_t>(value));
+    }
+    if (value > 2147483647ull) return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+std::optional<double> ReadDecimal(std::string_view t) {
+    size_t b = 0, e = t.size();
+    while (b < e && isBlank(t[b])) ++b;
+    while (e > b && isBlank(t[e - 1])) --e;
+    t = t.substr(b, e - b);
+    if (t.empty() || t.size() > 400) return std::nullopt;
+
+    // Check the grammar ourselves, then hand a "." form to from_chars.
+    char buf[401];
+    size_t n = 0, i = 0;
+    if (t[i] == '+' || t[i] == '-') buf[n++] = t[i++];
+    int digits = 0;
+    while (i < t.size() && isDigit(t[i])) buf[n++] = t[i++], ++digits;
+    if (i < t.size() && t[i] == ',') {
+        buf[n++] = '.';
+        ++i;
+        while (i < t.size() && isDigit(t[i])) buf[n++] = t[i++], ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        buf[n++] = 'e';
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) buf[n++] = t[i++];
+        int expDigits = 0;
+        while (i < t.size() && isDigit(t[i])) buf[n++] = t[i++], ++expDigits;
+        if (expDigits == 0) return std::nullopt;
+    }
+    if (i != t.size()) return std::nullopt;
+
+    const char* first = buf;
+    if (*first == '+') ++first;  // from_chars takes no plus sign
+    double value = 0;
+    auto r = std::from_chars(first, buf + n, value);
+    if (r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace ts

@@ -1,0 +1,25 @@
+#pragma once
+// Small text helpers shared by every layer. Positions and field numbers count from 1.
+#include <string>
+#include <string_view>
+
+namespace ts {
+
+// Field n (from 1) of a separated text; empty when there is no such field.
+std::string_view GetField(int n, std::string_view text, char separator);
+
+// Number of fields: 1 + separators before the last character; 0 for an empty text.
+int CountChar(std::string_view text, char separator);
+
+// At most count characters from position start (1-based); a start below 1 counts as 1.
+std::string_view Substring(std::string_view text, long long start, long long count);
+
+// Leading and trailing blanks (space and control characters) removed.
+std::string_view Trim(std::string_view text);
+
+std::string IntToText(long long value);
+
+// Every occurrence of `from` replaced by `to`.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+}  // namespace ts
