@@ -35,8 +35,9 @@ void LogTable::restride(int stride) {
 
 void LogTable::setColumnCount(int columns) {
     columns = std::max(columns, 1);
-    // Geometric growth keeps repeated widening of a long table linear.
-    if (columns > stride_) restride(std::max(columns, stride_ * 2));
+    // While the header is built the table is tiny: keep the stride exact. Later widening of a
+    // long table grows geometrically so that it stays linear.
+    if (columns > stride_) restride(rows_ <= 2 ? columns : std::max(columns, stride_ * 2));
     if (columns < columns_) {
         for (int r = 0; r < rows_; ++r)
             std::fill_n(cells_.begin() + static_cast<size_t>(r) * stride_ + columns,
@@ -52,6 +53,10 @@ void LogTable::setRowCount(int rows) {
     cells_.resize(static_cast<size_t>(rows) * stride_);
     if (rows < rows_) std::fill(cells_.begin() + static_cast<size_t>(rows) * stride_, cells_.end(), Cell{});
     rows_ = rows;
+}
+
+void LogTable::reserveRows(int rows) {
+    if (rows > rows_) cells_.reserve(static_cast<size_t>(rows) * stride_);
 }
 
 LogTable::Cell* LogTable::cellPtr(int column, int row) {

@@ -36,6 +36,8 @@ public:
     void setRowCount(int rows);
     void setColumnCount(int columns);
     void addRow() { setRowCount(rows_ + 1); }
+    // Room for `rows` rows at the current width, so a long load never reallocates.
+    void reserveRows(int rows);
 
     // Cells outside the table read as empty; writes outside it are dropped.
     std::string_view cell(int column, int row) const;

@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -61,27 +62,52 @@ std::optional<double> ReadDecimal(std::string_view t) {
     while (b < e && isBlank(t[b])) ++b;
     while (e > b && isBlank(t[e - 1])) --e;
     t = t.substr(b, e - b);
-    if (t.empty() || t.size() > 400) return std::nullopt;
+    if (t.empty()) return std::nullopt;
 
     // Check the grammar ourselves, then hand a "." form to from_chars.
-    char buf[401];
+    char small[128];
+    std::string large;
+    char* buf = small;
+    if (t.size() >= sizeof small) {
+        large.resize(t.size());
+        buf = large.data();
+    }
     size_t n = 0, i = 0;
     if (t[i] == '+' || t[i] == '-') buf[n++] = t[i++];
     int digits = 0;
-    while (i < t.size() && isDigit(t[i])) buf[n++] = t[i++], ++digits;
+    bool nonZero = false;
+    long long magnitude = 0;  // decimal position of the first non-zero digit, roughly
+    while (i < t.size() && isDigit(t[i])) {
+        if (t[i] != '0') nonZero = true;
+        if (nonZero) ++magnitude;
+        buf[n++] = t[i++], ++digits;
+    }
     if (i < t.size() && t[i] == ',') {
         buf[n++] = '.';
         ++i;
-        while (i < t.size() && isDigit(t[i])) buf[n++] = t[i++], ++digits;
+        while (i < t.size() && isDigit(t[i])) {
+            if (t[i] != '0') nonZero = true;
+            if (!nonZero) --magnitude;
+            buf[n++] = t[i++], ++digits;
+        }
     }
     if (digits == 0) return std::nullopt;
+    long long exponent = 0;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         buf[n++] = 'e';
         ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) buf[n++] = t[i++];
+        bool expNegative = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+            expNegative = t[i] == '-';
+            buf[n++] = t[i++];
+        }
         int expDigits = 0;
-        while (i < t.size() && isDigit(t[i])) buf[n++] = t[i++], ++expDigits;
+        while (i < t.size() && isDigit(t[i])) {
+            exponent = std::min(exponent * 10 + (t[i] - '0'), 1000000000LL);
+            buf[n++] = t[i++], ++expDigits;
+        }
         if (expDigits == 0) return std::nullopt;
+        if (expNegative) exponent = -exponent;
     }
     if (i != t.size()) return std::nullopt;
 
@@ -89,6 +115,10 @@ std::optional<double> ReadDecimal(std::string_view t) {
     if (*first == '+') ++first;  // from_chars takes no plus sign
     double value = 0;
     auto r = std::from_chars(first, buf + n, value);
+    if (r.ec == std::errc::result_out_of_range && r.ptr == buf + n && magnitude + exponent < 0) {
+        // Too small for a double, yet a number: it reads as zero.
+        return buf[0] == '-' ? -0.0 : 0.0;
+    }
     if (r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(value)) return std::nullopt;
     return value;
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The file checksum test: recomputes the running checksums that the logging device
+// writes as comment lines after every track point and after the track.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+struct ChecksumOptions {
+    bool enabled = false;
+    uint16_t seed = 0;
+};
+
+enum class ChecksumVerdict { None, Good, Bad };
+
+struct ChecksumResult {
+    std::vector<std::string> failedRows;  // decimal row numbers, sorted as text, no duplicates
+    ChecksumVerdict verdict = ChecksumVerdict::None;  // None: no comment line, or no verdict
+    bool ran = false;                                 // false when the test is switched off
+    uint16_t total = 0;
+    std::string allLine;  // "All: " + total, whenever the test ran
+    std::string error;    // set when the file could not be read or the last comment is no integer
+};
+
+inline constexpr const char* kChecksumErrorText = "Unexpected ERROR in CheckSum Test";
+
+ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions& options);
+
+}  // namespace ts

@@ -1,0 +1,14 @@
+#pragma once
+// CRC-16 with the CCITT polynomial 0x1021, MSB first, no reflection, no final XOR
+// (the XMODEM update), continued from any start value.
+#include <cstdint>
+#include <string_view>
+
+namespace ts {
+
+uint16_t Crc16Step(uint16_t crc, uint8_t b);
+
+// Feeds every byte of text, first to last.
+uint16_t Crc16Text(uint16_t crc, std::string_view text);
+
+}  // namespace ts

@@ -1,0 +1,298 @@
+#include "logloader.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <optional>
+
+#include "gpxreader.h"
+#include "textutil.h"
+#include "trackscanner.h"
+
+namespace ts {
+namespace {
+
+// Entities stay as written; the reader never needs them decoded.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_embed_pcdata;
+
+struct Buffer {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+};
+
+class LoadFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The device declares UTF-8 but writes single-byte text: its fixed declaration has the
+// encoding name at offset 30, which is overwritten so that the text is read byte by byte.
+bool applyEncodingPatch(char* data, size_t size) {
+    if (size < 35 || data[30] != 'U') return false;
+    std::memcpy(data + 30, "ASCII", 5);
+    return true;
+}
+
+bool declaresSingleByte(std::string_view head) {
+    if (!head.starts_with("<?xml")) return false;
+    const size_t end = head.find("?>");
+    const size_t enc = head.substr(0, end).find("encoding");
+    if (enc == std::string_view::npos) return false;
+    size_t q = head.find_first_of("\"'", enc);
+    if (q == std::string_view::npos || q >= end) return false;
+    const size_t q2 = head.find(head[q], q + 1);
+    if (q2 == std::string_view::npos) return false;
+    std::string name(head.substr(q + 1, q2 - q - 1));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "ascii" || name == "us-ascii" || name.starts_with("iso-8859") ||
+           name.starts_with("latin") || name.starts_with("windows-125") || name.starts_with("cp125");
+}
+
+// UTF-16 files are turned into UTF-8 before parsing so that one parser path serves all.
+std::optional<Buffer> fromUtf16(const Buffer& in) {
+    if (in.size < 2) return std::nullopt;
+    const auto b0 = static_cast<unsigned char>(in.data[0]), b1 = static_cast<unsigned char>(in.data[1]);
+    bool little;
+    if (b0 == 0xFF && b1 == 0xFE) little = true;
+    else if (b0 == 0xFE && b1 == 0xFF) little = false;
+    else return std::nullopt;
+    std::string out;
+    out.reserve(in.size * 3 / 2);
+    auto unit = [&](size_t i) -> unsigned {
+        const auto lo = static_cast<unsigned char>(in.data[i + (little ? 0 : 1)]);
+        const auto hi = static_cast<unsigned char>(in.data[i + (little ? 1 : 0)]);
+        return lo | (hi << 8);
+    };
+    for (size_t i = 2; i + 1 < in.size; i += 2) {
+        unsigned cp = unit(i);
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < in.size) {
+            const unsigned lo = unit(i + 2);
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                i += 2;
+            }
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    Buffer b;
+    b.size = out.size();
+    b.data.reset(new char[b.size + 1]);
+    std::memcpy(b.data.get(), out.data(), b.size);
+    return b;
+}
+
+// Where a text offset lies, from a fresh copy of the document (the parsed one is changed).
+std::string lineColumn(const Buffer& text, size_t offset) {
+    offset = std::min(offset, text.size);
+    const char* d = text.data.get();
+    const size_t line = 1 + static_cast<size_t>(std::count(d, d + offset, '\n'));
+    const char* lastBreak = static_cast<const char*>(memrchr(d, '\n', offset));
+    const size_t column = offset - (lastBreak ? static_cast<size_t>(lastBreak - d) + 1 : 0) + 1;
+    return "line " + IntToText(static_cast<long long>(line)) + ", column " +
+           IntToText(static_cast<long long>(column));
+}
+
+// A track point the reader rejected, with its offset in the document for the error text.
+struct PointFailure {
+    std::string what;
+    size_t offset;
+};
+
+class Loader {
+public:
+    // `source` gives the document's bytes again, as often as needed.
+    Loader(std::string name, std::function<Buffer()> source, const LoadOptions& options,
+           const ProgressFn& progress)
+        : name_(std::move(name)), source_(std::move(source)), options_(options), progress_(progress) {}
+
+    LoadResult run() {
+        LoadResult result;
+        try {
+            Buffer buf = prepared();
+            const TrackLayout layout = ScanTrackLayout({buf.data.get(), buf.size}, options_.chunkBytes);
+            if (!layout.usable || !parsePieces(std::move(buf), layout, result)) {
+                result = LoadResult{};
+                parseWhole(prepared(), result);
+            }
+            result.status = LoadStatus::Ok;
+        } catch (const LoadFailure& e) {
+            result = failed(e.what());
+        } catch (const std::bad_alloc&) {
+            result = failed(name_ + ": not enough memory to load the file");
+        } catch (const std::exception& e) {
+            result = failed(name_ + ": " + e.what());
+        }
+        return result;
+    }
+
+private:
+    static LoadResult failed(std::string text) {
+        LoadResult r;
+        r.status = LoadStatus::Failed;
+        r.error = std::move(text);
+        return r;
+    }
+
+    Buffer prepared() {
+        Buffer buf = source_();
+        if (auto converted = fromUtf16(buf)) buf = std::move(*converted);
+        const bool patched = applyEncodingPatch(buf.data.get(), buf.size);
+        latin1_ = patched || declaresSingleByte({buf.data.get(), std::min<size_t>(buf.size, 200)});
+        return buf;
+    }
+
+    void report(size_t done, size_t total) {
+        if (progress_) progress_(done, total);
+    }
+
+    [[noreturn]] void failAt(const std::string& what, size_t offset) {
+        throw LoadFailure(name_ + ": " + what + " at " + lineColumn(prepared(), offset));
+    }
+
+    void readPoint(GpxReader& reader, pugi::xml_node point, size_t base) {
+        if (!point.first_attribute() || !point.first_attribute().next_attribute())
+            failAt("track point " + IntToText(reader.pointCount() + 1) +
+                       " has fewer than two attributes (latitude and longitude)",
+                   base + static_cast<size_t>(std::max<ptrdiff_t>(point.offset_debug(), 0)));
+        reader.readTrackPoint(point);
+    }
+
+    // The whole document as one tree: for unusual files and to find the first error.
+    void parseWhole(Buffer buf, LoadResult& result) {
+        pugi::xml_document doc;
+        const size_t size = buf.size;
+        result.table.adoptBuffer(std::move(buf.data), size);
+        const pugi::xml_parse_result r =
+            doc.load_buffer_inplace(result.table.buffer(), size, kParseOptions, pugi::encoding_utf8);
+        if (!r)
+            failAt(std::string("not a valid GPX document (XML error: ") + r.description() + ")",
+                   static_cast<size_t>(std::max<ptrdiff_t>(r.offset, 0)));
+        report(size, size);
+        GpxReader reader(result.table, latin1_);
+        const pugi::xml_node root = doc.document_element();
+        reader.readMetadata(root);
+        const pugi::xml_node seg = root.child("trk").child("trkseg");
+        for (pugi::xml_node p = seg.child("trkpt"); p; p = p.next_sibling("trkpt")) readPoint(reader, p, 0);
+        result.firmware = reader.firmware();
+        result.information = reader.information();
+    }
+
+    // Metadata from the document without its track points, then the points piece by piece,
+    // so that only one piece is ever held as a tree. False: parse the whole document instead.
+    bool parsePieces(Buffer buf, const TrackLayout& layout, LoadResult& result) {
+        const char* data = buf.data.get();
+        std::string skeleton;
+        skeleton.reserve(buf.size - (layout.contentEnd - layout.contentBegin));
+        skeleton.append(data, layout.contentBegin);
+        skeleton.append(data + layout.contentEnd, buf.size - layout.contentEnd);
+
+        pugi::xml_document skel;
+        if (!skel.load_buffer_inplace(skeleton.data(), skeleton.size(), kParseOptions, pugi::encoding_utf8))
+            return false;
+        const pugi::xml_node root = skel.document_element();
+        const pugi::xml_node seg = root.child("trk").child("trkseg");
+        // The tree must agree with the scan on which segment holds the track.
+        if (!seg || static_cast<size_t>(seg.offset_debug()) != layout.segmentOffset + 1) return false;
+
+        LogTable& table = result.table;
+        const size_t size = buf.size;
+        table.adoptBuffer(std::move(buf.data), size);
+        char* text = table.buffer();
+        GpxReader reader(table, latin1_);
+        reader.readMetadata(root);
+
+        for (size_t k = 0; k + 1 < layout.cuts.size(); ++k) {
+            const size_t begin = layout.cuts[k], end = layout.cuts[k + 1];
+            pugi::xml_document piece;
+            if (!piece.load_buffer_inplace(text + begin, end - begin, kParseOptions | pugi::parse_fragment,
+                                           pugi::encoding_utf8))
+                return false;
+            for (pugi::xml_node p = piece.child("trkpt"); p; p = p.next_sibling("trkpt")) {
+                readPoint(reader, p, begin);
+                if (table.rowCount() == 2) table.reserveRows(static_cast<int>(layout.childElements) + 1);
+            }
+            report(end, size);
+        }
+        result.firmware = reader.firmware();
+        result.information = reader.information();
+        return true;
+    }
+
+    std::string name_;
+    std::function<Buffer()> source_;
+    LoadOptions options_;
+    ProgressFn progress_;
+    bool latin1_ = false;
+};
+
+}  // namespace
+
+LoadResult loadLog(const std::string& path, const LoadOptions& options, const ProgressFn& progress) {
+    namespace fs = std::filesystem;
+    LoadResult result;
+    std::error_code ec;
+    const fs::path p(path);
+    if (path.empty() || !fs::exists(p, ec)) {
+        result.status = LoadStatus::NotFound;
+        result.error = kNotFoundText;
+        return result;
+    }
+    auto fail = [&](const std::string& what) {
+        result.status = LoadStatus::Failed;
+        result.error = path + ": " + what;
+        return std::move(result);
+    };
+    if (!fs::is_regular_file(p, ec)) return fail("not a regular file");
+    const auto size = fs::file_size(p, ec);
+    if (ec) return fail("cannot read the file (" + ec.message() + ")");
+    if (size > options.maxFileBytes)
+        return fail("the file is too large (" + IntToText(static_cast<long long>(size / (1024 * 1024))) +
+                    " MB; at most " + IntToText(static_cast<long long>(options.maxFileBytes / (1024 * 1024))) +
+                    " MB can be loaded)");
+    auto readAll = [path, size]() {
+        Buffer buf;
+        buf.data.reset(new char[size + 1]);
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in) throw LoadFailure(path + ": cannot open the file (" + std::strerror(errno) + ")");
+        buf.size = std::fread(buf.data.get(), 1, size, in);
+        const bool bad = std::ferror(in) != 0;
+        std::fclose(in);
+        if (bad || buf.size != size) throw LoadFailure(path + ": cannot read the whole file");
+        return buf;
+    };
+    return Loader(path, readAll, options, progress).run();
+}
+
+LoadResult loadLogFromText(std::string_view text, const std::string& name, const LoadOptions& options,
+                           const ProgressFn& progress) {
+    auto copy = [text]() {
+        Buffer buf;
+        buf.size = text.size();
+        buf.data.reset(new char[text.size() + 1]);
+        std::memcpy(buf.data.get(), text.data(), text.size());
+        return buf;
+    };
+    return Loader(name, copy, options, progress).run();
+}
+
+}  // namespace ts

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "logtable.h"
+
+using namespace ts;
+
+TEST(LogTable, EmptyTableHasHeaderRowAndTenColumns) {
+    LogTable t;
+    EXPECT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.columnCount(), 10);
+    EXPECT_EQ(t.findColumn("Lat"), -1);
+    EXPECT_EQ(t.cell(3, 0), "");
+    EXPECT_EQ(t.cell(50, 50), "");
+    EXPECT_EQ(t.columnWidth(9), 80);
+}
+
+TEST(LogTable, ResetForgetsEarlierText) {
+    LogTable t;
+    t.setColumnCount(30);
+    t.setRowCount(5);
+    t.setCell(2, 0, "Voltage");
+    t.setCell(2, 4, "16,2");
+    t.setFixedRows(1);
+    t.reset();
+    EXPECT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.columnCount(), 10);
+    EXPECT_EQ(t.fixedRows(), 0);
+    t.setRowCount(5);
+    EXPECT_EQ(t.cell(2, 4), "");
+    EXPECT_EQ(t.cell(2, 0), "");
+}
+
+TEST(LogTable, GrowingKeepsCellsAndNewCellsAreEmpty) {
+    LogTable t;
+    t.setRowCount(100);
+    for (int r = 0; r < 100; ++r) t.setCell(9, r, std::to_string(r));
+    t.setColumnCount(25);  // widening a long table moves every row
+    for (int r = 0; r < 100; ++r) {
+        ASSERT_EQ(t.cell(9, r), std::to_string(r));
+        ASSERT_EQ(t.cell(24, r), "");
+    }
+    EXPECT_EQ(t.columnWidth(24), 50);
+    t.setColumnCount(5);
+    t.setColumnCount(10);
+    EXPECT_EQ(t.cell(9, 50), "");  // shrinking drops the cells it cuts off
+    t.setCell(40, 1, "outside");     // beyond the table: dropped
+    EXPECT_EQ(t.cell(40, 1), "");
+}
+
+TEST(LogTable, FindColumnRangeMatchAndCase) {
+    LogTable t;
+    t.setCell(1, 0, "Current");
+    t.setCell(4, 0, "Current");
+    t.setCell(6, 0, "current");
+    EXPECT_EQ(t.findColumn("Current"), 1);
+    EXPECT_EQ(t.findColumn("Current", 0, -1, LogTable::Match::Last), 4);
+    EXPECT_EQ(t.findColumn("Current", 2), 4);
+    EXPECT_EQ(t.findColumn("Current", 0, 3, LogTable::Match::Last), 1);
+    EXPECT_EQ(t.findColumn("CURRENT"), -1);
+    EXPECT_EQ(t.findColumn("CURRENT", 0, -1, LogTable::Match::Last, LogTable::Case::Insensitive), 6);
+    EXPECT_EQ(t.findColumn("Curr"), -1);  // whole text only
+}
