@@ -1,0 +1,232 @@
+#include "clitool.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "csvwriter.h"
+#include "datafiles.h"
+#include "errorcodetexts.h"
+#include "logpipeline.h"
+#include "numbers.h"
+#include "textutil.h"
+#include "valuedecoder.h"
+
+namespace ts {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: trackscope2-cli COMMAND ...\n"
+    "  table  LOG [-o OUT]                 the log table as CSV\n"
+    "  info   LOG [--verify] [--seed N]    firmware, information lines and statistics\n"
+    "  decode LOG [-o OUT]                 the table CSV with every value decoded\n"
+    "  value  NAME TEXT                    decodes one cell: text, flag, recorded, count\n"
+    "  errors LOG                          the error lines in walk order and the error count\n"
+    "  verify LOG [--seed N]               the checksum test: failed rows, total, verdict\n"
+    "options: --errorcodes FILE  error code texts (default: errorcodes.txt of the data folders)\n";
+
+struct Args {
+    std::string command;
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;  // "--verify" -> "" for switches
+    bool has(const std::string& o) const { return options.count(o) > 0; }
+    std::string get(const std::string& o) const {
+        auto it = options.find(o);
+        return it == options.end() ? std::string() : it->second;
+    }
+};
+
+struct UsageError {
+    std::string text;
+};
+
+Args parseArgs(const std::vector<std::string>& raw, const std::vector<std::string>& valued,
+               const std::vector<std::string>& switches) {
+    Args a;
+    a.command = raw.empty() ? "" : raw[0];
+    for (size_t i = 1; i < raw.size(); ++i) {
+        const std::string& s = raw[i];
+        const bool isValued = std::find(valued.begin(), valued.end(), s) != valued.end();
+        const bool isSwitch = std::find(switches.begin(), switches.end(), s) != switches.end();
+        if (isValued) {
+            if (i + 1 >= raw.size()) throw UsageError{s + " needs a value"};
+            a.options[s] = raw[++i];
+        } else if (isSwitch) {
+            a.options[s] = "";
+        } else if (s.size() > 1 && s[0] == '-' && !(s.size() > 1 && std::isdigit(static_cast<unsigned char>(s[1])))) {
+            throw UsageError{"unknown option " + s};
+        } else {
+            a.positional.push_back(s);
+        }
+    }
+    return a;
+}
+
+class Cli {
+public:
+    Cli(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+    int run(const std::vector<std::string>& raw) {
+        try {
+            if (raw.empty() || raw[0] == "-h" || raw[0] == "--help") {
+                (raw.empty() ? err_ : out_) << kUsage;
+                return raw.empty() ? 2 : 0;
+            }
+            const std::string& cmd = raw[0];
+            if (cmd == "table") return table(parseArgs(raw, {"-o"}, {}));
+            if (cmd == "info") return info(parseArgs(raw, {"--seed", "--errorcodes"}, {"--verify"}));
+            if (cmd == "decode") return decode(parseArgs(raw, {"-o", "--errorcodes"}, {}));
+            if (cmd == "value") return value(parseArgs(raw, {"--errorcodes"}, {}));
+            if (cmd == "errors") return errors(parseArgs(raw, {"--errorcodes"}, {}));
+            if (cmd == "verify") return verify(parseArgs(raw, {"--seed", "--errorcodes"}, {}));
+            throw UsageError{"unknown command '" + cmd + "'"};
+        } catch (const UsageError& e) {
+            err_ << "trackscope2-cli: " << e.text << "\n" << kUsage;
+            return 2;
+        }
+    }
+
+private:
+    static const std::string& logArg(const Args& a) {
+        if (a.positional.size() != 1) throw UsageError{a.command + " needs exactly one LOG file"};
+        return a.positional[0];
+    }
+
+    void loadErrorCodes(const Args& a) {
+        const std::string path = a.has("--errorcodes") ? a.get("--errorcodes") : FindDataFile("errorcodes.txt");
+        if (a.has("--errorcodes") && !std::filesystem::is_regular_file(path))
+            throw UsageError{path + ": error code file not found"};
+        errorCodes_ = ErrorCodeTexts::load(path);
+    }
+
+    static uint16_t seedArg(const Args& a) {
+        if (!a.has("--seed")) return 0;
+        const auto v = ReadInteger(a.get("--seed"));
+        if (!v || *v < 0 || *v > 0xFFFF) throw UsageError{"--seed takes a number from 0 to 65535"};
+        return static_cast<uint16_t>(*v);
+    }
+
+    // The whole headless load, as the window does it; prints the error line when it fails.
+    std::optional<LoadedLog> load(const Args& a, bool checksum) {
+        const std::string& path = logArg(a);
+        loadErrorCodes(a);
+        PipelineOptions options;
+        options.errorCodes = &errorCodes_;
+        options.checksum.enabled = checksum;
+        options.checksum.seed = seedArg(a);
+        LoadedLog log = RunLoadPipeline(path, options);
+        if (log.load.status == LoadStatus::NotFound) {
+            err_ << path << ": " << kNotFoundText << "\n";
+            return std::nullopt;
+        }
+        if (!log.ok()) {
+            err_ << log.load.error << "\n";
+            return std::nullopt;
+        }
+        if (!log.checksum.error.empty()) err_ << path << ": " << log.checksum.error << "\n";
+        return log;
+    }
+
+    // Writes to -o OUT (whole or not at all) or to standard output.
+    int emit(const Args& a, const std::function<void(const CsvWriter::Sink&)>& produce) {
+        if (!a.has("-o")) {
+            produce([this](std::string_view s) { out_.write(s.data(), static_cast<std::streamsize>(s.size())); });
+            out_.flush();
+            return out_ ? 0 : 1;
+        }
+        const std::string error = WriteFileAtomically(a.get("-o"), [&](AtomicFile& f) {
+            produce([&f](std::string_view s) { f.write(s); });
+        });
+        if (!error.empty()) {
+            err_ << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
+
+    int table(const Args& a) {
+        const std::string& path = logArg(a);
+        LoadResult r = loadLog(path);
+        if (r.status != LoadStatus::Ok) {
+            err_ << (r.status == LoadStatus::NotFound ? path + ": " + kNotFoundText : r.error) << "\n";
+            return 1;
+        }
+        return emit(a, [&](const CsvWriter::Sink& sink) { CsvWriter::write(r.table, sink); });
+    }
+
+    int info(const Args& a) {
+        auto log = load(a, a.has("--verify"));
+        if (!log) return 1;
+        out_ << "Firmware: " << log->load.firmware << "\n";
+        for (const std::string& line : log->load.information) out_ << line << "\n";
+        out_ << "Statistics:\n";
+        for (const ColumnStatistic& s : log->statistics)
+            out_ << s.ColumnName << ";" << StatisticMinText(s) << ";" << StatisticMaxText(s) << ";" << s.MinRow
+                 << ";" << s.MaxRow << "\n";
+        return log->checksum.verdict == ChecksumVerdict::Bad || !log->checksum.error.empty() ? 1 : 0;
+    }
+
+    int decode(const Args& a) {
+        auto log = load(a, false);
+        if (!log) return 1;
+        const LogTable& table = log->load.table;
+        std::vector<Rule> rules(static_cast<size_t>(table.columnCount()));
+        for (int c = 0; c < table.columnCount(); ++c) rules[c] = RuleForColumn(table.cell(c, 0));
+        DecodeState state;
+        state.errorCodes = &errorCodes_;
+        state.errorLines = &log->errorLines;
+        return emit(a, [&](const CsvWriter::Sink& sink) {
+            CsvWriter::write(table, sink, [&](int c, int r, std::string_view stored) {
+                if (r == 0 || c == 0) return std::string(stored);
+                return ParseValue(rules[c], table.cell(c, 0), Trim(stored), r, c, state).text;
+            });
+        });
+    }
+
+    int value(const Args& a) {
+        if (a.positional.size() != 2) throw UsageError{"value needs NAME and TEXT"};
+        loadErrorCodes(a);
+        ErrorLineList lines;
+        DecodeState state;
+        state.errorCodes = &errorCodes_;
+        state.errorLines = &lines;
+        const DecodedCell d = ParseValue(a.positional[0], Trim(a.positional[1]), 1, 1, state);
+        out_ << d.text << "\n" << FlagName(d.flag) << "\n" << (lines.empty() ? "-" : "recorded") << "\n"
+             << "counted " << state.errorCount << "\n";
+        return 0;
+    }
+
+    int errors(const Args& a) {
+        auto log = load(a, false);
+        if (!log) return 1;
+        for (const ErrorLine& e : log->errorLines.walkOrder()) out_ << e.row << "," << e.column << "\n";
+        out_ << ErrorSummaryLine(log->errorCount) << "\n";
+        return 0;
+    }
+
+    int verify(const Args& a) {
+        auto log = load(a, true);
+        if (!log) return 1;
+        const ChecksumResult& c = log->checksum;
+        for (const std::string& row : c.failedRows) out_ << row << "\n";
+        out_ << c.allLine << "\n";
+        const char* verdict = c.verdict == ChecksumVerdict::Good  ? "OK"
+                              : c.verdict == ChecksumVerdict::Bad ? "ERROR"
+                                                                  : "none";
+        out_ << "File checksum: " << verdict << "\n";
+        return c.verdict == ChecksumVerdict::Bad || !c.error.empty() ? 1 : 0;
+    }
+
+    ErrorCodeTexts errorCodes_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return Cli(out, err).run(args);
+}
+
+}  // namespace ts

@@ -1,0 +1,55 @@
+#pragma once
+// The headless stages of opening a log, in order: read and build the table, decode every
+// cell once (error lines, error count), column statistics, the error summary line, and the
+// checksum test. The GUI runs this on a worker thread and its own stages (charts, map,
+// title, jump to the first error) on the GUI thread afterwards, in the same order.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "checksumtest.h"
+#include "columnstatistics.h"
+#include "errorlinelist.h"
+#include "logloader.h"
+#include "valuedecoder.h"
+
+namespace ts {
+
+class ErrorCodeTexts;
+
+struct PipelineOptions {
+    LoadOptions load;
+    ChecksumOptions checksum;
+    const ErrorCodeTexts* errorCodes = nullptr;  // null: codes show as bare numbers
+};
+
+enum class PipelineStage { Read, Decode, Statistics, Checksum };
+// Stage and fraction done (0..1) of that stage; called on the loading thread.
+using PipelineProgress = std::function<void(PipelineStage stage, double fraction)>;
+
+struct LoadedLog {
+    LoadResult load;  // table, firmware text, information lines (summary and "All:" included)
+    ErrorLineList errorLines;
+    int errorCount = 0;
+    bool useRawGpsAvailable = false;
+    // Carried in from the previous load: rows of a statistic stay until its column gives values.
+    std::vector<ColumnStatistic> statistics;
+    ChecksumResult checksum;
+
+    bool ok() const { return load.status == LoadStatus::Ok; }
+};
+
+// The decoding pass alone: every cell of rows 1.. and columns 1.. (spare column included),
+// trimmed, through ParseValue for its side effects.
+void RunDecodingPass(const LogTable& table, DecodeState& state,
+                     const std::function<void(double)>& progress = {});
+
+// The error summary line: "N errors found !" or "No errors found !".
+std::string ErrorSummaryLine(int errorCount);
+
+// `previousStatistics`: the statistics of the last load (their rows survive, see above).
+LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& options,
+                          std::vector<ColumnStatistic> previousStatistics = {},
+                          const PipelineProgress& progress = {});
+
+}  // namespace ts

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "clitool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = ts::RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string fixture(const std::string& name) { return std::string(TS_FIXTURES) + "/" + name; }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string writeTemp(const std::string& name, const std::string& content) {
+    const fs::path p = fs::temp_directory_path() / ("ts_cli_" + name);
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+}
+
+const std::string kCodes = std::string(TS_DATA) + "/errorcodes.txt";
+
+}  // namespace
+
+TEST(Cli, TableWritesTheSaveCsvFormat) {
+    const CliRun r = cli({"table", fixture("small-flight.gpx")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, readFile(fixture("small-flight.csv")));
+
+    const std::string out = (fs::temp_directory_path() / "ts_cli_table.csv").string();
+    EXPECT_EQ(cli({"table", fixture("small-flight.gpx"), "-o", out}).status, 0);
+    EXPECT_EQ(readFile(out), readFile(fixture("small-flight.csv")));
+    fs::remove(out);
+}
+
+TEST(Cli, InfoPrintsMemoLinesThenStatistics) {
+    const CliRun r = cli({"info", fixture("small-flight.gpx"), "--errorcodes", kCodes});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Firmware: FC 2.1\nA: 1\n\nB:\nC: 2\nD: 3\n\n2 errors found !\nStatistics:\n"
+              "Voltage;15,2 V;16,8 V;2;1\nCurrent;12,5 A;30,1 A;1;2\n"
+              "MagnetField;10000,0 %;-10000,0 %;0;0\nsat;4,0 ;12,0 ;3;2\n");
+}
+
+TEST(Cli, ErrorsInWalkOrderAndDecodedTable) {
+    const CliRun e = cli({"errors", fixture("small-flight.gpx"), "--errorcodes", kCodes});
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.out, "1,9\n3,9\n2 errors found !\n");
+    const CliRun d = cli({"decode", fixture("small-flight.gpx"), "--errorcodes", kCodes});
+    EXPECT_EQ(d.status, 0);
+    EXPECT_NE(d.out.find(";16,8 V;12,5 A;123,5 | 80,25;") , std::string::npos) << d.out;
+    EXPECT_NE(d.out.find("100 | 200 Diff:100"), std::string::npos);
+}
+
+TEST(Cli, ValueShowsTextFlagRecordAndCount) {
+    const CliRun r = cli({"value", "FCFlags2", "0x10,0x04"});
+    EXPECT_EQ(r.out, "0x10,0x04: MOT OFF NOFLY EMERG_LAND FAILSAFE \nerror\nrecorded\ncounted 2\n");
+    EXPECT_EQ(cli({"value", "time", "12:00"}).out, "12:00\nnone\n-\ncounted 0\n");
+    EXPECT_EQ(cli({"value", "Altimeter", "1234,'+'"}).out, "61,70 m   up   \nnone\n-\ncounted 0\n");
+}
+
+TEST(Cli, UsageErrorsExitWithTwo) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"nonsense"}, {"table"}, {"table", "a.gpx", "b.gpx"}, {"table", "a.gpx", "-o"},
+             {"info", "a.gpx", "--bogus"}, {"verify", "a.gpx", "--seed", "70000"}, {"value", "Voltage"}}) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+TEST(Cli, HostileFilesGiveOneErrorLineAndStatusOne) {
+    std::string binary(4096, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 131) & 0xFF);
+    const std::string good = readFile(fixture("small-flight.gpx"));
+    struct Case {
+        std::string name, content, expect;
+    } cases[] = {
+        {"empty.gpx", "", "not a valid GPX document"},
+        {"truncated.gpx", good.substr(0, good.size() / 2), "not a valid GPX document"},
+        {"binary.gpx", binary, "not a valid GPX document"},
+        {"noattr.gpx", "<gpx><trk><trkseg><trkpt><ele>1</ele></trkpt></trkseg></trk></gpx>",
+         "track point 1 has fewer than two attributes"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = writeTemp(c.name, c.content);
+        for (const char* cmd : {"table", "info", "errors", "verify"}) {
+            const CliRun r = cli({cmd, path});
+            EXPECT_EQ(r.status, 1) << c.name << " " << cmd;
+            EXPECT_TRUE(r.out.empty()) << c.name << " " << cmd;
+            EXPECT_EQ(r.err.find(path + ": "), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        fs::remove(path);
+    }
+    const CliRun missing = cli({"info", "/nonexistent/x.gpx"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "/nonexistent/x.gpx: GPX-File not found !\n");
+}
+
+TEST(Cli, EntityDefinitionsAreNotExpanded) {
+    const std::string path = writeTemp(
+        "entities.gpx",
+        "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]><gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><x>&c;</x></trkpt>"
+        "</trkseg></trk></gpx>");
+    const CliRun r = cli({"table", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("1;1;2;\"&c;\";"), std::string::npos) << r.out;
+    fs::remove(path);
+}
+
+TEST(Cli, FailedOutputLeavesNoFile) {
+    const CliRun r = cli({"table", fixture("small-flight.gpx"), "-o", "/nonexistent-dir/out.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/nonexistent-dir/out.csv"), std::string::npos);
+    EXPECT_FALSE(fs::exists("/nonexistent-dir/out.csv"));
+}
