@@ -1,0 +1,33 @@
+#pragma once
+// Minimum and maximum of the key columns shown in the file information window.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ts {
+
+class LogTable;
+
+struct ColumnStatistic {
+    float MinValue = 10000.0f;
+    float MaxValue = -10000.0f;
+    int MinRow = 0;
+    int MaxRow = 0;
+    std::string ColumnName;
+    std::string Unit;
+    int Column = -1;  // takes values only when above 0
+};
+
+// Rebuilds "Voltage", "Current", "MagnetField" and "sat" (in that order) from the table.
+// The caller keeps `stats` across loads: MinRow/MaxRow stay as they were until a value of
+// their column is taken.
+void ComputeColumnStatistics(const LogTable& table, std::vector<ColumnStatistic>& stats);
+
+// Folds one stored cell text into the statistic; texts that are no decimal are skipped.
+void UpdateStatistic(std::string_view text, ColumnStatistic& stat, int row);
+
+// The value with pattern "0.0", a blank and the unit: "15,2 V", "4,0 ".
+std::string StatisticMinText(const ColumnStatistic& stat);
+std::string StatisticMaxText(const ColumnStatistic& stat);
+
+}  // namespace ts
