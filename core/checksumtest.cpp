@@ -144,7 +144,7 @@ std::string Utf16ToUtf8(std::string_view raw, bool bigEndian) {
 }
 
 class ChecksumRun {
-public:
+  public:
     explicit ChecksumRun(uint16_t seed) : total_(seed), point_(seed) {}
 
     void setUtf8(bool on) { utf8_ = on; }
@@ -195,7 +195,7 @@ public:
         return rows;
     }
 
-private:
+  private:
     uint16_t feed(uint16_t crc, std::string_view text) const {
         crc = utf8_ ? Crc16Utf8(crc, text) : Crc16Text(crc, text);
         return Crc16Step(Crc16Step(crc, '\r'), '\n');
