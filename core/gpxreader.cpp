@@ -87,6 +87,7 @@ void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
     table_.setCell(0, table_.rowCount() - 1, IntToText(pointCounter_));
     ++pointCounter_;
     if (table_.rowCount() > 2) {
+        if (headerPass_) table_.compact();
         headerPass_ = false;
         table_.setFixedRows(1);
     }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "gpxreader.h"
+#include "textbuffer.h"
 #include "textutil.h"
 #include "trackscanner.h"
 
@@ -21,10 +22,6 @@ namespace {
 // Entities stay as written; the reader never needs them decoded.
 constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_embed_pcdata;
 
-struct Buffer {
-    std::unique_ptr<char[]> data;
-    size_t size = 0;
-};
 
 class LoadFailure : public std::runtime_error {
 public:
@@ -55,23 +52,23 @@ bool declaresSingleByte(std::string_view head) {
 }
 
 // UTF-16 files are turned into UTF-8 before parsing so that one parser path serves all.
-std::optional<Buffer> fromUtf16(const Buffer& in) {
-    if (in.size < 2) return std::nullopt;
-    const auto b0 = static_cast<unsigned char>(in.data[0]), b1 = static_cast<unsigned char>(in.data[1]);
+std::optional<TextBuffer> fromUtf16(const TextBuffer& in) {
+    if (in.size() < 2) return std::nullopt;
+    const auto b0 = static_cast<unsigned char>(in.data()[0]), b1 = static_cast<unsigned char>(in.data()[1]);
     bool little;
     if (b0 == 0xFF && b1 == 0xFE) little = true;
     else if (b0 == 0xFE && b1 == 0xFF) little = false;
     else return std::nullopt;
     std::string out;
-    out.reserve(in.size * 3 / 2);
+    out.reserve(in.size() * 3 / 2);
     auto unit = [&](size_t i) -> unsigned {
-        const auto lo = static_cast<unsigned char>(in.data[i + (little ? 0 : 1)]);
-        const auto hi = static_cast<unsigned char>(in.data[i + (little ? 1 : 0)]);
+        const auto lo = static_cast<unsigned char>(in.data()[i + (little ? 0 : 1)]);
+        const auto hi = static_cast<unsigned char>(in.data()[i + (little ? 1 : 0)]);
         return lo | (hi << 8);
     };
-    for (size_t i = 2; i + 1 < in.size; i += 2) {
+    for (size_t i = 2; i + 1 < in.size(); i += 2) {
         unsigned cp = unit(i);
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < in.size) {
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < in.size()) {
             const unsigned lo = unit(i + 2);
             if (lo >= 0xDC00 && lo < 0xE000) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
@@ -94,17 +91,15 @@ std::optional<Buffer> fromUtf16(const Buffer& in) {
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         }
     }
-    Buffer b;
-    b.size = out.size();
-    b.data.reset(new char[b.size + 1]);
-    std::memcpy(b.data.get(), out.data(), b.size);
+    TextBuffer b(out.size());
+    std::memcpy(b.data(), out.data(), out.size());
     return b;
 }
 
 // Where a text offset lies, from a fresh copy of the document (the parsed one is changed).
-std::string lineColumn(const Buffer& text, size_t offset) {
-    offset = std::min(offset, text.size);
-    const char* d = text.data.get();
+std::string lineColumn(const TextBuffer& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    const char* d = text.data();
     const size_t line = 1 + static_cast<size_t>(std::count(d, d + offset, '\n'));
     const char* lastBreak = static_cast<const char*>(memrchr(d, '\n', offset));
     const size_t column = offset - (lastBreak ? static_cast<size_t>(lastBreak - d) + 1 : 0) + 1;
@@ -121,15 +116,15 @@ struct PointFailure {
 class Loader {
 public:
     // `source` gives the document's bytes again, as often as needed.
-    Loader(std::string name, std::function<Buffer()> source, const LoadOptions& options,
+    Loader(std::string name, std::function<TextBuffer()> source, const LoadOptions& options,
            const ProgressFn& progress)
         : name_(std::move(name)), source_(std::move(source)), options_(options), progress_(progress) {}
 
     LoadResult run() {
         LoadResult result;
         try {
-            Buffer buf = prepared();
-            const TrackLayout layout = ScanTrackLayout({buf.data.get(), buf.size}, options_.chunkBytes);
+            TextBuffer buf = prepared();
+            const TrackLayout layout = ScanTrackLayout({buf.data(), buf.size()}, options_.chunkBytes);
             if (!layout.usable || !parsePieces(std::move(buf), layout, result)) {
                 result = LoadResult{};
                 parseWhole(prepared(), result);
@@ -153,11 +148,11 @@ private:
         return r;
     }
 
-    Buffer prepared() {
-        Buffer buf = source_();
+    TextBuffer prepared() {
+        TextBuffer buf = source_();
         if (auto converted = fromUtf16(buf)) buf = std::move(*converted);
-        const bool patched = applyEncodingPatch(buf.data.get(), buf.size);
-        latin1_ = patched || declaresSingleByte({buf.data.get(), std::min<size_t>(buf.size, 200)});
+        const bool patched = applyEncodingPatch(buf.data(), buf.size());
+        latin1_ = patched || declaresSingleByte({buf.data(), std::min<size_t>(buf.size(), 200)});
         return buf;
     }
 
@@ -178,10 +173,10 @@ private:
     }
 
     // The whole document as one tree: for unusual files and to find the first error.
-    void parseWhole(Buffer buf, LoadResult& result) {
+    void parseWhole(TextBuffer buf, LoadResult& result) {
         pugi::xml_document doc;
-        const size_t size = buf.size;
-        result.table.adoptBuffer(std::move(buf.data), size);
+        const size_t size = buf.size();
+        result.table.adoptBuffer(std::move(buf));
         const pugi::xml_parse_result r =
             doc.load_buffer_inplace(result.table.buffer(), size, kParseOptions, pugi::encoding_utf8);
         if (!r)
@@ -199,12 +194,12 @@ private:
 
     // Metadata from the document without its track points, then the points piece by piece,
     // so that only one piece is ever held as a tree. False: parse the whole document instead.
-    bool parsePieces(Buffer buf, const TrackLayout& layout, LoadResult& result) {
-        const char* data = buf.data.get();
+    bool parsePieces(TextBuffer buf, const TrackLayout& layout, LoadResult& result) {
+        const char* data = buf.data();
         std::string skeleton;
-        skeleton.reserve(buf.size - (layout.contentEnd - layout.contentBegin));
+        skeleton.reserve(buf.size() - (layout.contentEnd - layout.contentBegin));
         skeleton.append(data, layout.contentBegin);
-        skeleton.append(data + layout.contentEnd, buf.size - layout.contentEnd);
+        skeleton.append(data + layout.contentEnd, buf.size() - layout.contentEnd);
 
         pugi::xml_document skel;
         if (!skel.load_buffer_inplace(skeleton.data(), skeleton.size(), kParseOptions, pugi::encoding_utf8))
@@ -215,8 +210,8 @@ private:
         if (!seg || static_cast<size_t>(seg.offset_debug()) != layout.segmentOffset + 1) return false;
 
         LogTable& table = result.table;
-        const size_t size = buf.size;
-        table.adoptBuffer(std::move(buf.data), size);
+        const size_t size = buf.size();
+        table.adoptBuffer(std::move(buf));
         char* text = table.buffer();
         GpxReader reader(table, latin1_);
         reader.readMetadata(root);
@@ -229,9 +224,9 @@ private:
                 return false;
             for (pugi::xml_node p = piece.child("trkpt"); p; p = p.next_sibling("trkpt")) {
                 readPoint(reader, p, begin);
-                if (table.rowCount() == 2) table.reserveRows(static_cast<int>(layout.childElements) + 1);
             }
             report(end, size);
+            ++result.pieces;
         }
         result.firmware = reader.firmware();
         result.information = reader.information();
@@ -239,7 +234,7 @@ private:
     }
 
     std::string name_;
-    std::function<Buffer()> source_;
+    std::function<TextBuffer()> source_;
     LoadOptions options_;
     ProgressFn progress_;
     bool latin1_ = false;
@@ -270,14 +265,13 @@ LoadResult loadLog(const std::string& path, const LoadOptions& options, const Pr
                     " MB; at most " + IntToText(static_cast<long long>(options.maxFileBytes / (1024 * 1024))) +
                     " MB can be loaded)");
     auto readAll = [path, size]() {
-        Buffer buf;
-        buf.data.reset(new char[size + 1]);
+        TextBuffer buf(size);
         std::FILE* in = std::fopen(path.c_str(), "rb");
         if (!in) throw LoadFailure(path + ": cannot open the file (" + std::strerror(errno) + ")");
-        buf.size = std::fread(buf.data.get(), 1, size, in);
+        const size_t got = std::fread(buf.data(), 1, size, in);
         const bool bad = std::ferror(in) != 0;
         std::fclose(in);
-        if (bad || buf.size != size) throw LoadFailure(path + ": cannot read the whole file");
+        if (bad || got != size) throw LoadFailure(path + ": cannot read the whole file");
         return buf;
     };
     return Loader(path, readAll, options, progress).run();
@@ -286,10 +280,8 @@ LoadResult loadLog(const std::string& path, const LoadOptions& options, const Pr
 LoadResult loadLogFromText(std::string_view text, const std::string& name, const LoadOptions& options,
                            const ProgressFn& progress) {
     auto copy = [text]() {
-        Buffer buf;
-        buf.size = text.size();
-        buf.data.reset(new char[text.size() + 1]);
-        std::memcpy(buf.data.get(), text.data(), text.size());
+        TextBuffer buf(text.size());
+        std::memcpy(buf.data(), text.data(), text.size());
         return buf;
     };
     return Loader(name, copy, options, progress).run();

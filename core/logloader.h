@@ -26,6 +26,7 @@ struct LoadResult {
     LogTable table;
     std::string firmware;
     std::vector<std::string> information;
+    int pieces = 0;  // track pieces parsed separately; 0: the document was parsed whole
 };
 
 inline constexpr const char* kNotFoundText = "GPX-File not found !";

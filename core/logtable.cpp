@@ -1,6 +1,8 @@
 #include "logtable.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <stdexcept>
 
 namespace ts {
@@ -8,12 +10,11 @@ namespace ts {
 LogTable::LogTable() { reset(); }
 
 void LogTable::reset() {
-    cells_.clear();
-    cells_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
     arena_.clear();
     arena_.shrink_to_fit();
-    buffer_.reset();
-    bufferSize_ = 0;
+    buffer_ = TextBuffer();
     rows_ = 0;
     columns_ = 0;
     stride_ = 0;
@@ -24,85 +25,106 @@ void LogTable::reset() {
 }
 
 void LogTable::restride(int stride) {
-    std::vector<Cell> moved(static_cast<size_t>(rows_) * stride);
-    const int keep = std::min(stride, stride_);
-    for (int r = 0; r < rows_; ++r)
-        std::copy_n(cells_.begin() + static_cast<size_t>(r) * stride_, keep,
-                    moved.begin() + static_cast<size_t>(r) * stride);
-    cells_ = std::move(moved);
+    for (auto& block : blocks_) {
+        auto moved = std::make_unique<Cell[]>(static_cast<size_t>(kBlockRows) * stride);
+        const int keep = std::min(stride, stride_);
+        for (int r = 0; r < kBlockRows; ++r)
+            std::copy_n(block.get() + static_cast<size_t>(r) * stride_, keep,
+                        moved.get() + static_cast<size_t>(r) * stride);
+        block = std::move(moved);
+    }
     stride_ = stride;
 }
 
 void LogTable::setColumnCount(int columns) {
     columns = std::max(columns, 1);
-    // While the header is built the table is tiny: keep the stride exact. Later widening of a
-    // long table grows geometrically so that it stays linear.
-    if (columns > stride_) restride(rows_ <= 2 ? columns : std::max(columns, stride_ * 2));
+    // Geometric growth keeps widening linear; compact() trims the room once the header is done.
+    if (columns > stride_) restride(std::max(columns, stride_ * 2));
     if (columns < columns_) {
-        for (int r = 0; r < rows_; ++r)
-            std::fill_n(cells_.begin() + static_cast<size_t>(r) * stride_ + columns,
-                        columns_ - columns, Cell{});
+        for (int r = 0; r < rows_; ++r) std::fill_n(cellPtr(columns, r), columns_ - columns, Cell{});
     }
     widths_.resize(static_cast<size_t>(columns));
     for (int c = columns_; c < columns; ++c) widths_[c] = c < kMinColumns ? kDefaultWidth : kGrownWidth;
     columns_ = columns;
 }
 
+void LogTable::compact() {
+    if (stride_ > columns_) restride(columns_);
+}
+
 void LogTable::setRowCount(int rows) {
     rows = std::max(rows, 1);
-    cells_.resize(static_cast<size_t>(rows) * stride_);
-    if (rows < rows_) std::fill(cells_.begin() + static_cast<size_t>(rows) * stride_, cells_.end(), Cell{});
+    const size_t blocks = (static_cast<size_t>(rows) + kBlockRows - 1) >> kBlockShift;
+    if (rows < rows_) {
+        // Cells past the new end must read empty when the table grows again.
+        for (int r = rows; r < rows_ && (static_cast<size_t>(r) >> kBlockShift) < blocks; ++r)
+            std::fill_n(cellPtr(0, r), stride_, Cell{});
+        rows_ = rows;  // cellPtr checks against rows_
+        blocks_.resize(blocks);
+        return;
+    }
+    while (blocks_.size() < blocks)
+        blocks_.push_back(std::make_unique<Cell[]>(static_cast<size_t>(kBlockRows) * stride_));
     rows_ = rows;
 }
 
-void LogTable::reserveRows(int rows) {
-    if (rows > rows_) cells_.reserve(static_cast<size_t>(rows) * stride_);
+const LogTable::Cell* LogTable::cellPtr(int column, int row) const {
+    return blocks_[static_cast<size_t>(row) >> kBlockShift].get() +
+           static_cast<size_t>(row & (kBlockRows - 1)) * stride_ + column;
 }
 
 LogTable::Cell* LogTable::cellPtr(int column, int row) {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return nullptr;
-    return &cells_[static_cast<size_t>(row) * stride_ + column];
+    return const_cast<Cell*>(std::as_const(*this).cellPtr(column, row));
 }
 
 std::string_view LogTable::cell(int column, int row) const {
     if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return {};
-    const Cell& c = cells_[static_cast<size_t>(row) * stride_ + column];
-    const uint32_t len = c.length & ~kArenaBit;
-    if (len == 0) return {};
-    const char* base = (c.length & kArenaBit) ? arena_.data() : buffer_.get();
-    return {base + c.offset, len};
+    const Cell& c = *cellPtr(column, row);
+    if (c.length == 0) return {};
+    if (!(c.length & kArenaBit)) return {buffer_.data() + c.offset, c.length};
+    const uint16_t len = c.length & ~kArenaBit;
+    if (len != kLongText) return {arena_.data() + c.offset, len};
+    uint32_t longLen;
+    std::memcpy(&longLen, arena_.data() + c.offset, sizeof longLen);
+    return {arena_.data() + c.offset + sizeof longLen, longLen};
 }
 
 void LogTable::setCell(int column, int row, std::string_view text) {
+    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
     Cell* c = cellPtr(column, row);
-    if (!c) return;
     if (text.empty()) {
         *c = Cell{};
         return;
     }
-    if (arena_.size() + text.size() >= kArenaBit || text.size() >= kArenaBit)
-        throw std::length_error("log table text exceeds 2 GB");
+    const bool isLong = text.size() >= kLongText;
+    if (arena_.size() + text.size() + 4 > kMaxOffset) throw std::length_error("log table text exceeds 2 GB");
     c->offset = static_cast<uint32_t>(arena_.size());
-    c->length = static_cast<uint32_t>(text.size()) | kArenaBit;
+    if (isLong) {
+        const auto len = static_cast<uint32_t>(text.size());
+        arena_.append(reinterpret_cast<const char*>(&len), sizeof len);
+        c->length = kLongText | kArenaBit;
+    } else {
+        c->length = static_cast<uint16_t>(text.size()) | kArenaBit;
+    }
     arena_.append(text);
 }
 
 void LogTable::setCellInBuffer(int column, int row, std::string_view text) {
+    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
     Cell* c = cellPtr(column, row);
-    if (!c) return;
-    const char* base = buffer_.get();
-    if (text.empty() || !base || text.data() < base || text.data() + text.size() > base + bufferSize_) {
+    const char* base = buffer_.data();
+    if (text.empty() || text.size() >= kLongText || !base || text.data() < base ||
+        text.data() + text.size() > base + buffer_.size()) {
         setCell(column, row, text);
         return;
     }
     c->offset = static_cast<uint32_t>(text.data() - base);
-    c->length = static_cast<uint32_t>(text.size());
+    c->length = static_cast<uint16_t>(text.size());
 }
 
-void LogTable::adoptBuffer(std::unique_ptr<char[]> buffer, size_t size) {
-    if (size >= kArenaBit) throw std::length_error("file exceeds 2 GB");
+void LogTable::adoptBuffer(TextBuffer buffer) {
+    if (buffer.size() > kMaxOffset) throw std::length_error("file exceeds 2 GB");
     buffer_ = std::move(buffer);
-    bufferSize_ = size;
 }
 
 int LogTable::columnWidth(int column) const {
@@ -142,7 +164,7 @@ int LogTable::findColumn(std::string_view name, int from, int to, Match match, C
 }
 
 size_t LogTable::memoryUsed() const {
-    return cells_.capacity() * sizeof(Cell) + arena_.capacity() + bufferSize_ +
+    return blocks_.size() * kBlockRows * stride_ * sizeof(Cell) + arena_.capacity() + buffer_.size() +
            widths_.capacity() * sizeof(int);
 }
 

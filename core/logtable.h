@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textbuffer.h"
+
 namespace ts {
 
 class LogTable {
@@ -36,8 +38,8 @@ public:
     void setRowCount(int rows);
     void setColumnCount(int columns);
     void addRow() { setRowCount(rows_ + 1); }
-    // Room for `rows` rows at the current width, so a long load never reallocates.
-    void reserveRows(int rows);
+    // Drops the room kept for further columns; call once the header is complete.
+    void compact();
 
     // Cells outside the table read as empty; writes outside it are dropped.
     std::string_view cell(int column, int row) const;
@@ -45,9 +47,9 @@ public:
     // `text` must lie inside the buffer given to adoptBuffer; it is referred to, not copied.
     void setCellInBuffer(int column, int row, std::string_view text);
     // Takes ownership of the text that setCellInBuffer cells point into.
-    void adoptBuffer(std::unique_ptr<char[]> buffer, size_t size);
-    char* buffer() { return buffer_.get(); }
-    size_t bufferSize() const { return bufferSize_; }
+    void adoptBuffer(TextBuffer buffer);
+    char* buffer() { return buffer_.data(); }
+    size_t bufferSize() const { return buffer_.size(); }
 
     int fixedRows() const { return fixedRows_; }
     void setFixedRows(int n) { fixedRows_ = n; }
@@ -62,24 +64,33 @@ public:
     size_t memoryUsed() const;
 
 private:
+    // Six bytes a cell: a long log has millions of them.
+#pragma pack(push, 2)
     struct Cell {
         uint32_t offset = 0;
-        uint32_t length = 0;  // top bit set: text in the arena
+        uint16_t length = 0;  // top bit: text in the arena; kLongText: length stored before it
     };
-    static constexpr uint32_t kArenaBit = 0x80000000u;
+#pragma pack(pop)
+    static constexpr uint16_t kArenaBit = 0x8000u;
+    static constexpr uint16_t kLongText = 0x7FFFu;
+    static constexpr uint32_t kMaxOffset = 0x7FFFFFFFu;
+
+    // Rows live in fixed blocks, so a growing table never moves what it holds.
+    static constexpr int kBlockShift = 12;
+    static constexpr int kBlockRows = 1 << kBlockShift;
 
     Cell* cellPtr(int column, int row);
+    const Cell* cellPtr(int column, int row) const;
     void restride(int stride);
 
-    std::vector<Cell> cells_;  // rows_ * stride_
+    std::vector<std::unique_ptr<Cell[]>> blocks_;  // kBlockRows * stride_ cells each
     int rows_ = 0;
     int columns_ = 0;
     int stride_ = 0;
     int fixedRows_ = 0;
     std::vector<int> widths_;
     std::string arena_;
-    std::unique_ptr<char[]> buffer_;
-    size_t bufferSize_ = 0;
+    TextBuffer buffer_;
 };
 
 }  // namespace ts

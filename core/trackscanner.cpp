@@ -44,20 +44,8 @@ public:
                 if (gt == std::string_view::npos || stack_.empty() || stack_.back() != name) return {};
                 stack_.pop_back();
                 const size_t depth = stack_.size();
-                if (inSegment_ && depth == segmentDepth_) {
-                    // The segment itself closed.
-                    out.usable = true;
-                    out.segmentOffset = segmentOffset_;
-                    out.contentBegin = contentBegin_;
-                    out.contentEnd = i;
-                    out.cuts = std::move(cuts_);
-                    if (out.cuts.back() != i) out.cuts.push_back(i);
-                    out.childElements = children_;
-                    return out;
-                }
                 if (trkDepth_ && depth + 1 == trkDepth_) return {};  // first track has no segment
                 i = gt + 1;
-                if (inSegment_ && depth == segmentDepth_ + 1) childEnded(i);
             } else {
                 const size_t nameBegin = i + 1;
                 size_t j = nameBegin;
@@ -83,21 +71,12 @@ public:
                 const size_t depth = stack_.size() + 1;  // depth of this element, root = 1
                 const size_t tagStart = i;
                 i = k + 1;
-                if (!inSegment_) {
-                    if (depth == 2 && name == "trk" && !trkDepth_) {
-                        trkDepth_ = depth;
-                        if (selfClosing) return {};
-                    } else if (depth == 3 && trkDepth_ && name == "trkseg") {
-                        if (selfClosing) return {};
-                        inSegment_ = true;
-                        segmentDepth_ = depth;
-                        segmentOffset_ = tagStart;
-                        contentBegin_ = i;
-                        cuts_.push_back(i);
-                    }
-                } else if (depth == segmentDepth_ + 1) {
-                    ++children_;
-                    if (selfClosing) childEnded(i);
+                if (depth == 2 && name == "trk" && !trkDepth_) {
+                    trkDepth_ = depth;
+                    if (selfClosing) return {};
+                } else if (depth == 3 && trkDepth_ && name == "trkseg") {
+                    if (selfClosing) return {};
+                    return cutSegment(tagStart, i);
                 }
                 if (!selfClosing) stack_.push_back(name);
             }
@@ -112,20 +91,57 @@ private:
         return true;
     }
 
-    void childEnded(size_t at) {
-        if (at - cuts_.back() >= chunk_) cuts_.push_back(at);
+    size_t find(std::string_view what, size_t from, size_t to) const {
+        if (from >= to) return std::string_view::npos;
+        const void* p = memmem(d_.data() + from, to - from, what.data(), what.size());
+        return p ? static_cast<size_t>(static_cast<const char*>(p) - d_.data()) : std::string_view::npos;
+    }
+
+    // "<" + mark (+ next) anywhere in [from, to); memchr on the rare mark keeps this fast.
+    bool hasMarkupStart(char mark, size_t from, size_t to, char next = 0) const {
+        const char* p = d_.data() + from;
+        const char* const stop = d_.data() + to;
+        while (p < stop) {
+            p = static_cast<const char*>(std::memchr(p, mark, static_cast<size_t>(stop - p)));
+            if (!p) return false;
+            if (p > d_.data() && p[-1] == '<' && (!next || (p + 1 < stop && p[1] == next))) return true;
+            ++p;
+        }
+        return false;
+    }
+
+    TrackLayout cutSegment(size_t segmentOffset, size_t contentBegin) {
+        TrackLayout out;
+        // The segment normally ends near the end of the file, so look from there. Should an
+        // earlier "</trkseg" stand in between, the piece holding it does not parse.
+        const size_t contentEnd = d_.substr(contentBegin).rfind("</trkseg");
+        if (contentEnd == std::string_view::npos) return {};
+        const size_t end = contentBegin + contentEnd;
+        // A piece would accept these where the whole document does not.
+        if (hasMarkupStart('?', contentBegin, end) || hasMarkupStart('!', contentBegin, end, 'D'))
+            return {};
+        out.segmentOffset = segmentOffset;
+        out.contentBegin = contentBegin;
+        out.contentEnd = end;
+        out.cuts.push_back(contentBegin);
+        constexpr std::string_view kPointEnd = "</trkpt>";
+        for (size_t at = contentBegin + chunk_; at < end;) {
+            const size_t hit = find(kPointEnd, at, end);
+            if (hit == std::string_view::npos) break;
+            const size_t cut = hit + kPointEnd.size();
+            if (cut >= end) break;
+            out.cuts.push_back(cut);
+            at = cut + chunk_;
+        }
+        out.cuts.push_back(end);
+        out.usable = true;
+        return out;
     }
 
     std::string_view d_;
     size_t chunk_;
     std::vector<std::string_view> stack_;
     size_t trkDepth_ = 0;
-    bool inSegment_ = false;
-    size_t segmentDepth_ = 0;
-    size_t segmentOffset_ = 0;
-    size_t contentBegin_ = 0;
-    size_t children_ = 0;
-    std::vector<size_t> cuts_;
 };
 
 }  // namespace

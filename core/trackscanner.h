@@ -1,8 +1,9 @@
 #pragma once
 // A light pass over the raw document that finds the first track segment and cuts its
-// content at point boundaries, so the parser never has to hold the whole track as a tree.
-// It only needs to be right for well-formed files; anything unusual makes the caller
-// parse the whole document instead, which also gives the canonical error.
+// content after "</trkpt>" end tags, so the parser never has to hold the whole track as a
+// tree. The cuts are found by text search: a cut inside a comment, a CDATA section, an
+// attribute or a nested element leaves a piece that does not parse, and the caller then
+// parses the whole document instead, which also gives the canonical error.
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,6 @@ struct TrackLayout {
     size_t contentBegin = 0;         // first byte after its start tag
     size_t contentEnd = 0;           // offset of its end tag
     std::vector<size_t> cuts;        // chunk bounds from contentBegin to contentEnd
-    size_t childElements = 0;        // elements directly inside the segment
 };
 
 TrackLayout ScanTrackLayout(std::string_view doc, size_t chunkBytes);

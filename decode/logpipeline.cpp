@@ -1,19 +1,29 @@
 #include "logpipeline.h"
 
+#include <future>
+
 #include "textutil.h"
 
 namespace ts {
 
 void RunDecodingPass(const LogTable& table, DecodeState& state, const std::function<void(double)>& progress) {
     const int rows = table.rowCount(), columns = table.columnCount();
-    // The rule depends on the column name only: choose it once per column.
-    std::vector<Rule> rules(static_cast<size_t>(columns));
-    for (int c = 1; c < columns; ++c) rules[c] = RuleForColumn(table.cell(c, 0));
+    if (rows < 2) return;
+    // Only the error lines, the count and the raw-altitude option come out of this pass, so
+    // only columns whose rule can record a fault are decoded row by row; every column is
+    // decoded once so that nothing a rule does on the way is lost.
+    std::vector<int> faultColumns;
+    for (int c = 1; c < columns; ++c) {
+        const Rule rule = RuleForColumn(table.cell(c, 0));
+        if (RuleRecordsFaults(rule)) faultColumns.push_back(c);
+        else ParseValue(rule, table.cell(c, 0), Trim(table.cell(c, 1)), 1, c, state);
+    }
+    std::vector<Rule> rules;
+    for (int c : faultColumns) rules.push_back(RuleForColumn(table.cell(c, 0)));
     for (int r = 1; r < rows; ++r) {
-        for (int c = 1; c < columns; ++c) {
-            // Columns no rule names have no side effects ("ele_raw" has a rule of its own).
-            if (rules[c] == Rule::None) continue;
-            ParseValue(rules[c], table.cell(c, 0), Trim(table.cell(c, r)), r, c, state);
+        for (size_t k = 0; k < faultColumns.size(); ++k) {
+            const int c = faultColumns[k];
+            ParseValue(rules[k], table.cell(c, 0), Trim(table.cell(c, r)), r, c, state);
         }
         if (progress && (r & 0x3FFF) == 0) progress(static_cast<double>(r) / rows);
     }
@@ -30,10 +40,18 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     auto report = [&](PipelineStage stage, double fraction) {
         if (progress) progress(stage, fraction);
     };
+    // The checksum test reads the file on its own, line by line: let it run beside the load
+    // on the second core. Its result is still taken last, after everything else.
+    std::future<ChecksumResult> checksum;
+    if (options.checksum.enabled)
+        checksum = std::async(std::launch::async, CheckFileChecksum, path, options.checksum);
     log.load = loadLog(path, options.load, [&](size_t done, size_t total) {
         report(PipelineStage::Read, total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
     });
-    if (!log.ok()) return log;
+    if (!log.ok()) {
+        if (checksum.valid()) checksum.wait();
+        return log;
+    }
 
     DecodeState state;
     state.errorCodes = options.errorCodes;
@@ -50,7 +68,7 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     log.load.information.push_back(ErrorSummaryLine(log.errorCount));
 
     report(PipelineStage::Checksum, 0);
-    log.checksum = CheckFileChecksum(path, options.checksum);
+    log.checksum = checksum.valid() ? checksum.get() : CheckFileChecksum(path, options.checksum);
     if (log.checksum.ran) log.load.information.push_back(log.checksum.allLine);
     report(PipelineStage::Checksum, 1);
     return log;

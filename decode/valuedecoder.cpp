@@ -70,6 +70,11 @@ Rule RuleForColumn(std::string_view n) {
     return Rule::None;
 }
 
+bool RuleRecordsFaults(Rule rule) {
+    return rule == Rule::ErrorCode || rule == Rule::MagnetField || rule == Rule::MotorPower ||
+           rule == Rule::FCFlags2;
+}
+
 namespace {
 
 #define TS_DEGREE "\xC2\xB0"

@@ -32,6 +32,9 @@ enum class Rule : uint8_t {
     TargetDistance, Speak, FCFlags2
 };
 Rule RuleForColumn(std::string_view columnName);
+// Whether decoding under this rule can record or count a fault. The load's decoding pass
+// needs only these; the other rules change nothing but the text and colour it discards.
+bool RuleRecordsFaults(Rule rule);
 
 // What ParseValue changes besides the text. The caller owns it for one load.
 struct DecodeState {

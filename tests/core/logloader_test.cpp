@@ -141,6 +141,8 @@ TEST(GpxReader, PiecewiseParseGivesTheSameTable) {
     ASSERT_EQ(whole.status, LoadStatus::Ok);
     ASSERT_EQ(pieces.status, LoadStatus::Ok);
     ASSERT_EQ(pieces.table.rowCount(), 201);
+    EXPECT_EQ(whole.pieces, 1);
+    EXPECT_GT(pieces.pieces, 20);
     ASSERT_EQ(pieces.table.columnCount(), whole.table.columnCount());
     for (int r = 0; r < whole.table.rowCount(); ++r) ASSERT_EQ(row(pieces.table, r), row(whole.table, r)) << r;
     EXPECT_EQ(pieces.firmware, "d");

@@ -60,3 +60,13 @@ TEST(LogTable, FindColumnRangeMatchAndCase) {
     EXPECT_EQ(t.findColumn("CURRENT", 0, -1, LogTable::Match::Last, LogTable::Case::Insensitive), 6);
     EXPECT_EQ(t.findColumn("Curr"), -1);  // whole text only
 }
+
+TEST(LogTable, LongTextsSurvive) {
+    LogTable t;
+    t.setRowCount(2);
+    const std::string longText(100000, 'x');
+    t.setCell(1, 1, longText);
+    t.setCell(2, 1, "short");
+    EXPECT_EQ(t.cell(1, 1), longText);
+    EXPECT_EQ(t.cell(2, 1), "short");
+}

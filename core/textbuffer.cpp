@@ -1,0 +1,54 @@
+#include "textbuffer.h"
+
+#include <sys/mman.h>
+
+#include <new>
+#include <utility>
+
+namespace ts {
+
+namespace {
+constexpr size_t kMapThreshold = 4u << 20;
+}
+
+TextBuffer::TextBuffer(size_t size) : size_(size) {
+    if (size >= kMapThreshold) {
+        const size_t length = size + 1;
+        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        madvise(p, length, MADV_HUGEPAGE);
+        data_ = static_cast<char*>(p);
+        mapped_ = length;
+    } else {
+        data_ = new char[size + 1];
+    }
+    data_[size] = '\0';
+}
+
+TextBuffer::~TextBuffer() { release(); }
+
+TextBuffer::TextBuffer(TextBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
+    if (this != &other) {
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
+    }
+    return *this;
+}
+
+void TextBuffer::release() {
+    if (!data_) return;
+    if (mapped_) munmap(data_, mapped_);
+    else delete[] data_;
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = 0;
+}
+
+}  // namespace ts

@@ -1,0 +1,30 @@
+#pragma once
+// The memory image of a loaded file. Large images are mapped with huge pages where the
+// system allows it: a 100 MB log otherwise costs tens of thousands of page faults.
+#include <cstddef>
+
+namespace ts {
+
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    explicit TextBuffer(size_t size);  // throws std::bad_alloc
+    ~TextBuffer();
+    TextBuffer(TextBuffer&& other) noexcept;
+    TextBuffer& operator=(TextBuffer&& other) noexcept;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    char* data() const { return data_; }
+    size_t size() const { return size_; }
+    explicit operator bool() const { return data_ != nullptr; }
+
+private:
+    void release();
+
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t mapped_ = 0;  // 0: heap memory
+};
+
+}  // namespace ts
