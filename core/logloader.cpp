@@ -125,7 +125,10 @@ public:
         try {
             TextBuffer buf = prepared();
             const TrackLayout layout = ScanTrackLayout({buf.data(), buf.size()}, options_.chunkBytes);
-            if (!layout.usable || !parsePieces(std::move(buf), layout, result)) {
+            if (!layout.usable) {
+                parseWhole(std::move(buf), result);
+            } else if (!parsePieces(std::move(buf), layout, result)) {
+                // The pieces changed the text: start again from a fresh copy.
                 result = LoadResult{};
                 parseWhole(prepared(), result);
             }
@@ -179,9 +182,13 @@ private:
         result.table.adoptBuffer(std::move(buf));
         const pugi::xml_parse_result r =
             doc.load_buffer_inplace(result.table.buffer(), size, kParseOptions, pugi::encoding_utf8);
-        if (!r)
+        if (!r) {
+            // Free the tree and the text before a fresh copy is read for the position.
+            doc.reset();
+            result.table.reset();
             failAt(std::string("not a valid GPX document (XML error: ") + r.description() + ")",
                    static_cast<size_t>(std::max<ptrdiff_t>(r.offset, 0)));
+        }
         report(size, size);
         GpxReader reader(result.table, latin1_);
         const pugi::xml_node root = doc.document_element();
