@@ -135,3 +135,18 @@ TEST(Cli, FailedOutputLeavesNoFile) {
     EXPECT_NE(r.err.find("/nonexistent-dir/out.csv"), std::string::npos);
     EXPECT_FALSE(fs::exists("/nonexistent-dir/out.csv"));
 }
+
+TEST(Cli, VerifyListsDamagedRowsInListOrder) {
+    const CliRun bad = cli({"verify", fixture("checksum-damaged.gpx")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "3\n36\n5\nAll: 50993\nFile checksum: ERROR\n");
+    const CliRun good = cli({"verify", fixture("checksum-good.gpx")});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out.substr(good.out.find("File")), "File checksum: OK\n");
+    const CliRun none = cli({"verify", fixture("checksum-none.gpx")});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out.substr(none.out.find("File")), "File checksum: none\n");
+    // info adds the total only when asked to verify
+    EXPECT_EQ(cli({"info", fixture("checksum-good.gpx")}).out.find("All: "), std::string::npos);
+    EXPECT_NE(cli({"info", fixture("checksum-good.gpx"), "--verify"}).out.find("All: "), std::string::npos);
+}
