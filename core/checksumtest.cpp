@@ -1,5 +1,7 @@
 #include "checksumtest.h"
 
+#include "textencoding.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -100,47 +102,6 @@ uint16_t Crc16Utf8(uint16_t crc, std::string_view s) {
         }
     }
     return crc;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Lone surrogates are kept as three-byte sequences so that their code unit survives.
-std::string Utf16ToUtf8(std::string_view raw, bool bigEndian) {
-    const auto unit = [&](size_t i) -> uint32_t {
-        const auto a = static_cast<unsigned char>(raw[i]);
-        const auto b = static_cast<unsigned char>(raw[i + 1]);
-        return bigEndian ? (a << 8 | b) : (b << 8 | a);
-    };
-    std::string out;
-    out.reserve(raw.size());
-    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-        uint32_t u = unit(i);
-        if (u >= 0xD800 && u < 0xDC00 && i + 3 < raw.size()) {
-            const uint32_t v = unit(i + 2);
-            if (v >= 0xDC00 && v < 0xE000) {
-                u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
-                i += 2;
-            }
-        }
-        AppendUtf8(out, u);
-    }
-    return out;
 }
 
 class ChecksumRun {
@@ -298,7 +259,7 @@ bool ReadLines(const std::string& path, ChecksumRun& run) {
                 while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
                     raw.append(chunk, got);
                 if (std::ferror(file.get())) return false;
-                const std::string text = Utf16ToUtf8(raw, byte(0) == 0xFE);
+                const std::string text = Utf16ToUtf8(raw, byte(0) == 0xFE, LoneSurrogates::Keep);
                 run.setUtf8(true);
                 SplitLines(text.data(), text.size(), true, run);
                 return true;

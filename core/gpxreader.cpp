@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textencoding.h"
 #include "textutil.h"
 
 namespace ts {
@@ -32,19 +33,7 @@ std::string_view GpxReader::textValue(pugi::xml_node node) {
 }
 
 std::string GpxReader::toText(std::string_view s) const {
-    if (!latin1_ || !hasHighBytes(s)) return std::string(s);
-    std::string out;
-    out.reserve(s.size() + 8);
-    for (char ch : s) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) {
-            out.push_back(ch);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    return out;
+    return latin1_ && hasHighBytes(s) ? Latin1ToUtf8(s) : std::string(s);
 }
 
 void GpxReader::readMetadata(pugi::xml_node root) {

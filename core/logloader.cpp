@@ -13,6 +13,7 @@
 
 #include "gpxreader.h"
 #include "textbuffer.h"
+#include "textencoding.h"
 #include "textutil.h"
 #include "trackscanner.h"
 
@@ -53,44 +54,10 @@ bool declaresSingleByte(std::string_view head) {
 
 // UTF-16 files are turned into UTF-8 before parsing so that one parser path serves all.
 std::optional<TextBuffer> fromUtf16(const TextBuffer& in) {
-    if (in.size() < 2) return std::nullopt;
-    const auto b0 = static_cast<unsigned char>(in.data()[0]), b1 = static_cast<unsigned char>(in.data()[1]);
-    bool little;
-    if (b0 == 0xFF && b1 == 0xFE) little = true;
-    else if (b0 == 0xFE && b1 == 0xFF) little = false;
-    else return std::nullopt;
-    std::string out;
-    out.reserve(in.size() * 3 / 2);
-    auto unit = [&](size_t i) -> unsigned {
-        const auto lo = static_cast<unsigned char>(in.data()[i + (little ? 0 : 1)]);
-        const auto hi = static_cast<unsigned char>(in.data()[i + (little ? 1 : 0)]);
-        return lo | (hi << 8);
-    };
-    for (size_t i = 2; i + 1 < in.size(); i += 2) {
-        unsigned cp = unit(i);
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < in.size()) {
-            const unsigned lo = unit(i + 2);
-            if (lo >= 0xDC00 && lo < 0xE000) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                i += 2;
-            }
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
+    const std::string_view bytes(in.data(), in.size());
+    const bool little = bytes.starts_with("\xFF\xFE"), big = bytes.starts_with("\xFE\xFF");
+    if (!little && !big) return std::nullopt;
+    const std::string out = Utf16ToUtf8(bytes.substr(2), big);
     TextBuffer b(out.size());
     std::memcpy(b.data(), out.data(), out.size());
     return b;

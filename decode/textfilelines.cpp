@@ -1,5 +1,7 @@
 #include "textfilelines.h"
 
+#include "textencoding.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,61 +11,12 @@
 namespace ts {
 namespace {
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-std::string fromUtf16(std::string_view bytes, bool bigEndian) {
-    std::string out;
-    out.reserve(bytes.size());
-    auto unit = [&](size_t i) {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        return static_cast<uint32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
-    };
-    const size_t end = bytes.size() & ~size_t{1};  // an odd last byte is no character
-    for (size_t i = 0; i < end; i += 2) {
-        uint32_t cp = unit(i);
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 2 < end) {
-            const uint32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;  // unpaired surrogate
-        appendUtf8(out, cp);
-    }
-    return out;
-}
-
-std::string fromLatin1(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) appendUtf8(out, static_cast<unsigned char>(c));
-    return out;
-}
-
 std::string toUtf8(std::string_view bytes) {
     auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
     if (starts("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
-    if (starts("\xFF\xFE")) return fromUtf16(bytes.substr(2), false);
-    if (starts("\xFE\xFF")) return fromUtf16(bytes.substr(2), true);
-    return fromLatin1(bytes);
+    if (starts("\xFF\xFE")) return Utf16ToUtf8(bytes.substr(2), false);
+    if (starts("\xFE\xFF")) return Utf16ToUtf8(bytes.substr(2), true);
+    return Latin1ToUtf8(bytes);
 }
 
 }  // namespace
