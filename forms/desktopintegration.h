@@ -1,0 +1,20 @@
+#pragma once
+// What the program asks of the desktop: outside programs and the checksum marker file.
+#include <QString>
+
+namespace ts {
+
+class DesktopIntegration {
+  public:
+    static constexpr const char* kChecksumMarker = "trackscope2-checksum.on";
+
+    // "google-earth-pro" on PATH, or empty.
+    static QString FindGoogleEarthCommand();
+    // In $windir when set, otherwise in the application's config folder.
+    static QString ChecksumMarkerPath();
+    static bool ChecksumMarkerExists();
+    // The desktop's editor for plain text; false when nothing could be started.
+    static bool OpenInTextEditor(const QString& file);
+};
+
+}  // namespace ts

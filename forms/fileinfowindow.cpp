@@ -1,0 +1,146 @@
+#include "fileinfowindow.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableWidget>
+
+namespace ts {
+
+namespace {
+
+constexpr int kWidth = 575;
+constexpr int kHeight = 512;
+constexpr int kGridRowHeight = 20;
+constexpr int kGridColumnWidth = 80;
+
+QBrush FixedCellBrush() {
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectMode);
+    g.setColorAt(0, QColor(217, 232, 255));
+    g.setColorAt(1, QColor(179, 217, 255));
+    return QBrush(g);
+}
+
+QTableWidgetItem* FixedItem(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setBackground(FixedCellBrush());
+    QFont bold = item->font();
+    bold.setBold(true);
+    item->setFont(bold);
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+}  // namespace
+
+FileInfoWindow::FileInfoWindow(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle(QStringLiteral("GPX-Info"));
+    setFixedSize(kWidth, kHeight);
+
+    auto* caption = new QLabel(QStringLiteral("Firmware-/ Hardwareinfo:"), this);
+    caption->setGeometry(8, 1, 128 + 40, 17);
+
+    firmware_ = new QLabel(QStringLiteral("???"), this);
+    QFont bold = firmware_->font();
+    bold.setBold(true);
+    bold.setPointSize(9);
+    firmware_->setFont(bold);
+    firmware_->setGeometry(8, 17, kWidth - 16, 22);
+
+    memo_ = new QPlainTextEdit(this);
+    memo_->setGeometry(8, 40, 559, 301);
+    memo_->setReadOnly(true);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setBold(true);
+    memo_->setFont(fixed);
+    QPalette pal = memo_->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+    memo_->setPalette(pal);
+    memo_->setPlainText(QStringLiteral("Memo"));
+
+    // Row 0 and column 0 are cells of their own, as in the grid this replaces.
+    table_ = new QTableWidget(this);
+    table_->setGeometry(8, 341, 559, 163);
+    table_->horizontalHeader()->hide();
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setDefaultSectionSize(kGridColumnWidth);
+    table_->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setColumnCount(3);
+    table_->setRowCount(1);
+    connect(table_, &QTableWidget::cellDoubleClicked, this, &FileInfoWindow::JvStringGrid1DblClick);
+
+    if (const QScreen* screen = parent ? parent->screen() : nullptr) {
+        move(screen->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
+    }
+}
+
+void FileInfoWindow::showEvent(QShowEvent* event) {
+    FormShow();
+    QWidget::showEvent(event);
+}
+
+void FileInfoWindow::FormShow() {
+    if (laidOut_) return;
+    laidOut_ = true;
+    table_->setItem(0, 0, FixedItem(QString()));
+    table_->setItem(0, 1, FixedItem(QStringLiteral("Min")));
+    table_->setItem(0, 2, FixedItem(QStringLiteral("Max")));
+    ensureRows(static_cast<int>(stats_.size()));
+}
+
+// Shown before any load the table has its header row only; the first load then adds the
+// statistic rows, named once when they appear.
+void FileInfoWindow::ensureRows(int statisticCount) {
+    for (int i = table_->rowCount() - 1; i < statisticCount; ++i) {
+        table_->setRowCount(i + 2);
+        table_->setItem(i + 1, 0,
+                        FixedItem(i < static_cast<int>(stats_.size())
+                                      ? QString::fromStdString(stats_[i].ColumnName)
+                                      : QString()));
+    }
+}
+
+void FileInfoWindow::setFirmware(const QString& text) { firmware_->setText(text); }
+
+void FileInfoWindow::setInformation(const std::vector<std::string>& lines) {
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines) out << QString::fromStdString(line);
+    memo_->setPlainText(out.join('\n'));
+}
+
+void FileInfoWindow::setStatistics(const std::vector<ColumnStatistic>& stats) {
+    stats_ = stats;
+    ensureRows(static_cast<int>(stats_.size()));
+    for (size_t i = 0; i < stats_.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        table_->setItem(row, 1,
+                        new QTableWidgetItem(QString::fromStdString(StatisticMinText(stats_[i]))));
+        table_->setItem(row, 2,
+                        new QTableWidgetItem(QString::fromStdString(StatisticMaxText(stats_[i]))));
+    }
+}
+
+QString FileInfoWindow::firmwareText() const { return firmware_->text(); }
+QString FileInfoWindow::informationText() const { return memo_->toPlainText(); }
+
+void FileInfoWindow::JvStringGrid1DblClick(int row, int column) {
+    if (row < 1 || row > static_cast<int>(stats_.size())) return;
+    const ColumnStatistic& s = stats_[row - 1];
+    // A statistic that took no value in this load has no row to go to.
+    if (s.Column <= 0 || s.MinValue > s.MaxValue) return;
+    if (column == 1) emit selectRowRequested(s.MinRow);
+    if (column == 2) emit selectRowRequested(s.MaxRow);
+}
+
+}  // namespace ts

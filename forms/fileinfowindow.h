@@ -1,0 +1,50 @@
+#pragma once
+// "GPX-Info": firmware text, the information lines of the last load and the minimum and
+// maximum of the key columns. Closing only hides it.
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "columnstatistics.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QTableWidget;
+
+namespace ts {
+
+class FileInfoWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit FileInfoWindow(QWidget* parent = nullptr);
+
+    void setFirmware(const QString& text);
+    void setInformation(const std::vector<std::string>& lines);
+    // Rows grow to fit the statistics, whenever the window was first shown.
+    void setStatistics(const std::vector<ColumnStatistic>& stats);
+
+    QString firmwareText() const;
+    QString informationText() const;
+    QTableWidget* statisticsTable() const { return table_; }
+
+    void JvStringGrid1DblClick(int row, int column);
+
+  signals:
+    // The main window's SelectRow with the current column kept.
+    void selectRowRequested(int row);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void FormShow();
+    void ensureRows(int statisticCount);
+
+    QLabel* firmware_;
+    QPlainTextEdit* memo_;
+    QTableWidget* table_;
+    std::vector<ColumnStatistic> stats_;
+    bool laidOut_ = false;
+};
+
+}  // namespace ts

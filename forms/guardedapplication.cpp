@@ -1,0 +1,26 @@
+#include "guardedapplication.h"
+
+#include <QMessageBox>
+#include <exception>
+
+namespace ts {
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setOrganizationName(QStringLiteral("TrackScope2"));
+    setApplicationName(QStringLiteral("TrackScope2"));
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(activeWindow(), QStringLiteral("ERROR"),
+                              QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QMessageBox::critical(activeWindow(), QStringLiteral("ERROR"),
+                              QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+}  // namespace ts

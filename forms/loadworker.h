@@ -1,0 +1,45 @@
+#pragma once
+// Runs the headless stages of a load on a worker thread and hands the result back on the
+// GUI thread. One load at a time.
+#include <QFutureWatcher>
+#include <QObject>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logpipeline.h"
+
+namespace ts {
+
+class LoadWorker : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kProgressMax = 1000;
+
+    explicit LoadWorker(QObject* parent = nullptr);
+    // Waits for a running load: its result refers to nothing of ours, but the thread must end.
+    ~LoadWorker() override;
+
+    bool busy() const { return running_; }
+    void start(const std::string& path, const PipelineOptions& options,
+               std::vector<ColumnStatistic> previousStatistics);
+    // The finished load; valid once after finished().
+    std::unique_ptr<LoadedLog> takeResult();
+
+    // Share of the bar each stage fills, in the order they run.
+    static int progressValue(PipelineStage stage, double fraction);
+
+  signals:
+    void progress(int value);  // 0..kProgressMax
+    void finished();
+
+  private:
+    void collect();
+
+    QFutureWatcher<std::shared_ptr<LoadedLog>> watcher_;
+    std::shared_ptr<LoadedLog> result_;
+    bool running_ = false;
+};
+
+}  // namespace ts

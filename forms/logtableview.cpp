@@ -1,0 +1,114 @@
+#include "logtableview.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <algorithm>
+#include <utility>
+
+#include "headerhints.h"
+#include "logcelldelegate.h"
+#include "logtable.h"
+#include "logtablemodel.h"
+
+namespace ts {
+
+namespace {
+constexpr int kHintY = 30;
+}
+
+LogTableView::LogTableView(LogTableModel* model, QWidget* parent)
+    : QTableView(parent), model_(model) {
+    setModel(model);
+    setItemDelegate(new LogCellDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+
+    // Uniform fixed rows keep a 100,000-row table cheap: no per-row size queries.
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(LogTable::kRowHeight);
+    rows->setDefaultSectionSize(LogTable::kRowHeight);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+    rows->setSectionsClickable(true);
+    rows->setHighlightSections(false);
+    // A row-number click selects through SelectRow, which keeps the current column; the
+    // view's own row selection would move it to the first column first.
+    disconnect(rows, SIGNAL(sectionPressed(int)), this, SLOT(selectRow(int)));
+    disconnect(rows, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectRow(int)));
+    connect(rows, &QHeaderView::sectionClicked, this,
+            [this](int section) { emit rowNumberClicked(LogTableModel::tableRow(section)); });
+
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setSectionsMovable(true);
+    columns->setDefaultSectionSize(LogTable::kDefaultWidth);
+    columns->setHighlightSections(false);
+    columns->setMouseTracking(true);
+    columns->viewport()->setMouseTracking(true);
+    columns->viewport()->installEventFilter(this);
+
+    // Every new table starts from its own column widths.
+    connect(model, &QAbstractItemModel::modelReset, this, &LogTableView::applyTableWidths);
+    applyTableWidths();
+}
+
+void LogTableView::requestColumnWidth(int modelColumn, int width) {
+    int& wanted = pendingWidths_[modelColumn];
+    wanted = std::max(wanted, width);
+    if (widthsQueued_) return;
+    widthsQueued_ = true;
+    QMetaObject::invokeMethod(this, &LogTableView::applyPendingWidths, Qt::QueuedConnection);
+}
+
+void LogTableView::applyPendingWidths() {
+    widthsQueued_ = false;
+    const QHash<int, int> pending = std::exchange(pendingWidths_, {});
+    bool currentGrew = false;
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (it.key() >= model_->columnCount() || it.value() <= columnWidth(it.key())) continue;
+        setColumnWidth(it.key(), it.value());
+        currentGrew = currentGrew || it.key() == currentIndex().column();
+    }
+    // A jump scrolled to the current cell before it grew; keep it in view.
+    if (currentGrew) scrollTo(currentIndex());
+}
+
+void LogTableView::applyTableWidths() {
+    pendingWidths_.clear();
+    const LogTable* table = model_->table();
+    if (!table) return;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        setColumnWidth(c, table->columnWidth(LogTableModel::tableColumn(c)));
+}
+
+QString LogTableView::hintForColumn(int modelColumn) const {
+    const QString name = model_->headerData(modelColumn, Qt::Horizontal).toString();
+    const QString hint =
+        hints_ ? QString::fromStdString(hints_->HeaderHint(name.toStdString())) : QString();
+    return hint.isEmpty() ? name : hint;
+}
+
+void LogTableView::showHeaderHint(const QPoint& headerPos) {
+    QHeaderView* header = horizontalHeader();
+    const int column = header->logicalIndexAt(headerPos);
+    if (column < 0 || column == lastHintedColumn_) return;
+    lastHintedColumn_ = column;
+    const QString hint = hintForColumn(column);
+    // The tip stays while the mouse is over the same header section.
+    const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                        header->height());
+    QToolTip::showText(header->viewport()->mapToGlobal(QPoint(headerPos.x(), kHintY)), hint,
+                       header->viewport(), section);
+}
+
+bool LogTableView::eventFilter(QObject* watched, QEvent* event) {
+    QHeaderView* header = horizontalHeader();
+    if (watched == header->viewport() && event->type() == QEvent::MouseMove)
+        showHeaderHint(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return QTableView::eventFilter(watched, event);
+}
+
+}  // namespace ts

@@ -1,0 +1,47 @@
+#pragma once
+// The log table: fixed 18 px rows, movable columns that widen to their text but never
+// shrink, column hints on the header and row selection by the row numbers.
+#include <QHash>
+#include <QTableView>
+
+namespace ts {
+
+class HeaderHints;
+class LogTableModel;
+
+class LogTableView : public QTableView {
+    Q_OBJECT
+  public:
+    explicit LogTableView(LogTableModel* model, QWidget* parent = nullptr);
+
+    void setHeaderHints(const HeaderHints* hints) { hints_ = hints; }
+    // Widths the table asks for, applied once the current paint is over; never shrinks.
+    void requestColumnWidth(int modelColumn, int width);
+    // Column widths as the log table sets them at a load.
+    void applyTableWidths();
+
+    // What hovering over a header shows: its hint, or the column name without one.
+    QString hintForColumn(int modelColumn) const;
+    int lastHintedColumn() const { return lastHintedColumn_; }
+
+    void keyboardSearch(const QString&) override {}
+
+  signals:
+    // A click on a point number; the table row.
+    void rowNumberClicked(int tableRow);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void applyPendingWidths();
+    void showHeaderHint(const QPoint& headerPos);
+
+    LogTableModel* model_;
+    const HeaderHints* hints_ = nullptr;
+    QHash<int, int> pendingWidths_;
+    bool widthsQueued_ = false;
+    int lastHintedColumn_ = -1;  // kept across loads on purpose
+};
+
+}  // namespace ts

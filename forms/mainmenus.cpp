@@ -1,0 +1,87 @@
+#include "mainmenus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+
+namespace ts {
+
+namespace {
+
+QAction* Checkable(QMenu* menu, const QString& caption, bool checked) {
+    QAction* a = menu->addAction(caption);
+    a->setCheckable(true);
+    a->setChecked(checked);
+    return a;
+}
+
+QAction* Disabled(QAction* a) {
+    a->setEnabled(false);
+    return a;
+}
+
+// Plain letter keys, active while the main window has the focus.
+void SetWindowKey(QAction* a, Qt::Key key) {
+    a->setShortcut(QKeySequence(key));
+    a->setShortcutContext(Qt::WindowShortcut);
+}
+
+}  // namespace
+
+MainMenus MainMenus::build(QMainWindow* window) {
+    MainMenus m;
+    QMenuBar* bar = window->menuBar();
+
+    m.file = bar->addMenu(QStringLiteral("File"));
+    m.openGpx = m.file->addAction(QStringLiteral("Open GPX ..."));
+    m.saveGpx = m.file->addAction(QStringLiteral("Save GPX ..."));
+    m.saveGpx->setIcon(window->style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m.file->addSeparator();
+    m.showGpxInfo = m.file->addAction(QStringLiteral("Show GPX Info..."));
+    m.file->addSeparator();
+    m.openInGoogleEarth = Disabled(m.file->addAction(QStringLiteral("Open in Google Earth...")));
+    m.extrudeAltitude =
+        Checkable(m.file, QStringLiteral("Connect altitude to ground in GE"), false);
+    m.useRawGpsAltitude = Checkable(m.file, QStringLiteral("Use raw GPS altitude"), false);
+    m.file->addSeparator();
+    m.createPhotoLog = Disabled(m.file->addAction(QStringLiteral("Create photo logfile...")));
+    m.file->addSeparator();
+    m.openInEditor = Disabled(m.file->addAction(QStringLiteral("Open in Texteditor...")));
+    m.exit = m.file->addAction(QStringLiteral("Exit"));
+
+    m.charts = bar->addMenu(QStringLiteral("Charts"));
+    m.addUserChart = Disabled(m.charts->addAction(QStringLiteral("Add user chart")));
+    m.charts->addSeparator();
+    m.selectChartFiles = m.charts->addMenu(QStringLiteral("Select chart files"));
+    m.selectChartFiles->menuAction()->setEnabled(false);
+    m.charts->addSeparator();
+
+    m.options = bar->addMenu(QStringLiteral("Options"));
+    m.parseData = Checkable(m.options, QStringLiteral("Parse data"), true);
+    m.options->addSeparator();
+    m.googleMapsView = Disabled(Checkable(m.options, QStringLiteral("Google Maps View"), false));
+    m.options->addSeparator();
+    m.autoJumpToErrorLine = Checkable(m.options, QStringLiteral("Auto jump to error line"), true);
+    m.prev = m.options->addAction(QStringLiteral("Prev"));
+    SetWindowKey(m.prev, Qt::Key_P);
+    m.next = m.options->addAction(QStringLiteral("Next"));
+    SetWindowKey(m.next, Qt::Key_N);
+
+    m.windows = bar->addMenu(QStringLiteral("Windows"));
+    return m;
+}
+
+void MainMenus::rebuildWindowsMenu(QObject* context, const std::function<void()>& showAll,
+                                   const std::function<void()>& hideAll) const {
+    windows->clear();
+    QObject::connect(windows->addAction(QStringLiteral("Show all Charts...")), &QAction::triggered,
+                     context, showAll);
+    QObject::connect(windows->addAction(QStringLiteral("Hide all Charts...")), &QAction::triggered,
+                     context, hideAll);
+    windows->addSeparator();
+}
+
+}  // namespace ts

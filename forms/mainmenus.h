@@ -1,0 +1,44 @@
+#pragma once
+// The main window's menu bar: every menu and item with its caption, initial state and key.
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+namespace ts {
+
+struct MainMenus {
+    QMenu* file = nullptr;
+    QAction* openGpx = nullptr;
+    QAction* saveGpx = nullptr;
+    QAction* showGpxInfo = nullptr;
+    QAction* openInGoogleEarth = nullptr;
+    QAction* extrudeAltitude = nullptr;
+    QAction* useRawGpsAltitude = nullptr;
+    QAction* createPhotoLog = nullptr;
+    QAction* openInEditor = nullptr;
+    QAction* exit = nullptr;
+
+    QMenu* charts = nullptr;
+    QAction* addUserChart = nullptr;
+    QMenu* selectChartFiles = nullptr;
+
+    QMenu* options = nullptr;
+    QAction* parseData = nullptr;
+    QAction* googleMapsView = nullptr;
+    QAction* autoJumpToErrorLine = nullptr;
+    QAction* prev = nullptr;
+    QAction* next = nullptr;
+
+    QMenu* windows = nullptr;
+
+    static MainMenus build(QMainWindow* window);
+
+    // "Show all Charts...", "Hide all Charts..." and a separator; called at every load.
+    void rebuildWindowsMenu(QObject* context, const std::function<void()>& showAll,
+                            const std::function<void()>& hideAll) const;
+};
+
+}  // namespace ts

@@ -1,0 +1,383 @@
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "csvwriter.h"
+#include "datafiles.h"
+#include "desktopintegration.h"
+#include "errornavigation.h"
+#include "fileinfowindow.h"
+#include "loadworker.h"
+#include "logtablemodel.h"
+#include "logtableview.h"
+#include "trackscopestyle.h"
+#include "userdialogs.h"
+
+namespace ts {
+
+namespace {
+
+QString Title() { return QString::fromLatin1(MainWindow::kTitle); }
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString FindData(const char* name) { return QString::fromStdString(FindDataFile(name)); }
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
+    : QMainWindow(parent),
+      settings_(setup.settings ? std::move(setup.settings) : std::make_unique<SettingsStore>()),
+      dialogs_(setup.dialogs ? std::move(setup.dialogs) : std::make_unique<UserDialogs>()),
+      arguments_(std::move(setup.arguments)) {
+    setWindowTitle(Title());
+    buildLayout();
+    menus_ = MainMenus::build(this);
+    auto* style = new TrackScopeStyle();
+    style->setParent(this);
+    menuBar()->setStyle(style);
+    table_->horizontalHeader()->setStyle(style);
+    connectMenus();
+    setInitialPlacement();
+
+    info_ = new FileInfoWindow(this);
+    connect(info_, &FileInfoWindow::selectRowRequested, this,
+            [this](int row) { SelectRow(row, -1); });
+
+    worker_ = new LoadWorker(this);
+    connect(worker_, &LoadWorker::progress, progress_, &QProgressBar::setValue);
+    connect(worker_, &LoadWorker::finished, this, &MainWindow::finishLoad);
+}
+
+MainWindow::~MainWindow() {
+    if (!settingsSaved_) saveSettings();
+    // The worker waits for a running load before the table it will hand over goes away.
+    delete worker_;
+    worker_ = nullptr;
+    // Qt still asks the views for data while it takes the window down, after log_ is gone.
+    model_->beginTableChange();
+    model_->endTableChange(nullptr);
+}
+
+void MainWindow::buildLayout() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    progress_ = new QProgressBar(central);
+    progress_->setFixedHeight(kProgressBarHeight);
+    progress_->setRange(0, LoadWorker::kProgressMax);
+    progress_->setTextVisible(false);
+    progress_->hide();
+    layout->addWidget(progress_);
+
+    model_ = new LogTableModel(this);
+    model_->endTableChange(&log_.load.table);
+    model_->setDecodeContext(&errorCodes_, &log_.errorLines);
+    table_ = new LogTableView(model_, central);
+    layout->addWidget(table_);
+    setCentralWidget(central);
+    connect(table_, &LogTableView::rowNumberClicked, this, [this](int row) {
+        // The header row has no number cell; a click there changes nothing.
+        if (row != 0) SelectRow(row, -1);
+    });
+}
+
+void MainWindow::connectMenus() {
+    connect(menus_.openGpx, &QAction::triggered, this, &MainWindow::OpenGPX1Click);
+    connect(menus_.saveGpx, &QAction::triggered, this, &MainWindow::SaveGPX1Click);
+    connect(menus_.showGpxInfo, &QAction::triggered, this, &MainWindow::ShowGPXInfo1Click);
+    connect(menus_.openInEditor, &QAction::triggered, this, &MainWindow::OpeninEditor1Click);
+    connect(menus_.exit, &QAction::triggered, this, &MainWindow::Exit1Click);
+    connect(menus_.parseData, &QAction::toggled, this, &MainWindow::MenuParsedataClick);
+    connect(menus_.prev, &QAction::triggered, this, &MainWindow::PrevClick);
+    connect(menus_.next, &QAction::triggered, this, &MainWindow::Next1Click);
+}
+
+// Top left, full width, half the height; maximized when there is more than one screen.
+void MainWindow::setInitialPlacement() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    setGeometry(area.x(), area.y(), area.width(), area.height() / 2);
+    if (QGuiApplication::screens().size() >= 2) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (startupScheduled_) return;
+    startupScheduled_ = true;
+    // After the window is on screen, so the open dialog and the load have a window to belong to.
+    QTimer::singleShot(0, this, &MainWindow::FormPaint);
+}
+
+void MainWindow::FormPaint() {
+    // The decimal comma is built into the number helpers; nothing to switch here.
+    googleEarthCommand_ = DesktopIntegration::FindGoogleEarthCommand();
+    menus_.extrudeAltitude->setEnabled(true);
+
+    const QString errorCodes = FindData("errorcodes.txt");
+    if (!errorCodes.isEmpty()) errorCodes_ = ErrorCodeTexts::load(LocalPath(errorCodes));
+
+    checksumSwitch_ = DesktopIntegration::ChecksumMarkerExists();
+    checksumSeed_ = settings_->checksumSeed();
+
+    applySettings(settings_->loadMainWindow());
+
+    const QString hints = FindData("headerhint.txt");
+    if (!hints.isEmpty()) headerHints_ = HeaderHints::load(LocalPath(hints));
+    table_->setHeaderHints(&headerHints_);
+
+    BuildChartFileList();
+    startupDone_ = true;
+
+    const QString first = arguments_.value(0);
+    if (first.contains(QLatin1String(".gpx")) || first.contains(QLatin1String(".GPX")))
+        LoadGpxFile(first);
+    else
+        OpenGPX1Click();
+    emit startupFinished();
+}
+
+void MainWindow::applySettings(const MainWindowSettings& s) {
+    menus_.parseData->setChecked(s.parseData);
+    menus_.autoJumpToErrorLine->setChecked(s.autoJumpToErrorLine);
+    menus_.extrudeAltitude->setChecked(s.extrudeAltitude);
+    menus_.useRawGpsAltitude->setChecked(s.useRawGpsAltitude);
+    menus_.googleMapsView->setChecked(s.googleMapsView);
+    if (!s.placement) return;
+    // A placement on a screen that is gone would hide the window.
+    bool visible = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        visible = visible || screen->availableGeometry().intersects(s.placement->geometry);
+    if (!visible) return;
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(s.placement->geometry);
+    if (s.placement->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+MainWindowSettings MainWindow::currentSettings() const {
+    MainWindowSettings s;
+    s.parseData = menus_.parseData->isChecked();
+    s.autoJumpToErrorLine = menus_.autoJumpToErrorLine->isChecked();
+    s.extrudeAltitude = menus_.extrudeAltitude->isChecked();
+    s.useRawGpsAltitude = menus_.useRawGpsAltitude->isChecked();
+    s.googleMapsView = menus_.googleMapsView->isChecked();
+    WindowPlacement p;
+    p.maximized = isMaximized();
+    p.geometry = p.maximized ? normalGeometry() : geometry();
+    s.placement = p;
+    return s;
+}
+
+void MainWindow::saveSettings() {
+    // Before the stored settings were read, saving would only overwrite them with defaults.
+    if (!startupDone_) return;
+    settings_->saveMainWindow(currentSettings());
+    settings_->sync();
+    settingsSaved_ = true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    saveSettings();
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::loading() const { return worker_ && worker_->busy(); }
+
+void MainWindow::setLoadRunning(bool running) {
+    menus_.openGpx->setEnabled(!running);
+    // The table on screen is the emptied one until the load ends.
+    menus_.saveGpx->setEnabled(!running);
+}
+
+void MainWindow::resetTable() {
+    model_->beginTableChange();
+    log_.load.table.reset();
+    log_.errorCount = 0;
+    log_.checksum = {};
+    model_->endTableChange(&log_.load.table);
+}
+
+void MainWindow::LoadGpxFile(const QString& path) {
+    if (loading()) return;
+
+    menus_.file->menuAction()->setIcon(QIcon());
+    log_.errorLines.clear();
+    menus_.rebuildWindowsMenu(
+        this, [this] { ShowAllCharts(); }, [this] { HideAllCharts(); });
+    progress_->setValue(0);
+    progress_->show();
+    setWindowTitle(Title() + ": " + path);
+    menus_.useRawGpsAltitude->setEnabled(false);
+    resetTable();
+    // Each file starts unselected, so the jump after the load reaches its first error.
+    selectedRow_ = -1;
+    model_->setSelectedRow(-1);
+
+    if (!QFileInfo::exists(path)) {
+        takeMissingFilePath();
+        emit loadFinished(false);
+        return;
+    }
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    currentFile_ = path;
+    setLoadRunning(true);
+    PipelineOptions options;
+    options.checksum = {checksumSwitch_, checksumSeed_};
+    options.errorCodes = &errorCodes_;
+    worker_->start(LocalPath(path), options, log_.statistics);
+}
+
+void MainWindow::takeMissingFilePath() {
+    progress_->hide();
+    dialogs_->critical(this, QStringLiteral("ERROR"), QString::fromLatin1(kNotFoundText));
+    currentFile_.clear();
+    menus_.openInEditor->setEnabled(false);
+    menus_.openInGoogleEarth->setEnabled(false);
+    menus_.extrudeAltitude->setEnabled(false);
+}
+
+void MainWindow::finishLoad() {
+    std::unique_ptr<LoadedLog> loaded = worker_->takeResult();
+    setLoadRunning(false);
+    if (!loaded || !loaded->ok()) {
+        QGuiApplication::restoreOverrideCursor();
+        if (loaded && loaded->load.status == LoadStatus::NotFound) {
+            takeMissingFilePath();
+        } else {
+            progress_->hide();
+            const std::string error = loaded ? loaded->load.error : std::string("load failed");
+            dialogs_->critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
+        }
+        emit loadFinished(false);
+        return;
+    }
+
+    adopt(std::move(*loaded));
+    ReloadCharts();
+    RefreshMapView();
+    info_->setStatistics(log_.statistics);
+    info_->setFirmware(QString::fromStdString(log_.load.firmware));
+    info_->setInformation(log_.load.information);
+
+    QGuiApplication::restoreOverrideCursor();
+    progress_->hide();
+    menus_.openInEditor->setEnabled(true);
+    menus_.extrudeAltitude->setEnabled(true);
+    setWindowTitle(Title() + ": " + currentFile_ + "  <" +
+                   QString::fromStdString(log_.load.firmware) + ">");
+    if (!log_.errorLines.empty()) {
+        if (menus_.autoJumpToErrorLine->isChecked()) Next1Click();
+        raise();
+        activateWindow();
+    }
+    reportChecksum();
+    emit loadFinished(true);
+}
+
+void MainWindow::adopt(LoadedLog&& loaded) {
+    model_->beginTableChange();
+    log_ = std::move(loaded);
+    model_->endTableChange(&log_.load.table);
+    menus_.useRawGpsAltitude->setEnabled(log_.useRawGpsAvailable);
+}
+
+void MainWindow::reportChecksum() {
+    model_->setFailedRows(log_.checksum.failedRows);
+    if (!log_.checksum.error.empty())
+        dialogs_->message(this, QString::fromStdString(log_.checksum.error));
+    switch (log_.checksum.verdict) {
+        case ChecksumVerdict::Good:
+            menus_.file->menuAction()->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+            break;
+        case ChecksumVerdict::Bad:
+            dialogs_->critical(this, QStringLiteral("ERROR"),
+                               QStringLiteral("FILE CHECKSUM ERROR !!!"));
+            menus_.file->menuAction()->setIcon(
+                style()->standardIcon(QStyle::SP_MessageBoxCritical));
+            table_->viewport()->update();
+            break;
+        case ChecksumVerdict::None:
+            break;
+    }
+}
+
+void MainWindow::SelectRow(int row, int column) {
+    if (menus_.googleMapsView->isChecked()) ShowMarkerAt(row);
+    const LogTable& table = log_.load.table;
+    if (row >= table.rowCount()) return;
+    // Rows before the first point (a chart click left of the track) select nothing.
+    if (row < 1) return;
+    if (column == -1) {
+        const QModelIndex current = table_->currentIndex();
+        column = current.isValid() ? LogTableModel::tableColumn(current.column()) : 1;
+    }
+    column = std::clamp(column, 1, std::max(1, table.columnCount() - 1));
+
+    selectedRow_ = row;
+    model_->setSelectedRow(row);
+    const QModelIndex target = model_->index(row - 1, column - 1);
+    table_->setCurrentIndex(target);
+    table_->scrollTo(target);
+    table_->viewport()->update();
+    emit rowSelected(row);
+}
+
+void MainWindow::Next1Click() {
+    if (const auto e = NextErrorLine(log_.errorLines, log_.load.table.rowCount(), selectedRow_))
+        SelectRow(e->row, e->column);
+}
+
+void MainWindow::PrevClick() {
+    if (const auto e = PrevErrorLine(log_.errorLines, log_.load.table.rowCount(), selectedRow_))
+        SelectRow(e->row, e->column);
+}
+
+void MainWindow::OpenGPX1Click() {
+    if (loading()) return;
+    const QString path = dialogs_->openFileName(this, QStringLiteral("*.gpx"));
+    if (!path.isEmpty()) LoadGpxFile(path);
+}
+
+void MainWindow::SaveGPX1Click() {
+    const QString path = dialogs_->saveFileName(this);
+    if (path.isEmpty()) return;
+    const std::string error = CsvWriter::save(log_.load.table, LocalPath(path));
+    if (!error.empty())
+        dialogs_->critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
+}
+
+void MainWindow::ShowGPXInfo1Click() {
+    info_->show();
+    info_->raise();
+    info_->activateWindow();
+}
+
+void MainWindow::OpeninEditor1Click() {
+    if (currentFile_.isEmpty()) return;
+    if (!DesktopIntegration::OpenInTextEditor(currentFile_))
+        dialogs_->critical(this, QStringLiteral("ERROR"),
+                           QStringLiteral("No text editor could be started for ") + currentFile_);
+}
+
+void MainWindow::Exit1Click() { close(); }
+
+void MainWindow::MenuParsedataClick() { model_->setParseData(menus_.parseData->isChecked()); }
+
+}  // namespace ts

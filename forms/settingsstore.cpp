@@ -1,0 +1,94 @@
+#include "settingsstore.h"
+
+#include <QSettings>
+
+namespace ts {
+
+namespace {
+
+struct BoolOption {
+    const char* key;
+    bool MainWindowSettings::*member;
+};
+
+// Defaults are those of a default-constructed MainWindowSettings.
+constexpr BoolOption kMainOptions[] = {
+    {"MenuParsedata.Checked", &MainWindowSettings::parseData},
+    {"AutoJumpToErrorLine.Checked", &MainWindowSettings::autoJumpToErrorLine},
+    {"ExtrudeAltitude.Checked", &MainWindowSettings::extrudeAltitude},
+    {"UseRawGPSaltitude.Checked", &MainWindowSettings::useRawGpsAltitude},
+    {"GoogleMapsView.Checked", &MainWindowSettings::googleMapsView},
+};
+
+constexpr const char* kVersionKey = "Version";
+constexpr const char* kStateKey = "WindowState";
+constexpr const char* kMaximized = "Maximized";
+constexpr const char* kNormal = "Normal";
+constexpr const char* kSeedKey = "Checksum/Seed";
+
+std::optional<int> ReadInt(const QVariant& v) {
+    bool ok = false;
+    const int n = v.toString().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore()
+    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                            QStringLiteral("TrackScope2"),
+                                            QStringLiteral("TrackScope2"))) {}
+
+SettingsStore::SettingsStore(const QString& iniPath)
+    : settings_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+std::optional<bool> SettingsStore::ReadBool(const QVariant& stored) {
+    const QString t = stored.toString().trimmed().toUpper();
+    if (t == "TRUE" || t == "YES" || t == "Y") return true;
+    if (t == "FALSE" || t == "NO" || t == "N") return false;
+    return std::nullopt;
+}
+
+MainWindowSettings SettingsStore::loadMainWindow() const {
+    MainWindowSettings out;
+    if (ReadInt(settings_->value(kVersionKey)) != kVersion) return out;
+
+    for (const BoolOption& o : kMainOptions)
+        if (const auto b = ReadBool(settings_->value(o.key))) out.*o.member = *b;
+
+    const auto x = ReadInt(settings_->value("Left"));
+    const auto y = ReadInt(settings_->value("Top"));
+    const auto w = ReadInt(settings_->value("Width"));
+    const auto h = ReadInt(settings_->value("Height"));
+    if (x && y && w && h && *w > 0 && *h > 0) {
+        WindowPlacement p;
+        p.geometry = QRect(*x, *y, *w, *h);
+        p.maximized = settings_->value(kStateKey).toString() == kMaximized;
+        out.placement = p;
+    }
+    return out;
+}
+
+void SettingsStore::saveMainWindow(const MainWindowSettings& values) {
+    settings_->setValue(kVersionKey, kVersion);
+    for (const BoolOption& o : kMainOptions) settings_->setValue(o.key, BoolText(values.*o.member));
+    if (values.placement) {
+        const QRect& g = values.placement->geometry;
+        settings_->setValue(kStateKey, values.placement->maximized ? kMaximized : kNormal);
+        settings_->setValue("Left", g.x());
+        settings_->setValue("Top", g.y());
+        settings_->setValue("Width", g.width());
+        settings_->setValue("Height", g.height());
+    }
+}
+
+quint16 SettingsStore::checksumSeed() const {
+    const auto seed = ReadInt(settings_->value(kSeedKey));
+    return seed && *seed >= 0 && *seed <= 0xFFFF ? static_cast<quint16>(*seed) : 0;
+}
+
+void SettingsStore::sync() { settings_->sync(); }
+
+}  // namespace ts

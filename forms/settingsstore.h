@@ -1,0 +1,59 @@
+#pragma once
+// The one place that reads and writes QSettings. Each window's values are described by
+// key + default descriptors and are restored only when their stored "Version" is 1.
+#include <QRect>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace ts {
+
+struct WindowPlacement {
+    bool maximized = false;
+    QRect geometry;  // the normal (not maximized) geometry
+};
+
+struct MainWindowSettings {
+    std::optional<WindowPlacement> placement;  // none: keep the initial placement
+    bool parseData = true;
+    bool autoJumpToErrorLine = true;
+    bool extrudeAltitude = false;
+    bool useRawGpsAltitude = false;
+    bool googleMapsView = false;
+};
+
+class SettingsStore {
+  public:
+    static constexpr int kVersion = 1;
+
+    // The user's store: organisation and application "TrackScope2".
+    SettingsStore();
+    // A store in an INI file of its own, for tests and tools.
+    explicit SettingsStore(const QString& iniPath);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Defaults when nothing of version 1 is stored.
+    MainWindowSettings loadMainWindow() const;
+    void saveMainWindow(const MainWindowSettings& values);
+
+    // Start value of the file checksum; 0 unless set.
+    quint16 checksumSeed() const;
+
+    void sync();
+
+    // "TRUE"/"YES"/"Y" and "FALSE"/"NO"/"N" (any case); anything else is no boolean.
+    static std::optional<bool> ReadBool(const QVariant& stored);
+    static QString BoolText(bool value) {
+        return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    }
+
+  private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace ts

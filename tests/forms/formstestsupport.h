@@ -1,0 +1,79 @@
+#pragma once
+// Shared pieces of the window tests: dialogs that answer instead of blocking, small
+// generated logs, and a main window that records when its hooks run.
+#include <QMap>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "mainwindow.h"
+#include "userdialogs.h"
+
+namespace ts::test {
+
+struct DialogLog {
+    QStringList events;  // "critical|caption|text", "message|text", "open|filter", "save"
+    QString openAnswer;
+    QString saveAnswer;
+};
+
+class RecordingDialogs : public UserDialogs {
+  public:
+    explicit RecordingDialogs(std::shared_ptr<DialogLog> log) : log_(std::move(log)) {}
+    void critical(QWidget*, const QString& caption, const QString& text) override {
+        log_->events << "critical|" + caption + "|" + text;
+    }
+    void message(QWidget*, const QString& text) override { log_->events << "message|" + text; }
+    QString openFileName(QWidget*, const QString& filter) override {
+        log_->events << "open|" + filter;
+        return log_->openAnswer;
+    }
+    QString saveFileName(QWidget*) override {
+        log_->events << "save";
+        return log_->saveAnswer;
+    }
+
+  private:
+    std::shared_ptr<DialogLog> log_;
+};
+
+// A log of `points` points with Voltage, Current, ele_raw and ErrorCode columns; rows in
+// `errorCodes` get that code. With `badChecksums` every point and the file carry wrong sums.
+QString FlightGpx(int points, const QMap<int, int>& errorCodes = {}, bool badChecksums = false);
+
+// Records hook calls together with what the window showed at that moment.
+class RecordingWindow : public MainWindow {
+  public:
+    RecordingWindow(MainWindowSetup setup, QStringList* events)
+        : MainWindow(std::move(setup)), events_(events) {}
+
+  protected:
+    void ReloadCharts() override;
+    void RefreshMapView() override;
+
+  private:
+    QString snapshot(const char* hook) const;
+    QStringList* events_;
+};
+
+// A window with its own settings file, recorded dialogs and a checksum switch of our choosing.
+struct WindowHarness {
+    explicit WindowHarness(QStringList arguments = {}, bool checksumTest = false,
+                           const QString& settingsFile = {});
+    ~WindowHarness();
+
+    // Shows the window and waits for its start-up work.
+    void start();
+    // Loads and waits for the end; false when the load failed.
+    bool load(const QString& path);
+    QString write(const QString& name, const QByteArray& bytes) const;
+
+    QTemporaryDir dir;
+    // Dialogs, hooks and selections in the order they happened.
+    std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
+    std::unique_ptr<RecordingWindow> window;
+    QString settingsPath;
+};
+
+}  // namespace ts::test

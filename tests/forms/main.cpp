@@ -1,0 +1,21 @@
+#include <QApplication>
+#include <QStandardPaths>
+
+int RunSettingsStoreTests(int argc, char** argv);
+int RunLogTableTests(int argc, char** argv);
+int RunFileInfoWindowTests(int argc, char** argv);
+int RunMainWindowTests(int argc, char** argv);
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setOrganizationName("TrackScope2Test");
+    app.setApplicationName("TrackScope2Test");
+    // Nothing here may read or write the user's own settings or folders.
+    QStandardPaths::setTestModeEnabled(true);
+    int failed = 0;
+    failed += RunSettingsStoreTests(argc, argv);
+    failed += RunLogTableTests(argc, argv);
+    failed += RunFileInfoWindowTests(argc, argv);
+    failed += RunMainWindowTests(argc, argv);
+    return failed;
+}

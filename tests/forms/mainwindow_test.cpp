@@ -1,0 +1,269 @@
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTest>
+
+#include "fileinfowindow.h"
+#include "formstestsupport.h"
+#include "logtablemodel.h"
+#include "logtableview.h"
+
+using namespace ts;
+using namespace ts::test;
+
+namespace {
+
+const QString kTitle = QString::fromLatin1(MainWindow::kTitle);
+
+QString Fixture(const char* name) { return QString(TS_FIXTURES) + "/" + name; }
+
+QStringList WindowsMenuTexts(const MainWindow& w) {
+    QStringList out;
+    for (QAction* a : w.menus().windows->actions()) out << (a->isSeparator() ? "-" : a->text());
+    return out;
+}
+
+}  // namespace
+
+void DoubleClickCell(QTableWidget* table, int row, int column);
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void menusStartAsDesigned() {
+        WindowHarness h;
+        const MainMenus& m = h.window->menus();
+        QCOMPARE(h.window->windowTitle(), kTitle);
+        QVERIFY(!m.openInEditor->isEnabled());
+        QVERIFY(!m.openInGoogleEarth->isEnabled());
+        QVERIFY(m.parseData->isChecked() && m.autoJumpToErrorLine->isChecked());
+        QVERIFY(!m.extrudeAltitude->isChecked() && !m.useRawGpsAltitude->isChecked());
+        QCOMPARE(m.prev->shortcut(), QKeySequence(Qt::Key_P));
+        QCOMPARE(m.next->shortcut(), QKeySequence(Qt::Key_N));
+        QVERIFY(m.windows->actions().isEmpty());
+        QVERIFY(!h.window->progressBar()->isVisibleTo(h.window.get()));
+    }
+
+    // The GUI stages after the worker: charts, map, statistics, then cursor and bar, title,
+    // the jump to the first error, and the checksum verdict last.
+    void loadRunsItsStagesInOrder() {
+        WindowHarness h({}, /*checksumTest=*/true);
+        h.start();
+        const QString path = h.write("bad.gpx", FlightGpx(30, {{7, 3}, {20, 5}}, true).toUtf8());
+        h.dialogs->events.clear();
+        QVERIFY(h.load(path));
+        const QStringList expected = {
+            "charts rows=30 waiting=1 bar=1 info=???",
+            "map rows=30 waiting=1 bar=1 info=???",
+            "select 7",
+            "critical|ERROR|FILE CHECKSUM ERROR !!!",
+        };
+        QCOMPARE(h.dialogs->events, expected);
+    }
+
+    void loadShowsTheFileEverywhere() {
+        WindowHarness h({}, true);
+        h.start();
+        const QString path = h.write("bad.gpx", FlightGpx(30, {{7, 3}, {20, 5}}, true).toUtf8());
+        h.load(path);
+        MainWindow& w = *h.window;
+        QCOMPARE(w.windowTitle(), kTitle + ": " + path + "  <TEST FW 1.0>");
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QVERIFY(!w.progressBar()->isVisible());
+        QVERIFY(w.menus().openInEditor->isEnabled());
+        QVERIFY(w.menus().useRawGpsAltitude->isEnabled());  // the file has ele_raw
+        QVERIFY(!w.menus().file->icon().isNull());
+        QCOMPARE(WindowsMenuTexts(w),
+                 (QStringList{"Show all Charts...", "Hide all Charts...", "-"}));
+        QCOMPARE(w.infoWindow()->firmwareText(), QString("TEST FW 1.0"));
+        const QString info = w.infoWindow()->informationText();
+        QVERIFY2(info.contains("\n\n2 errors found !\nAll: "), qPrintable(info));
+        QCOMPARE(w.infoWindow()->statisticsTable()->item(1, 0)->text(), QString("Voltage"));
+        QVERIFY(w.tableModel()->rowFailedChecksum(1));
+        QCOMPARE(w.currentFileName(), path);
+    }
+
+    void checksumGoodOrAbsent_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("icon");
+        QTest::newRow("good") << "checksum-good.gpx" << true;
+        QTest::newRow("no checksum lines") << "checksum-none.gpx" << false;
+    }
+    void checksumGoodOrAbsent() {
+        QFETCH(QString, fixture);
+        QFETCH(bool, icon);
+        WindowHarness h({}, true);
+        h.start();
+        QVERIFY(h.load(Fixture(qPrintable(fixture))));
+        for (const QString& e : h.dialogs->events)
+            QVERIFY2(!e.startsWith("critical") && !e.startsWith("message"), qPrintable(e));
+        QCOMPARE(!h.window->menus().file->icon().isNull(), icon);
+    }
+
+    void missingFileEmptiesTheWindow() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(Fixture("small-flight.gpx")));
+        h.dialogs->events.clear();
+        const QString missing = h.dir.filePath("gone.gpx");
+        QVERIFY(!h.load(missing));
+        MainWindow& w = *h.window;
+        QCOMPARE(h.dialogs->events, QStringList{"critical|ERROR|GPX-File not found !"});
+        QCOMPARE(w.tableModel()->rowCount(), 0);
+        QCOMPARE(w.tableModel()->columnCount(), 9);  // 10 table columns, 0 is the header
+        QCOMPARE(WindowsMenuTexts(w),
+                 (QStringList{"Show all Charts...", "Hide all Charts...", "-"}));
+        QVERIFY(!w.menus().openInEditor->isEnabled());
+        QVERIFY(!w.menus().extrudeAltitude->isEnabled());
+        QVERIFY(!w.menus().useRawGpsAltitude->isEnabled());
+        QVERIFY(w.currentFileName().isEmpty());
+        QCOMPARE(w.windowTitle(), kTitle + ": " + missing);
+        QCOMPARE(w.infoWindow()->firmwareText(), QString("FC 2.1"));  // left as it was
+    }
+
+    void brokenFileReportsItsErrorAndStaysUsable() {
+        WindowHarness h;
+        h.start();
+        h.dialogs->events.clear();
+        const QString path =
+            h.write("broken.gpx", "<?xml version=\"1.0\"?><gpx><trk><trkseg><trkpt");
+        QVERIFY(!h.load(path));
+        QCOMPARE(h.dialogs->events.size(), 1);
+        QVERIFY(h.dialogs->events[0].startsWith("critical|ERROR|"));
+        QVERIFY(!h.dialogs->events[0].contains("GPX-File not found"));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QVERIFY(!h.window->progressBar()->isVisible());
+        QVERIFY(h.window->menus().openGpx->isEnabled());
+        QVERIFY(h.load(Fixture("small-flight.gpx")));
+    }
+
+    void nextAndPrevWalkTheErrors() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(h.write("e.gpx", FlightGpx(120, {{5, 1}, {12, 2}, {100, 3}}).toUtf8())));
+        MainWindow& w = *h.window;
+        QCOMPARE(w.selectedRow(), 5);  // the jump after the load
+        const int errorColumn = w.loadedLog().load.table.findColumn("ErrorCode");
+        QCOMPARE(LogTableModel::tableColumn(w.tableView()->currentIndex().column()), errorColumn);
+
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const std::pair<Qt::Key, int> steps[] = {{Qt::Key_N, 12},  {Qt::Key_N, 100},
+                                                 {Qt::Key_N, 100}, {Qt::Key_P, 12},
+                                                 {Qt::Key_P, 5},   {Qt::Key_P, 5}};
+        for (const auto& [key, row] : steps) {
+            QTest::keyClick(&w, key);
+            QCOMPARE(w.selectedRow(), row);
+        }
+    }
+
+    void fewRowsOrNoAutoJumpLeaveTheSelection() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(h.write("short.gpx", FlightGpx(8, {{2, 1}}).toUtf8())));
+        QCOMPARE(h.window->selectedRow(), -1);
+        h.window->Next1Click();
+        QCOMPARE(h.window->selectedRow(), -1);
+
+        h.window->menus().autoJumpToErrorLine->setChecked(false);
+        QVERIFY(h.load(h.write("long.gpx", FlightGpx(20, {{4, 1}}).toUtf8())));
+        QCOMPARE(h.window->selectedRow(), -1);
+    }
+
+    void rowNumberClickKeepsTheCurrentColumn() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(h.write("e.gpx", FlightGpx(40, {{5, 1}}).toUtf8())));
+        MainWindow& w = *h.window;
+        const int column = w.tableView()->currentIndex().column();
+        QHeaderView* rows = w.tableView()->verticalHeader();
+        const QPoint p(rows->width() / 2, rows->sectionViewportPosition(2) + 5);  // point 3
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, p);
+        QCOMPARE(w.selectedRow(), 3);
+        QCOMPARE(w.tableView()->currentIndex().column(), column);
+
+        w.SelectRow(w.loadedLog().load.table.rowCount(), -1);  // past the end: no change
+        QCOMPARE(w.selectedRow(), 3);
+    }
+
+    void infoWindowDoubleClickSelectsTheRow() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(Fixture("small-flight.gpx")));  // lowest voltage in row 2
+        QTableWidget* stats = h.window->infoWindow()->statisticsTable();
+        h.window->ShowGPXInfo1Click();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window->infoWindow()));
+        DoubleClickCell(stats, 1, 1);
+        QCOMPARE(h.window->selectedRow(), 2);
+    }
+
+    void saveWritesTheTableAsCsv() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(Fixture("small-flight.gpx")));
+        h.dialogs->saveAnswer = h.dir.filePath("out.csv");
+        h.window->SaveGPX1Click();
+        QFile written(h.dialogs->saveAnswer), expected(Fixture("small-flight.csv"));
+        QVERIFY(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), expected.readAll());
+
+        h.dialogs->events.clear();
+        h.dialogs->saveAnswer = h.dir.filePath("no/such/folder/out.csv");
+        h.window->SaveGPX1Click();
+        QCOMPARE(h.dialogs->events.size(), 2);
+        QVERIFY(h.dialogs->events[1].startsWith("critical|ERROR|"));
+        QVERIFY(!QFile::exists(h.dialogs->saveAnswer));
+    }
+
+    void startupLoadsOnlyGpxArguments_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow(".gpx") << "flight.gpx" << true;
+        QTest::newRow(".GPX") << "FLIGHT.GPX" << true;
+        QTest::newRow(".Gpx") << "flight.Gpx" << false;
+    }
+    void startupLoadsOnlyGpxArguments() {
+        QFETCH(QString, argument);
+        QFETCH(bool, loads);
+        QTemporaryDir files;
+        const QString path = files.filePath(argument);
+        QFile::copy(Fixture("small-flight.gpx"), path);
+        WindowHarness h({path});
+        h.start();
+        QCOMPARE(h.window->tableModel()->rowCount(), loads ? 3 : 0);
+        QCOMPARE(h.dialogs->events.contains("open|*.gpx"), !loads);
+    }
+
+    void settingsComeBackAtTheNextStart() {
+        QTemporaryDir dir;
+        const QString settings = dir.filePath("s.ini");
+        {
+            WindowHarness h({}, false, settings);
+            h.start();
+            h.window->menus().parseData->setChecked(false);
+            h.window->menus().extrudeAltitude->setChecked(true);
+            h.window->setGeometry(60, 70, 640, 380);
+            h.window->close();
+        }
+        WindowHarness h({}, false, settings);
+        h.start();
+        QVERIFY(!h.window->menus().parseData->isChecked());
+        QVERIFY(!h.window->tableModel()->parseData());
+        QVERIFY(h.window->menus().extrudeAltitude->isChecked());
+        QVERIFY(h.window->menus().autoJumpToErrorLine->isChecked());
+        QCOMPARE(h.window->geometry().size(), QSize(640, 380));
+    }
+};
+
+int RunMainWindowTests(int argc, char** argv) {
+    MainWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "mainwindow_test.moc"
