@@ -351,7 +351,8 @@ void MainWindow::PrevClick() {
 
 void MainWindow::OpenGPX1Click() {
     if (loading()) return;
-    const QString path = dialogs_->openFileName(this, QStringLiteral("*.gpx"));
+    // File name filters are case-sensitive here, unlike on the logger's home system.
+    const QString path = dialogs_->openFileName(this, QStringLiteral("*.gpx (*.gpx *.GPX)"));
     if (!path.isEmpty()) LoadGpxFile(path);
 }
 

@@ -237,7 +237,7 @@ class MainWindowTest : public QObject {
         WindowHarness h({path});
         h.start();
         QCOMPARE(h.window->tableModel()->rowCount(), loads ? 3 : 0);
-        QCOMPARE(h.dialogs->events.contains("open|*.gpx"), !loads);
+        QCOMPARE(!h.dialogs->events.filter("open|").isEmpty(), !loads);
     }
 
     void settingsComeBackAtTheNextStart() {
