@@ -41,7 +41,10 @@ LogTableView::LogTableView(LogTableModel* model, QWidget* parent)
     connect(rows, &QHeaderView::sectionClicked, this,
             [this](int section) { emit rowNumberClicked(LogTableModel::tableRow(section)); });
 
+    // A click on a column name changes nothing, not even the current cell.
     QHeaderView* columns = horizontalHeader();
+    disconnect(columns, SIGNAL(sectionPressed(int)), this, SLOT(selectColumn(int)));
+    disconnect(columns, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setSectionsMovable(true);
     columns->setDefaultSectionSize(LogTable::kDefaultWidth);

@@ -91,10 +91,7 @@ void MainWindow::buildLayout() {
     table_ = new LogTableView(model_, central);
     layout->addWidget(table_);
     setCentralWidget(central);
-    connect(table_, &LogTableView::rowNumberClicked, this, [this](int row) {
-        // The header row has no number cell; a click there changes nothing.
-        if (row != 0) SelectRow(row, -1);
-    });
+    connect(table_, &LogTableView::rowNumberClicked, this, [this](int row) { SelectRow(row, -1); });
 }
 
 void MainWindow::connectMenus() {

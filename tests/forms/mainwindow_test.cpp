@@ -176,7 +176,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.window->selectedRow(), -1);
     }
 
-    void rowNumberClickKeepsTheCurrentColumn() {
+    void headerClicksKeepTheCurrentColumn() {
         WindowHarness h;
         h.start();
         QVERIFY(h.load(h.write("e.gpx", FlightGpx(40, {{5, 1}}).toUtf8())));
@@ -187,6 +187,13 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, p);
         QCOMPARE(w.selectedRow(), 3);
         QCOMPARE(w.tableView()->currentIndex().column(), column);
+
+        QHeaderView* names = w.tableView()->horizontalHeader();
+        const QModelIndex current = w.tableView()->currentIndex();
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                          QPoint(names->sectionViewportPosition(1) + 5, names->height() / 2));
+        QCOMPARE(w.tableView()->currentIndex(), current);
+        QCOMPARE(w.selectedRow(), 3);
 
         w.SelectRow(w.loadedLog().load.table.rowCount(), -1);  // past the end: no change
         QCOMPARE(w.selectedRow(), 3);
