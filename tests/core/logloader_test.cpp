@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "logloader.h"
 
@@ -203,4 +204,43 @@ TEST(LoadLog, ReadsAFileAndRefusesOversizedOnes) {
     EXPECT_EQ(big.status, LoadStatus::Failed);
     EXPECT_NE(big.error.find("too large"), std::string::npos);
     std::filesystem::remove(path);
+}
+
+// Damaged copies of a real log: loading never crashes, and the piecewise parse gives the same
+// table or the same error as a whole-document parse.
+TEST(GpxReader, DamagedLogsLoadTheSameInPiecesAndWhole) {
+    std::ifstream in(std::string(TS_FIXTURES) + "/checksum-damaged.gpx", std::ios::binary);
+    const std::string original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(original.size(), 1000u);
+    const char junk[] = {'<', '>', '/', '"', '\'', '!', '?', '-', '[', ']', '&', ';', 'D', '\0', '\xff'};
+    uint64_t seed = 12345;
+    auto next = [&seed](uint64_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return (seed >> 33) % n;
+    };
+    int piecewise = 0, loaded = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::string text = original;
+        for (uint64_t k = 0, edits = 1 + next(4); k < edits; ++k) {
+            const size_t at = next(text.size());
+            switch (next(4)) {
+                case 0: text[at] = junk[next(sizeof junk)]; break;
+                case 1: text.erase(at, 1 + next(40)); break;
+                case 2: text.insert(at, original.substr(next(original.size()), next(200))); break;
+                default: text.resize(at); break;
+            }
+        }
+        const LoadResult pieces = load(text, 512);
+        const LoadResult whole = load(text, size_t(1) << 30);
+        ASSERT_EQ(pieces.status, whole.status) << i;
+        ASSERT_EQ(pieces.error, whole.error) << i;
+        ASSERT_EQ(pieces.table.rowCount(), whole.table.rowCount()) << i;
+        ASSERT_EQ(pieces.table.columnCount(), whole.table.columnCount()) << i;
+        for (int r = 0; r < whole.table.rowCount(); ++r) ASSERT_EQ(row(pieces.table, r), row(whole.table, r)) << i;
+        ASSERT_EQ(pieces.information, whole.information) << i;
+        if (whole.status == LoadStatus::Ok) ++loaded;
+        if (pieces.pieces > 1) ++piecewise;
+    }
+    // Copies that still load mostly take the piecewise road; the comparison is not idle.
+    EXPECT_GT(piecewise * 2, loaded) << piecewise << " of " << loaded;
 }
