@@ -15,7 +15,6 @@ public:
     Scanner(std::string_view doc, size_t chunkBytes) : d_(doc), chunk_(chunkBytes) {}
 
     TrackLayout run() {
-        TrackLayout out;
         size_t i = 0;
         if (d_.size() >= 3 && d_.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
         for (;;) {
