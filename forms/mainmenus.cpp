@@ -37,10 +37,13 @@ MainMenus MainMenus::build(QMainWindow* window) {
 
     m.file = bar->addMenu(QStringLiteral("File"));
     m.openGpx = m.file->addAction(QStringLiteral("Open GPX ..."));
+    m.openGpx->setShortcut(QKeySequence::Open);
     m.saveGpx = m.file->addAction(QStringLiteral("Save GPX ..."));
+    m.saveGpx->setShortcut(QKeySequence::Save);
     m.saveGpx->setIcon(window->style()->standardIcon(QStyle::SP_DialogSaveButton));
     m.file->addSeparator();
     m.showGpxInfo = m.file->addAction(QStringLiteral("Show GPX Info..."));
+    m.showGpxInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     m.file->addSeparator();
     m.openInGoogleEarth = Disabled(m.file->addAction(QStringLiteral("Open in Google Earth...")));
     m.extrudeAltitude =
@@ -51,6 +54,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.file->addSeparator();
     m.openInEditor = Disabled(m.file->addAction(QStringLiteral("Open in Texteditor...")));
     m.exit = m.file->addAction(QStringLiteral("Exit"));
+    m.exit->setShortcut(QKeySequence::Quit);
 
     m.charts = bar->addMenu(QStringLiteral("Charts"));
     m.addUserChart = Disabled(m.charts->addAction(QStringLiteral("Add user chart")));
