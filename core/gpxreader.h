@@ -3,7 +3,6 @@
 // flight-log tree. The track points may arrive in several pieces (see GpxDocument),
 // so the walk is split into metadata and one call per track point.
 #include <pugixml.hpp>
-
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,12 +14,12 @@ namespace ts {
 
 // A track point the reader cannot take; the load stops with this text.
 class GpxFormatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class GpxReader {
-public:
+  public:
     // latin1: the document was read as single-byte text; bytes above 127 become the
     // Latin-1 characters of the same value.
     GpxReader(LogTable& table, bool latin1);
@@ -34,13 +33,12 @@ public:
 
     const std::string& firmware() const { return firmware_; }
     const std::vector<std::string>& information() const { return information_; }
-    int pointCount() const { return pointCounter_ - 1; }
 
     // The text of an element whose only content is text; empty when it has child elements.
     static std::string_view textValue(pugi::xml_node node);
     static bool hasChildren(pugi::xml_node node);
 
-private:
+  private:
     void columnStep();
     // Writes a value into the last row, in place when it lies in the table's buffer.
     void writeValue(int column, std::string_view value, bool compass);

@@ -1,15 +1,14 @@
 #include "logloader.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <optional>
+#include <pugixml.hpp>
+#include <stdexcept>
 
 #include "gpxreader.h"
 #include "textbuffer.h"
@@ -21,11 +20,11 @@ namespace ts {
 namespace {
 
 // Entities stay as written; the reader never needs them decoded.
-constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_embed_pcdata;
-
+constexpr unsigned kParseOptions =
+    (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_embed_pcdata;
 
 class LoadFailure : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -49,7 +48,8 @@ bool declaresSingleByte(std::string_view head) {
     std::string name(head.substr(q + 1, q2 - q - 1));
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name == "ascii" || name == "us-ascii" || name.starts_with("iso-8859") ||
-           name.starts_with("latin") || name.starts_with("windows-125") || name.starts_with("cp125");
+           name.starts_with("latin") || name.starts_with("windows-125") ||
+           name.starts_with("cp125");
 }
 
 // UTF-16 files are turned into UTF-8 before parsing so that one parser path serves all.
@@ -81,17 +81,21 @@ struct PointFailure {
 };
 
 class Loader {
-public:
+  public:
     // `source` gives the document's bytes again, as often as needed.
     Loader(std::string name, std::function<TextBuffer()> source, const LoadOptions& options,
            const ProgressFn& progress)
-        : name_(std::move(name)), source_(std::move(source)), options_(options), progress_(progress) {}
+        : name_(std::move(name)),
+          source_(std::move(source)),
+          options_(options),
+          progress_(progress) {}
 
     LoadResult run() {
         LoadResult result;
         try {
             TextBuffer buf = prepared();
-            const TrackLayout layout = ScanTrackLayout({buf.data(), buf.size()}, options_.chunkBytes);
+            const TrackLayout layout =
+                ScanTrackLayout({buf.data(), buf.size()}, options_.chunkBytes);
             if (!layout.usable) {
                 parseWhole(std::move(buf), result);
             } else if (!parsePieces(std::move(buf), layout, result)) {
@@ -110,7 +114,7 @@ public:
         return result;
     }
 
-private:
+  private:
     static LoadResult failed(std::string text) {
         LoadResult r;
         r.status = LoadStatus::Failed;
@@ -134,12 +138,14 @@ private:
         throw LoadFailure(name_ + ": " + what + " at " + lineColumn(prepared(), offset));
     }
 
+    // A point the reader rejects ends the load, with the point's place in the file.
     void readPoint(GpxReader& reader, pugi::xml_node point, size_t base) {
-        if (!point.first_attribute() || !point.first_attribute().next_attribute())
-            failAt("track point " + IntToText(reader.pointCount() + 1) +
-                       " has fewer than two attributes (latitude and longitude)",
+        try {
+            reader.readTrackPoint(point);
+        } catch (const GpxFormatError& e) {
+            failAt(e.what(),
                    base + static_cast<size_t>(std::max<ptrdiff_t>(point.offset_debug(), 0)));
-        reader.readTrackPoint(point);
+        }
     }
 
     // The whole document as one tree: for unusual files and to find the first error.
@@ -147,8 +153,8 @@ private:
         pugi::xml_document doc;
         const size_t size = buf.size();
         result.table.adoptBuffer(std::move(buf));
-        const pugi::xml_parse_result r =
-            doc.load_buffer_inplace(result.table.buffer(), size, kParseOptions, pugi::encoding_utf8);
+        const pugi::xml_parse_result r = doc.load_buffer_inplace(
+            result.table.buffer(), size, kParseOptions, pugi::encoding_utf8);
         if (!r) {
             // Free the tree and the text before a fresh copy is read for the position.
             doc.reset();
@@ -161,7 +167,8 @@ private:
         const pugi::xml_node root = doc.document_element();
         reader.readMetadata(root);
         const pugi::xml_node seg = root.child("trk").child("trkseg");
-        for (pugi::xml_node p = seg.child("trkpt"); p; p = p.next_sibling("trkpt")) readPoint(reader, p, 0);
+        for (pugi::xml_node p = seg.child("trkpt"); p; p = p.next_sibling("trkpt"))
+            readPoint(reader, p, 0);
         result.firmware = reader.firmware();
         result.information = reader.information();
     }
@@ -176,12 +183,14 @@ private:
         skeleton.append(data + layout.contentEnd, buf.size() - layout.contentEnd);
 
         pugi::xml_document skel;
-        if (!skel.load_buffer_inplace(skeleton.data(), skeleton.size(), kParseOptions, pugi::encoding_utf8))
+        if (!skel.load_buffer_inplace(skeleton.data(), skeleton.size(), kParseOptions,
+                                      pugi::encoding_utf8))
             return false;
         const pugi::xml_node root = skel.document_element();
         const pugi::xml_node seg = root.child("trk").child("trkseg");
         // The tree must agree with the scan on which segment holds the track.
-        if (!seg || static_cast<size_t>(seg.offset_debug()) != layout.segmentOffset + 1) return false;
+        if (!seg || static_cast<size_t>(seg.offset_debug()) != layout.segmentOffset + 1)
+            return false;
 
         LogTable& table = result.table;
         const size_t size = buf.size();
@@ -193,7 +202,8 @@ private:
         for (size_t k = 0; k + 1 < layout.cuts.size(); ++k) {
             const size_t begin = layout.cuts[k], end = layout.cuts[k + 1];
             pugi::xml_document piece;
-            if (!piece.load_buffer_inplace(text + begin, end - begin, kParseOptions | pugi::parse_fragment,
+            if (!piece.load_buffer_inplace(text + begin, end - begin,
+                                           kParseOptions | pugi::parse_fragment,
                                            pugi::encoding_utf8))
                 return false;
             for (pugi::xml_node p = piece.child("trkpt"); p; p = p.next_sibling("trkpt")) {
@@ -216,7 +226,8 @@ private:
 
 }  // namespace
 
-LoadResult loadLog(const std::string& path, const LoadOptions& options, const ProgressFn& progress) {
+LoadResult loadLog(const std::string& path, const LoadOptions& options,
+                   const ProgressFn& progress) {
     namespace fs = std::filesystem;
     LoadResult result;
     std::error_code ec;
@@ -235,8 +246,9 @@ LoadResult loadLog(const std::string& path, const LoadOptions& options, const Pr
     const auto size = fs::file_size(p, ec);
     if (ec) return fail("cannot read the file (" + ec.message() + ")");
     if (size > options.maxFileBytes)
-        return fail("the file is too large (" + IntToText(static_cast<long long>(size / (1024 * 1024))) +
-                    " MB; at most " + IntToText(static_cast<long long>(options.maxFileBytes / (1024 * 1024))) +
+        return fail("the file is too large (" +
+                    IntToText(static_cast<long long>(size / (1024 * 1024))) + " MB; at most " +
+                    IntToText(static_cast<long long>(options.maxFileBytes / (1024 * 1024))) +
                     " MB can be loaded)");
     auto readAll = [path, size]() {
         TextBuffer buf(size);
@@ -251,8 +263,8 @@ LoadResult loadLog(const std::string& path, const LoadOptions& options, const Pr
     return Loader(path, readAll, options, progress).run();
 }
 
-LoadResult loadLogFromText(std::string_view text, const std::string& name, const LoadOptions& options,
-                           const ProgressFn& progress) {
+LoadResult loadLogFromText(std::string_view text, const std::string& name,
+                           const LoadOptions& options, const ProgressFn& progress) {
     auto copy = [text]() {
         TextBuffer buf(text.size());
         std::memcpy(buf.data(), text.data(), text.size());

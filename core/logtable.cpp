@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace ts {
 
@@ -41,10 +41,12 @@ void LogTable::setColumnCount(int columns) {
     // Geometric growth keeps widening linear; compact() trims the room once the header is done.
     if (columns > stride_) restride(std::max(columns, stride_ * 2));
     if (columns < columns_) {
-        for (int r = 0; r < rows_; ++r) std::fill_n(cellPtr(columns, r), columns_ - columns, Cell{});
+        for (int r = 0; r < rows_; ++r)
+            std::fill_n(cellPtr(columns, r), columns_ - columns, Cell{});
     }
     widths_.resize(static_cast<size_t>(columns));
-    for (int c = columns_; c < columns; ++c) widths_[c] = c < kMinColumns ? kDefaultWidth : kGrownWidth;
+    for (int c = columns_; c < columns; ++c)
+        widths_[c] = c < kMinColumns ? kDefaultWidth : kGrownWidth;
     columns_ = columns;
 }
 
@@ -97,7 +99,8 @@ void LogTable::setCell(int column, int row, std::string_view text) {
         return;
     }
     const bool isLong = text.size() >= kLongText;
-    if (arena_.size() + text.size() + 4 > kMaxOffset) throw std::length_error("log table text exceeds 2 GB");
+    if (arena_.size() + text.size() + 4 > kMaxOffset)
+        throw std::length_error("log table text exceeds 2 GB");
     c->offset = static_cast<uint32_t>(arena_.size());
     if (isLong) {
         const auto len = static_cast<uint32_t>(text.size());
@@ -161,11 +164,6 @@ int LogTable::findColumn(std::string_view name, int from, int to, Match match, C
         }
     }
     return found;
-}
-
-size_t LogTable::memoryUsed() const {
-    return blocks_.size() * kBlockRows * stride_ * sizeof(Cell) + arena_.capacity() + buffer_.size() +
-           widths_.capacity() * sizeof(int);
 }
 
 }  // namespace ts

@@ -15,7 +15,7 @@
 namespace ts {
 
 class LogTable {
-public:
+  public:
     static constexpr int kMinColumns = 10;
     static constexpr int kDefaultWidth = 80;
     static constexpr int kGrownWidth = 50;
@@ -60,10 +60,7 @@ public:
     int findColumn(std::string_view name, int from = 0, int to = -1, Match match = Match::First,
                    Case cs = Case::Sensitive) const;
 
-    // Bytes held for texts and cells, for the memory budget.
-    size_t memoryUsed() const;
-
-private:
+  private:
     // Six bytes a cell: a long log has millions of them.
 #pragma pack(push, 2)
     struct Cell {

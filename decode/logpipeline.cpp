@@ -6,35 +6,41 @@
 
 namespace ts {
 
-void RunDecodingPass(const LogTable& table, DecodeState& state, const std::function<void(double)>& progress) {
+void RunDecodingPass(const LogTable& table, DecodeState& state,
+                     const std::function<void(double)>& progress) {
     const int rows = table.rowCount(), columns = table.columnCount();
     if (rows < 2) return;
     // Only the error lines, the count and the raw-altitude option come out of this pass, so
     // only columns whose rule can record a fault are decoded row by row; every column is
     // decoded once so that nothing a rule does on the way is lost.
-    std::vector<int> faultColumns;
+    struct FaultColumn {
+        int column;
+        Rule rule;
+    };
+    std::vector<FaultColumn> faultColumns;
     for (int c = 1; c < columns; ++c) {
         const Rule rule = RuleForColumn(table.cell(c, 0));
-        if (RuleRecordsFaults(rule)) faultColumns.push_back(c);
-        else ParseValue(rule, table.cell(c, 0), Trim(table.cell(c, 1)), 1, c, state);
+        if (RuleRecordsFaults(rule))
+            faultColumns.push_back({c, rule});
+        else
+            ParseValue(rule, table.cell(c, 0), Trim(table.cell(c, 1)), 1, c, state);
     }
-    std::vector<Rule> rules;
-    for (int c : faultColumns) rules.push_back(RuleForColumn(table.cell(c, 0)));
     for (int r = 1; r < rows; ++r) {
-        for (size_t k = 0; k < faultColumns.size(); ++k) {
-            const int c = faultColumns[k];
-            ParseValue(rules[k], table.cell(c, 0), Trim(table.cell(c, r)), r, c, state);
-        }
+        for (const FaultColumn& f : faultColumns)
+            ParseValue(f.rule, table.cell(f.column, 0), Trim(table.cell(f.column, r)), r, f.column,
+                       state);
         if (progress && (r & 0x3FFF) == 0) progress(static_cast<double>(r) / rows);
     }
 }
 
 std::string ErrorSummaryLine(int errorCount) {
-    return errorCount == 0 ? std::string("No errors found !") : IntToText(errorCount) + " errors found !";
+    return errorCount == 0 ? std::string("No errors found !")
+                           : IntToText(errorCount) + " errors found !";
 }
 
 LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& options,
-                          std::vector<ColumnStatistic> previousStatistics, const PipelineProgress& progress) {
+                          std::vector<ColumnStatistic> previousStatistics,
+                          const PipelineProgress& progress) {
     LoadedLog log;
     log.statistics = std::move(previousStatistics);
     auto report = [&](PipelineStage stage, double fraction) {
@@ -46,7 +52,8 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     if (options.checksum.enabled)
         checksum = std::async(std::launch::async, CheckFileChecksum, path, options.checksum);
     log.load = loadLog(path, options.load, [&](size_t done, size_t total) {
-        report(PipelineStage::Read, total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
+        report(PipelineStage::Read,
+               total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
     });
     if (!log.ok()) {
         if (checksum.valid()) checksum.wait();
