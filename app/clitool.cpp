@@ -54,7 +54,8 @@ Args parseArgs(const std::vector<std::string>& raw, const std::vector<std::strin
             a.options[s] = raw[++i];
         } else if (isSwitch) {
             a.options[s] = "";
-        } else if (s.size() > 1 && s[0] == '-' && !(s.size() > 1 && std::isdigit(static_cast<unsigned char>(s[1])))) {
+        } else if (s.size() > 1 && s[0] == '-' &&
+                   !(s.size() > 1 && std::isdigit(static_cast<unsigned char>(s[1])))) {
             throw UsageError{"unknown option " + s};
         } else {
             a.positional.push_back(s);
@@ -64,7 +65,7 @@ Args parseArgs(const std::vector<std::string>& raw, const std::vector<std::strin
 }
 
 class Cli {
-public:
+  public:
     Cli(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
     int run(const std::vector<std::string>& raw) {
@@ -75,7 +76,8 @@ public:
             }
             const std::string& cmd = raw[0];
             if (cmd == "table") return table(parseArgs(raw, {"-o"}, {}));
-            if (cmd == "info") return info(parseArgs(raw, {"--seed", "--errorcodes"}, {"--verify"}));
+            if (cmd == "info")
+                return info(parseArgs(raw, {"--seed", "--errorcodes"}, {"--verify"}));
             if (cmd == "decode") return decode(parseArgs(raw, {"-o", "--errorcodes"}, {}));
             if (cmd == "value") return value(parseArgs(raw, {"--errorcodes"}, {}));
             if (cmd == "errors") return errors(parseArgs(raw, {"--errorcodes"}, {}));
@@ -87,14 +89,15 @@ public:
         }
     }
 
-private:
+  private:
     static const std::string& logArg(const Args& a) {
         if (a.positional.size() != 1) throw UsageError{a.command + " needs exactly one LOG file"};
         return a.positional[0];
     }
 
     void loadErrorCodes(const Args& a) {
-        const std::string path = a.has("--errorcodes") ? a.get("--errorcodes") : FindDataFile("errorcodes.txt");
+        const std::string path =
+            a.has("--errorcodes") ? a.get("--errorcodes") : FindDataFile("errorcodes.txt");
         if (a.has("--errorcodes") && !std::filesystem::is_regular_file(path))
             throw UsageError{path + ": error code file not found"};
         errorCodes_ = ErrorCodeTexts::load(path);
@@ -131,13 +134,14 @@ private:
     // Writes to -o OUT (whole or not at all) or to standard output.
     int emit(const Args& a, const std::function<void(const CsvWriter::Sink&)>& produce) {
         if (!a.has("-o")) {
-            produce([this](std::string_view s) { out_.write(s.data(), static_cast<std::streamsize>(s.size())); });
+            produce([this](std::string_view s) {
+                out_.write(s.data(), static_cast<std::streamsize>(s.size()));
+            });
             out_.flush();
             return out_ ? 0 : 1;
         }
-        const std::string error = WriteFileAtomically(a.get("-o"), [&](AtomicFile& f) {
-            produce([&f](std::string_view s) { f.write(s); });
-        });
+        const std::string error = WriteFileAtomically(
+            a.get("-o"), [&](AtomicFile& f) { produce([&f](std::string_view s) { f.write(s); }); });
         if (!error.empty()) {
             err_ << error << "\n";
             return 1;
@@ -149,7 +153,8 @@ private:
         const std::string& path = logArg(a);
         LoadResult r = loadLog(path);
         if (r.status != LoadStatus::Ok) {
-            err_ << (r.status == LoadStatus::NotFound ? path + ": " + kNotFoundText : r.error) << "\n";
+            err_ << (r.status == LoadStatus::NotFound ? path + ": " + kNotFoundText : r.error)
+                 << "\n";
             return 1;
         }
         return emit(a, [&](const CsvWriter::Sink& sink) { CsvWriter::write(r.table, sink); });
@@ -162,9 +167,10 @@ private:
         for (const std::string& line : log->load.information) out_ << line << "\n";
         out_ << "Statistics:\n";
         for (const ColumnStatistic& s : log->statistics)
-            out_ << s.ColumnName << ";" << StatisticMinText(s) << ";" << StatisticMaxText(s) << ";" << s.MinRow
-                 << ";" << s.MaxRow << "\n";
-        return log->checksum.verdict == ChecksumVerdict::Bad || !log->checksum.error.empty() ? 1 : 0;
+            out_ << s.ColumnName << ";" << StatisticMinText(s) << ";" << StatisticMaxText(s) << ";"
+                 << s.MinRow << ";" << s.MaxRow << "\n";
+        return log->checksum.verdict == ChecksumVerdict::Bad || !log->checksum.error.empty() ? 1
+                                                                                             : 0;
     }
 
     int decode(const Args& a) {
@@ -192,7 +198,9 @@ private:
         state.errorCodes = &errorCodes_;
         state.errorLines = &lines;
         const DecodedCell d = ParseValue(a.positional[0], Trim(a.positional[1]), 1, 1, state);
-        out_ << d.text << "\n" << FlagName(d.flag) << "\n" << (lines.empty() ? "-" : "recorded") << "\n"
+        out_ << d.text << "\n"
+             << FlagName(d.flag) << "\n"
+             << (lines.empty() ? "-" : "recorded") << "\n"
              << "counted " << state.errorCount << "\n";
         return 0;
     }
@@ -200,7 +208,8 @@ private:
     int errors(const Args& a) {
         auto log = load(a, false);
         if (!log) return 1;
-        for (const ErrorLine& e : log->errorLines.walkOrder()) out_ << e.row << "," << e.column << "\n";
+        for (const ErrorLine& e : log->errorLines.walkOrder())
+            out_ << e.row << "," << e.column << "\n";
         out_ << ErrorSummaryLine(log->errorCount) << "\n";
         return 0;
     }

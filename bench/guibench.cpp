@@ -29,7 +29,8 @@ Fixture& fixture() {
         Fixture x;
         const char* env = std::getenv("TS_BENCH_LOG");
         const std::string path =
-            env ? env : (std::filesystem::temp_directory_path() / "trackscope2-bench-100k.gpx").string();
+            env ? env
+                : (std::filesystem::temp_directory_path() / "trackscope2-bench-100k.gpx").string();
         x.log = ts::loadLog(path);
         x.codes = ts::ErrorCodeTexts::load(ts::FindDataFile("errorcodes.txt"));
         x.model = std::make_unique<ts::LogTableModel>();
@@ -50,7 +51,8 @@ void paintNow(ts::LogTableView& view) {
 // From a table handed to the view to the first full paint of the visible cells.
 void BM_TableFirstPaint(benchmark::State& state) {
     Fixture& f = fixture();
-    if (f.log.status != ts::LoadStatus::Ok) return state.SkipWithError("no 100,000-point log: run ts-bench once");
+    if (f.log.status != ts::LoadStatus::Ok)
+        return state.SkipWithError("no 100,000-point log: run ts-bench once");
     for (auto _ : state) {
         f.model->beginTableChange();
         f.model->endTableChange(&f.log.table);
@@ -62,7 +64,8 @@ void BM_TableFirstPaint(benchmark::State& state) {
 // Scroll to the last row and repaint, then back to the first and repaint.
 void BM_TableScrollEndAndBack(benchmark::State& state) {
     Fixture& f = fixture();
-    if (f.log.status != ts::LoadStatus::Ok) return state.SkipWithError("no 100,000-point log: run ts-bench once");
+    if (f.log.status != ts::LoadStatus::Ok)
+        return state.SkipWithError("no 100,000-point log: run ts-bench once");
     QScrollBar* bar = f.view->verticalScrollBar();
     for (auto _ : state) {
         bar->setValue(bar->maximum());

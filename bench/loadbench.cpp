@@ -1,8 +1,6 @@
 // Load benchmarks on a generated 100,000-point log, beside pugixml and xmllint on the same file.
 // The log is TS_BENCH_LOG, or generated once into the temporary folder with ts-genlog.
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -44,7 +43,8 @@ int runProgram(std::vector<std::string> args) {
 const std::string& benchLog() {
     static const std::string path = [] {
         if (const char* p = std::getenv("TS_BENCH_LOG")) return std::string(p);
-        const std::string p = (std::filesystem::temp_directory_path() / "trackscope2-bench-100k.gpx").string();
+        const std::string p =
+            (std::filesystem::temp_directory_path() / "trackscope2-bench-100k.gpx").string();
         if (!std::filesystem::exists(p)) {
             std::cerr << "generating " << p << "\n";
             runProgram({ts::ExecutableDir() + "/ts-genlog", "--points", "100000", "--out", p});
@@ -77,8 +77,9 @@ void BM_PugixmlParseWhole(benchmark::State& state) {
     const std::string text = readAll(benchLog());
     for (auto _ : state) {
         pugi::xml_document doc;
-        auto r = doc.load_buffer(text.data(), text.size(),
-                                 (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_embed_pcdata);
+        auto r = doc.load_buffer(
+            text.data(), text.size(),
+            (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_embed_pcdata);
         benchmark::DoNotOptimize(r.status);
     }
     setBytes(state);

@@ -1,13 +1,12 @@
 #include "atomicfile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-
-#include <sys/stat.h>
-
-#include <unistd.h>
 
 namespace ts {
 
@@ -67,7 +66,8 @@ bool AtomicFile::commit() {
     return true;
 }
 
-std::string WriteFileAtomically(const std::string& path, const std::function<void(AtomicFile&)>& fill) {
+std::string WriteFileAtomically(const std::string& path,
+                                const std::function<void(AtomicFile&)>& fill) {
     AtomicFile file(path);
     if (!file.open()) return file.error();
     fill(file);

@@ -9,7 +9,7 @@
 namespace ts {
 
 class AtomicFile {
-public:
+  public:
     explicit AtomicFile(std::string path);
     ~AtomicFile();  // an uncommitted file is removed
     AtomicFile(const AtomicFile&) = delete;
@@ -20,7 +20,7 @@ public:
     bool commit();  // flush, close and rename; false: error() says why
     const std::string& error() const { return error_; }
 
-private:
+  private:
     std::string path_;
     std::string temp_;
     std::string error_;
@@ -30,6 +30,7 @@ private:
 
 // Writes the text produced by `fill` to path, whole or not at all. Empty result: success,
 // otherwise the error text naming the file.
-std::string WriteFileAtomically(const std::string& path, const std::function<void(AtomicFile&)>& fill);
+std::string WriteFileAtomically(const std::string& path,
+                                const std::function<void(AtomicFile&)>& fill);
 
 }  // namespace ts

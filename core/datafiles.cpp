@@ -19,14 +19,17 @@ std::vector<std::string> DataFolders() {
     if (!exeDir.empty()) out.push_back(exeDir);
     const char* home = std::getenv("HOME");
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome) out.push_back(std::string(dataHome));
-    else if (home && *home) out.push_back(std::string(home) + "/.local/share");
+    if (dataHome && *dataHome)
+        out.push_back(std::string(dataHome));
+    else if (home && *home)
+        out.push_back(std::string(home) + "/.local/share");
     const char* dataDirs = std::getenv("XDG_DATA_DIRS");
     std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
     std::stringstream ss(dirs);
     for (std::string d; std::getline(ss, d, ':');)
         if (!d.empty()) out.push_back(d);
-    for (size_t i = exeDir.empty() ? 0 : 1; i < out.size(); ++i) out[i] += "/TrackScope2/TrackScope2";
+    for (size_t i = exeDir.empty() ? 0 : 1; i < out.size(); ++i)
+        out[i] += "/TrackScope2/TrackScope2";
     return out;
 }
 

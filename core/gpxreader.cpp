@@ -13,7 +13,8 @@ constexpr std::string_view kNoFirmware = "no hardware / firmware info";
 constexpr std::string_view kNoInformation = "No additional information found in file.";
 
 bool hasHighBytes(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 }  // namespace
 
@@ -53,7 +54,8 @@ void GpxReader::readMetadata(pugi::xml_node root) {
                         information_.push_back(toText(e.name()) + ":");
                         for (pugi::xml_node g = e.first_child(); g; g = g.next_sibling())
                             if (g.type() == pugi::node_element)
-                                information_.push_back(toText(g.name()) + ": " + toText(textValue(g)));
+                                information_.push_back(toText(g.name()) + ": " +
+                                                       toText(textValue(g)));
                     } else {
                         information_.push_back(toText(e.name()) + ": " + toText(textValue(e)));
                     }

@@ -44,8 +44,10 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
 
 void TextBuffer::release() {
     if (!data_) return;
-    if (mapped_) munmap(data_, mapped_);
-    else delete[] data_;
+    if (mapped_)
+        munmap(data_, mapped_);
+    else
+        delete[] data_;
     data_ = nullptr;
     size_ = 0;
     mapped_ = 0;

@@ -6,7 +6,7 @@
 namespace ts {
 
 class TextBuffer {
-public:
+  public:
     TextBuffer() = default;
     explicit TextBuffer(size_t size);  // throws std::bad_alloc
     ~TextBuffer();
@@ -19,7 +19,7 @@ public:
     size_t size() const { return size_; }
     explicit operator bool() const { return data_ != nullptr; }
 
-private:
+  private:
     void release();
 
     char* data_ = nullptr;

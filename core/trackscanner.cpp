@@ -11,14 +11,15 @@ bool isNameEnd(char c) {
 }
 
 class Scanner {
-public:
+  public:
     Scanner(std::string_view doc, size_t chunkBytes) : d_(doc), chunk_(chunkBytes) {}
 
     TrackLayout run() {
         size_t i = 0;
         if (d_.size() >= 3 && d_.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
         for (;;) {
-            const char* lt = static_cast<const char*>(std::memchr(d_.data() + i, '<', d_.size() - i));
+            const char* lt =
+                static_cast<const char*>(std::memchr(d_.data() + i, '<', d_.size() - i));
             if (!lt) return {};  // no segment found before the end
             i = static_cast<size_t>(lt - d_.data());
             const std::string_view rest = d_.substr(i);
@@ -31,7 +32,8 @@ public:
             } else if (rest.starts_with("<!")) {
                 // A DOCTYPE with an internal subset or anything stranger: let the parser judge.
                 const size_t gt = d_.find('>', i);
-                if (gt == std::string_view::npos || d_.substr(i, gt - i).find('[') != std::string_view::npos)
+                if (gt == std::string_view::npos ||
+                    d_.substr(i, gt - i).find('[') != std::string_view::npos)
                     return {};
                 i = gt + 1;
             } else if (rest.starts_with("</")) {
@@ -40,7 +42,8 @@ public:
                 while (j < d_.size() && !isNameEnd(d_[j])) ++j;
                 const std::string_view name = d_.substr(nameBegin, j - nameBegin);
                 const size_t gt = d_.find('>', j);
-                if (gt == std::string_view::npos || stack_.empty() || stack_.back() != name) return {};
+                if (gt == std::string_view::npos || stack_.empty() || stack_.back() != name)
+                    return {};
                 stack_.pop_back();
                 const size_t depth = stack_.size();
                 if (trkDepth_ && depth + 1 == trkDepth_) return {};  // first track has no segment
@@ -82,7 +85,7 @@ public:
         }
     }
 
-private:
+  private:
     bool skipPast(size_t& i, std::string_view end) {
         const size_t p = d_.find(end, i + 2);
         if (p == std::string_view::npos) return false;
@@ -93,7 +96,8 @@ private:
     size_t find(std::string_view what, size_t from, size_t to) const {
         if (from >= to) return std::string_view::npos;
         const void* p = memmem(d_.data() + from, to - from, what.data(), what.size());
-        return p ? static_cast<size_t>(static_cast<const char*>(p) - d_.data()) : std::string_view::npos;
+        return p ? static_cast<size_t>(static_cast<const char*>(p) - d_.data())
+                 : std::string_view::npos;
     }
 
     // "<" + mark (+ next) anywhere in [from, to); memchr on the rare mark keeps this fast.
@@ -103,7 +107,8 @@ private:
         while (p < stop) {
             p = static_cast<const char*>(std::memchr(p, mark, static_cast<size_t>(stop - p)));
             if (!p) return false;
-            if (p > d_.data() && p[-1] == '<' && (!next || (p + 1 < stop && p[1] == next))) return true;
+            if (p > d_.data() && p[-1] == '<' && (!next || (p + 1 < stop && p[1] == next)))
+                return true;
             ++p;
         }
         return false;

@@ -11,11 +11,11 @@
 namespace ts {
 
 struct TrackLayout {
-    bool usable = false;             // false: parse the whole document at once
-    size_t segmentOffset = 0;        // offset of "<trkseg" of the first segment
-    size_t contentBegin = 0;         // first byte after its start tag
-    size_t contentEnd = 0;           // offset of its end tag
-    std::vector<size_t> cuts;        // chunk bounds from contentBegin to contentEnd
+    bool usable = false;       // false: parse the whole document at once
+    size_t segmentOffset = 0;  // offset of "<trkseg" of the first segment
+    size_t contentBegin = 0;   // first byte after its start tag
+    size_t contentEnd = 0;     // offset of its end tag
+    std::vector<size_t> cuts;  // chunk bounds from contentBegin to contentEnd
 };
 
 TrackLayout ScanTrackLayout(std::string_view doc, size_t chunkBytes);

@@ -33,9 +33,11 @@ void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& ce
     }
 }
 
-std::string CsvWriter::save(const LogTable& table, const std::string& path, const CellText& cellText) {
+std::string CsvWriter::save(const LogTable& table, const std::string& path,
+                            const CellText& cellText) {
     return WriteFileAtomically(path, [&](AtomicFile& f) {
-        write(table, [&f](std::string_view s) { f.write(s); }, cellText);
+        write(
+            table, [&f](std::string_view s) { f.write(s); }, cellText);
     });
 }
 

@@ -10,7 +10,7 @@
 namespace ts {
 
 class CsvWriter {
-public:
+  public:
     // The text written for a cell; by default the cell as stored.
     using CellText = std::function<std::string(int column, int row, std::string_view stored)>;
 
@@ -18,7 +18,8 @@ public:
     using Sink = std::function<void(std::string_view)>;
     static void write(const LogTable& table, const Sink& out, const CellText& cellText = {});
     // Empty result: written; otherwise the error text.
-    static std::string save(const LogTable& table, const std::string& path, const CellText& cellText = {});
+    static std::string save(const LogTable& table, const std::string& path,
+                            const CellText& cellText = {});
 };
 
 }  // namespace ts

@@ -66,7 +66,7 @@ TEST(Cli, ErrorsInWalkOrderAndDecodedTable) {
     EXPECT_EQ(e.out, "1,9\n3,9\n2 errors found !\n");
     const CliRun d = cli({"decode", fixture("small-flight.gpx"), "--errorcodes", kCodes});
     EXPECT_EQ(d.status, 0);
-    EXPECT_NE(d.out.find(";16,8 V;12,5 A;123,5 | 80,25;") , std::string::npos) << d.out;
+    EXPECT_NE(d.out.find(";16,8 V;12,5 A;123,5 | 80,25;"), std::string::npos) << d.out;
     EXPECT_NE(d.out.find("100 | 200 Diff:100"), std::string::npos);
 }
 
@@ -78,9 +78,15 @@ TEST(Cli, ValueShowsTextFlagRecordAndCount) {
 }
 
 TEST(Cli, UsageErrorsExitWithTwo) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"nonsense"}, {"table"}, {"table", "a.gpx", "b.gpx"}, {"table", "a.gpx", "-o"},
-             {"info", "a.gpx", "--bogus"}, {"verify", "a.gpx", "--seed", "70000"}, {"value", "Voltage"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"nonsense"},
+                                               {"table"},
+                                               {"table", "a.gpx", "b.gpx"},
+                                               {"table", "a.gpx", "-o"},
+                                               {"info", "a.gpx", "--bogus"},
+                                               {"verify", "a.gpx", "--seed", "70000"},
+                                               {"value", "Voltage"}}) {
         const CliRun r = cli(args);
         EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_FALSE(r.err.empty());
@@ -118,11 +124,13 @@ TEST(Cli, HostileFilesGiveOneErrorLineAndStatusOne) {
 }
 
 TEST(Cli, EntityDefinitionsAreNotExpanded) {
-    const std::string path = writeTemp(
-        "entities.gpx",
-        "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
-        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]><gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><x>&c;</x></trkpt>"
-        "</trkseg></trk></gpx>");
+    const std::string path =
+        writeTemp("entities.gpx",
+                  "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+                  "\"&a;&a;&a;&a;&a;&a;\">"
+                  "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]><gpx><trk><trkseg><trkpt lat=\"1\" "
+                  "lon=\"2\"><x>&c;</x></trkpt>"
+                  "</trkseg></trk></gpx>");
     const CliRun r = cli({"table", path});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("1;1;2;\"&c;\";"), std::string::npos) << r.out;
@@ -148,5 +156,6 @@ TEST(Cli, VerifyListsDamagedRowsInListOrder) {
     EXPECT_EQ(none.out.substr(none.out.find("File")), "File checksum: none\n");
     // info adds the total only when asked to verify
     EXPECT_EQ(cli({"info", fixture("checksum-good.gpx")}).out.find("All: "), std::string::npos);
-    EXPECT_NE(cli({"info", fixture("checksum-good.gpx"), "--verify"}).out.find("All: "), std::string::npos);
+    EXPECT_NE(cli({"info", fixture("checksum-good.gpx"), "--verify"}).out.find("All: "),
+              std::string::npos);
 }

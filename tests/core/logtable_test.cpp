@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "logtable.h"
+
+#include <gtest/gtest.h>
 
 using namespace ts;
 
@@ -43,7 +43,7 @@ TEST(LogTable, GrowingKeepsCellsAndNewCellsAreEmpty) {
     t.setColumnCount(5);
     t.setColumnCount(10);
     EXPECT_EQ(t.cell(9, 50), "");  // shrinking drops the cells it cuts off
-    t.setCell(40, 1, "outside");     // beyond the table: dropped
+    t.setCell(40, 1, "outside");   // beyond the table: dropped
     EXPECT_EQ(t.cell(40, 1), "");
 }
 
@@ -57,7 +57,8 @@ TEST(LogTable, FindColumnRangeMatchAndCase) {
     EXPECT_EQ(t.findColumn("Current", 2), 4);
     EXPECT_EQ(t.findColumn("Current", 0, 3, LogTable::Match::Last), 1);
     EXPECT_EQ(t.findColumn("CURRENT"), -1);
-    EXPECT_EQ(t.findColumn("CURRENT", 0, -1, LogTable::Match::Last, LogTable::Case::Insensitive), 6);
+    EXPECT_EQ(t.findColumn("CURRENT", 0, -1, LogTable::Match::Last, LogTable::Case::Insensitive),
+              6);
     EXPECT_EQ(t.findColumn("Curr"), -1);  // whole text only
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "textutil.h"
+
+#include <gtest/gtest.h>
 
 using namespace ts;
 
@@ -10,9 +10,9 @@ TEST(GetField, FieldsBetweenSeparators) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {1, "", ""},     {3, "", ""},      {1, "abc", "abc"}, {2, "abc", ""},   {0, "a,b", ""},
-        {-1, "a,b", ""}, {2, "a,,b", ""},  {3, "a,,b", "b"},  {2, "a,b,", "b"}, {3, "a,b,", ""},
-        {4, "a,b,", ""}, {1, ",x", ""},    {2, ",x", "x"},
+        {1, "", ""},     {3, "", ""},     {1, "abc", "abc"}, {2, "abc", ""},   {0, "a,b", ""},
+        {-1, "a,b", ""}, {2, "a,,b", ""}, {3, "a,,b", "b"},  {2, "a,b,", "b"}, {3, "a,b,", ""},
+        {4, "a,b,", ""}, {1, ",x", ""},   {2, ",x", "x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetField(c.n, c.text, ','), c.expected) << c.n << " of '" << c.text << "'";
@@ -30,14 +30,15 @@ TEST(CountChar, LastFieldIsGetFieldOfCount) {
     for (const char* t : {"a", "a,b", "a,,c", ",b", "12,3,45,6"}) {
         const int n = CountChar(t, ',');
         const std::string_view text(t);
-        EXPECT_EQ(GetField(n, t, ','), text.substr(text.rfind(',') == std::string_view::npos ? 0 : text.rfind(',') + 1));
+        EXPECT_EQ(GetField(n, t, ','),
+                  text.substr(text.rfind(',') == std::string_view::npos ? 0 : text.rfind(',') + 1));
         EXPECT_EQ(GetField(n + 1, t, ','), "");
     }
 }
 
 TEST(Substring, ClampsLikeTheTextFunctions) {
     EXPECT_EQ(Substring("abcdef", 2, 3), "bcd");
-    EXPECT_EQ(Substring("abcdef", 0, 2), "ab");   // start below 1 counts as 1, count kept
+    EXPECT_EQ(Substring("abcdef", 0, 2), "ab");  // start below 1 counts as 1, count kept
     EXPECT_EQ(Substring("abcdef", -5, 2), "ab");
     EXPECT_EQ(Substring("abcdef", 5, 10), "ef");
     EXPECT_EQ(Substring("abcdef", 7, 1), "");
