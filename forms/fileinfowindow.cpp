@@ -77,7 +77,7 @@ FileInfoWindow::FileInfoWindow(QWidget* parent)
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setColumnCount(3);
     table_->setRowCount(1);
-    connect(table_, &QTableWidget::cellDoubleClicked, this, &FileInfoWindow::JvStringGrid1DblClick);
+    connect(table_, &QTableWidget::cellDoubleClicked, this, &FileInfoWindow::selectRowOfStatistic);
 
     if (const QScreen* screen = parent ? parent->screen() : nullptr) {
         move(screen->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
@@ -134,7 +134,7 @@ void FileInfoWindow::setStatistics(const std::vector<ColumnStatistic>& stats) {
 QString FileInfoWindow::firmwareText() const { return firmware_->text(); }
 QString FileInfoWindow::informationText() const { return memo_->toPlainText(); }
 
-void FileInfoWindow::JvStringGrid1DblClick(int row, int column) {
+void FileInfoWindow::selectRowOfStatistic(int row, int column) {
     if (row < 1 || row > static_cast<int>(stats_.size())) return;
     const ColumnStatistic& s = stats_[row - 1];
     // A statistic that took no value in this load has no row to go to.

@@ -27,7 +27,7 @@ class FileInfoWindow : public QWidget {
     QString informationText() const;
     QTableWidget* statisticsTable() const { return table_; }
 
-    void JvStringGrid1DblClick(int row, int column);
+    void selectRowOfStatistic(int row, int column);
 
   signals:
     // The main window's SelectRow with the current column kept.

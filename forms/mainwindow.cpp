@@ -95,14 +95,14 @@ void MainWindow::buildLayout() {
 }
 
 void MainWindow::connectMenus() {
-    connect(menus_.openGpx, &QAction::triggered, this, &MainWindow::OpenGPX1Click);
-    connect(menus_.saveGpx, &QAction::triggered, this, &MainWindow::SaveGPX1Click);
-    connect(menus_.showGpxInfo, &QAction::triggered, this, &MainWindow::ShowGPXInfo1Click);
-    connect(menus_.openInEditor, &QAction::triggered, this, &MainWindow::OpeninEditor1Click);
-    connect(menus_.exit, &QAction::triggered, this, &MainWindow::Exit1Click);
-    connect(menus_.parseData, &QAction::toggled, this, &MainWindow::MenuParsedataClick);
-    connect(menus_.prev, &QAction::triggered, this, &MainWindow::PrevClick);
-    connect(menus_.next, &QAction::triggered, this, &MainWindow::Next1Click);
+    connect(menus_.openGpx, &QAction::triggered, this, &MainWindow::openLog);
+    connect(menus_.saveGpx, &QAction::triggered, this, &MainWindow::saveTableAsCsv);
+    connect(menus_.showGpxInfo, &QAction::triggered, this, &MainWindow::showFileInfo);
+    connect(menus_.openInEditor, &QAction::triggered, this, &MainWindow::openInEditor);
+    connect(menus_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
+    connect(menus_.parseData, &QAction::toggled, this, &MainWindow::setParseData);
+    connect(menus_.prev, &QAction::triggered, this, &MainWindow::selectPreviousError);
+    connect(menus_.next, &QAction::triggered, this, &MainWindow::selectNextError);
 }
 
 // Top left, full width, half the height; maximized when there is more than one screen.
@@ -119,10 +119,10 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (startupScheduled_) return;
     startupScheduled_ = true;
     // After the window is on screen, so the open dialog and the load have a window to belong to.
-    QTimer::singleShot(0, this, &MainWindow::FormPaint);
+    QTimer::singleShot(0, this, &MainWindow::runStartup);
 }
 
-void MainWindow::FormPaint() {
+void MainWindow::runStartup() {
     // The decimal comma is built into the number helpers; nothing to switch here.
     googleEarthCommand_ = DesktopIntegration::FindGoogleEarthCommand();
     menus_.extrudeAltitude->setEnabled(true);
@@ -146,7 +146,7 @@ void MainWindow::FormPaint() {
     if (first.contains(QLatin1String(".gpx")) || first.contains(QLatin1String(".GPX")))
         LoadGpxFile(first);
     else
-        OpenGPX1Click();
+        openLog();
     emit startupFinished();
 }
 
@@ -280,7 +280,7 @@ void MainWindow::finishLoad() {
     setWindowTitle(Title() + ": " + currentFile_ + "  <" +
                    QString::fromStdString(log_.load.firmware) + ">");
     if (!log_.errorLines.empty()) {
-        if (menus_.autoJumpToErrorLine->isChecked()) Next1Click();
+        if (menus_.autoJumpToErrorLine->isChecked()) selectNextError();
         raise();
         activateWindow();
     }
@@ -336,24 +336,24 @@ void MainWindow::SelectRow(int row, int column) {
     emit rowSelected(row);
 }
 
-void MainWindow::Next1Click() {
+void MainWindow::selectNextError() {
     if (const auto e = NextErrorLine(log_.errorLines, log_.load.table.rowCount(), selectedRow_))
         SelectRow(e->row, e->column);
 }
 
-void MainWindow::PrevClick() {
+void MainWindow::selectPreviousError() {
     if (const auto e = PrevErrorLine(log_.errorLines, log_.load.table.rowCount(), selectedRow_))
         SelectRow(e->row, e->column);
 }
 
-void MainWindow::OpenGPX1Click() {
+void MainWindow::openLog() {
     if (loading()) return;
     // File name filters are case-sensitive here, unlike on the logger's home system.
     const QString path = dialogs_->openFileName(this, QStringLiteral("*.gpx (*.gpx *.GPX)"));
     if (!path.isEmpty()) LoadGpxFile(path);
 }
 
-void MainWindow::SaveGPX1Click() {
+void MainWindow::saveTableAsCsv() {
     const QString path = dialogs_->saveFileName(this);
     if (path.isEmpty()) return;
     const std::string error = CsvWriter::save(log_.load.table, LocalPath(path));
@@ -361,21 +361,21 @@ void MainWindow::SaveGPX1Click() {
         dialogs_->critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
 }
 
-void MainWindow::ShowGPXInfo1Click() {
+void MainWindow::showFileInfo() {
     info_->show();
     info_->raise();
     info_->activateWindow();
 }
 
-void MainWindow::OpeninEditor1Click() {
+void MainWindow::openInEditor() {
     if (currentFile_.isEmpty()) return;
     if (!DesktopIntegration::OpenInTextEditor(currentFile_))
         dialogs_->critical(this, QStringLiteral("ERROR"),
                            QStringLiteral("No text editor could be started for ") + currentFile_);
 }
 
-void MainWindow::Exit1Click() { close(); }
+void MainWindow::exitProgram() { close(); }
 
-void MainWindow::MenuParsedataClick() { model_->setParseData(menus_.parseData->isChecked()); }
+void MainWindow::setParseData() { model_->setParseData(menus_.parseData->isChecked()); }
 
 }  // namespace ts

@@ -39,15 +39,15 @@ class MainWindow : public QMainWindow {
     void LoadGpxFile(const QString& path);
     // The one way to change the selected row; column -1 keeps the table's current column.
     void SelectRow(int row, int column);
-    void PrevClick();
-    void Next1Click();
+    void selectPreviousError();
+    void selectNextError();
 
-    void OpenGPX1Click();
-    void SaveGPX1Click();
-    void ShowGPXInfo1Click();
-    void OpeninEditor1Click();
-    void Exit1Click();
-    void MenuParsedataClick();
+    void openLog();
+    void saveTableAsCsv();
+    void showFileInfo();
+    void openInEditor();
+    void exitProgram();
+    void setParseData();
 
     int selectedRow() const { return selectedRow_; }
     QString currentFileName() const { return currentFile_; }
@@ -79,7 +79,7 @@ class MainWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void FormPaint();
+    void runStartup();
     void buildLayout();
     void connectMenus();
     void setInitialPlacement();

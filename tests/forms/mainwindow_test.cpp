@@ -168,7 +168,7 @@ class MainWindowTest : public QObject {
         h.start();
         QVERIFY(h.load(h.write("short.gpx", FlightGpx(8, {{2, 1}}).toUtf8())));
         QCOMPARE(h.window->selectedRow(), -1);
-        h.window->Next1Click();
+        h.window->selectNextError();
         QCOMPARE(h.window->selectedRow(), -1);
 
         h.window->menus().autoJumpToErrorLine->setChecked(false);
@@ -204,7 +204,7 @@ class MainWindowTest : public QObject {
         h.start();
         QVERIFY(h.load(Fixture("small-flight.gpx")));  // lowest voltage in row 2
         QTableWidget* stats = h.window->infoWindow()->statisticsTable();
-        h.window->ShowGPXInfo1Click();
+        h.window->showFileInfo();
         QVERIFY(QTest::qWaitForWindowExposed(h.window->infoWindow()));
         DoubleClickCell(stats, 1, 1);
         QCOMPARE(h.window->selectedRow(), 2);
@@ -215,14 +215,14 @@ class MainWindowTest : public QObject {
         h.start();
         QVERIFY(h.load(Fixture("small-flight.gpx")));
         h.dialogs->saveAnswer = h.dir.filePath("out.csv");
-        h.window->SaveGPX1Click();
+        h.window->saveTableAsCsv();
         QFile written(h.dialogs->saveAnswer), expected(Fixture("small-flight.csv"));
         QVERIFY(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), expected.readAll());
 
         h.dialogs->events.clear();
         h.dialogs->saveAnswer = h.dir.filePath("no/such/folder/out.csv");
-        h.window->SaveGPX1Click();
+        h.window->saveTableAsCsv();
         QCOMPARE(h.dialogs->events.size(), 2);
         QVERIFY(h.dialogs->events[1].startsWith("critical|ERROR|"));
         QVERIFY(!QFile::exists(h.dialogs->saveAnswer));
