@@ -5,6 +5,10 @@
 #include <map>
 #include <optional>
 
+#include "chartdefinition.h"
+#include "chartfiles.h"
+#include "chartreport.h"
+#include "chartseries.h"
 #include "csvwriter.h"
 #include "datafiles.h"
 #include "errorcodetexts.h"
@@ -24,6 +28,8 @@ constexpr const char* kUsage =
     "  value  NAME TEXT                    decodes one cell: text, flag, recorded, count\n"
     "  errors LOG                          the error lines in walk order and the error count\n"
     "  verify LOG [--seed N]               the checksum test: failed rows, total, verdict\n"
+    "  charts LOG [--ini FILE]             the charts a definition file builds (default "
+    "CHARTS.INI)\n"
     "options: --errorcodes FILE  error code texts (default: errorcodes.txt of the data folders)\n";
 
 struct Args {
@@ -82,6 +88,7 @@ class Cli {
             if (cmd == "value") return value(parseArgs(raw, {"--errorcodes"}, {}));
             if (cmd == "errors") return errors(parseArgs(raw, {"--errorcodes"}, {}));
             if (cmd == "verify") return verify(parseArgs(raw, {"--seed", "--errorcodes"}, {}));
+            if (cmd == "charts") return charts(parseArgs(raw, {"--ini", "--errorcodes"}, {}));
             throw UsageError{"unknown command '" + cmd + "'"};
         } catch (const UsageError& e) {
             err_ << "trackscope2-cli: " << e.text << "\n" << kUsage;
@@ -225,6 +232,23 @@ class Cli {
                                                                   : "none";
         out_ << "File checksum: " << verdict << "\n";
         return c.verdict == ChecksumVerdict::Bad || !c.error.empty() ? 1 : 0;
+    }
+
+    int charts(const Args& a) {
+        std::string ini = a.get("--ini");
+        if (!a.has("--ini")) {
+            for (const std::string& folder : DataFolders())
+                if (ini = DefaultChartFile(folder); !ini.empty()) break;
+        } else if (!std::filesystem::is_regular_file(ini)) {
+            throw UsageError{ini + ": chart definition file not found"};
+        }
+        auto log = load(a, false);
+        if (!log) return 1;
+        // Without a default file the window opens no chart, and so prints nothing here.
+        if (ini.empty()) return 0;
+        WriteChartReport(BuildCharts(log->load.table, ReadChartDefinitions(IniFile::load(ini))),
+                         out_);
+        return out_ ? 0 : 1;
     }
 
     ErrorCodeTexts errorCodes_;

@@ -159,3 +159,27 @@ TEST(Cli, VerifyListsDamagedRowsInListOrder) {
     EXPECT_NE(cli({"info", fixture("checksum-good.gpx"), "--verify"}).out.find("All: "),
               std::string::npos);
 }
+
+TEST(Cli, ChartsReportsWhatADefinitionFileBuilds) {
+    const std::string ini = writeTemp(
+        "charts.ini",
+        "[Chart1]\r\nChartName=Power\r\nChartYMax=50\r\nSeries1Ident=Voltage\r\n"
+        "Series2Ident=Current\r\nSeries2Name=Amps\r\n"
+        "[Chart2]\r\nChartType=LineExt\r\nChartX=Lon\r\nChartXInvert=1\r\nSeries1Ident=Lat\r\n"
+        "[Chart3]\r\nSeries1Ident=NoSuchColumn\r\n");
+    const CliRun r = cli({"charts", fixture("small-flight.gpx"), "--ini", ini});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "chart\tname=Power\ttag=0\tymin=auto\tymax=50\txmin=auto\txmax=auto\txinverted=0\n"
+              "series\ttitle=Voltage\tkind=line\tpoints=3\tfirst=1,16.8\tlast=3,16.8\tcolours=auto:3\n"
+              "series\ttitle=Amps\tkind=line\tpoints=2\tfirst=1,12.5\tlast=2,30.1\tcolours=auto:2\n"
+              "chart\tname=Chart2\ttag=1\tymin=auto\tymax=auto\txmin=auto\txmax=auto\txinverted=1\n"
+              "series\ttitle=Lat\tkind=point\tpoints=3\tfirst=9.25,48.5\tlast=9.27,48.7\tcolours=auto:3\n"
+              "series\ttitle=Lat\tkind=line\tpoints=3\tfirst=9.25,48.5\tlast=9.27,48.7\tcolours=auto:3\n");
+
+    EXPECT_EQ(cli({"charts", fixture("small-flight.gpx"), "--ini", "/no/such.ini"}).status, 2);
+    EXPECT_EQ(cli({"charts", "/no/such.gpx", "--ini", ini}).status, 1);
+    // The shipped default file builds its charts on any log without failing.
+    const CliRun d = cli({"charts", fixture("small-flight.gpx")});
+    EXPECT_EQ(d.status, 0) << d.err;
+}

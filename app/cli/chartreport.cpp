@@ -1,0 +1,52 @@
+#include "chartreport.h"
+
+#include <array>
+#include <charconv>
+#include <string>
+
+namespace ts {
+namespace {
+
+// C locale, shortest text that reads back the same.
+std::string Number(double v) {
+    std::array<char, 32> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    return std::string(buf.data(), r.ptr);
+}
+
+std::string Limit(const std::optional<double>& v) { return v ? Number(*v) : "auto"; }
+
+std::string Point(const SeriesData& s, size_t i) {
+    return s.x.empty() ? std::string() : Number(s.x[i]) + "," + Number(s.y[i]);
+}
+
+std::string Colours(const SeriesData& s) {
+    std::string text;
+    for (PointColour c : kAllColours) {
+        const auto n = std::count(s.colours.begin(), s.colours.end(), c);
+        if (n == 0) continue;
+        if (!text.empty()) text += ",";
+        text += std::string(ColourName(c)) + ":" + std::to_string(n);
+    }
+    return text;
+}
+
+}  // namespace
+
+void WriteChartReport(const std::vector<ChartData>& charts, std::ostream& out) {
+    for (const ChartData& c : charts) {
+        out << "chart\tname=" << c.name << "\ttag=" << (c.xy ? 1 : 0)
+            << "\tymin=" << Limit(c.limits.yMin) << "\tymax=" << Limit(c.limits.yMax)
+            << "\txmin=" << Limit(c.limits.xMin) << "\txmax=" << Limit(c.limits.xMax)
+            << "\txinverted=" << (c.limits.xInverted ? 1 : 0) << "\n";
+        for (const SeriesData& s : c.series) {
+            out << "series\ttitle=" << s.title
+                << "\tkind=" << (s.isPointSeries() ? "point" : "line") << "\tpoints=" << s.x.size()
+                << "\tfirst=" << Point(s, 0)
+                << "\tlast=" << Point(s, s.x.empty() ? 0 : s.x.size() - 1)
+                << "\tcolours=" << Colours(s) << "\n";
+        }
+    }
+}
+
+}  // namespace ts

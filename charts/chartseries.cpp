@@ -1,0 +1,239 @@
+#include "chartseries.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "numbers.h"
+#include "textutil.h"
+
+namespace ts {
+namespace {
+
+constexpr int kMaskBase = 1000;
+
+PointColour ColourOf(ColouringMode mode, int flags, int event) {
+    PointColour c = PointColour::Grey;
+    const bool out1 = flags & 8;
+    const bool out2 = flags & 16;
+    const bool wp = (event & 0xFF) != 0;
+    const int m = static_cast<int>(mode);
+    if ((m == 1 || m == 3) && out1) c = PointColour::Green;
+    if ((m == 2 || m == 3) && out2) c = PointColour::Red;
+    if (m == 3 && out1 && out2) c = PointColour::Yellow;
+    if (m == 4 && wp) c = PointColour::Blue;
+    if (m == 5 && wp && out2) c = PointColour::Green;
+    return c;
+}
+
+// The text after the first "x" up to the next one, as hexadecimal; not hexadecimal reads 0.
+std::string HexCellAsDecimal(std::string_view value) {
+    const size_t x = value.find('x');
+    std::string_view digits = value.substr(x + 1);
+    digits = digits.substr(0, digits.find('x'));
+    const bool hex = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char ch) {
+        return std::isxdigit(static_cast<unsigned char>(ch));
+    });
+    std::optional<int32_t> v;
+    if (hex) {
+        std::string text(1, '$');
+        text.append(digits);
+        v = ReadInteger(text);
+    }
+    return IntToText(v.value_or(0));
+}
+
+void SortByX(SeriesData& s) {
+    if (std::is_sorted(s.x.begin(), s.x.end())) return;
+    std::vector<size_t> order(s.x.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return s.x[a] < s.x[b]; });
+    auto permute = [&order](auto& v) {
+        std::remove_reference_t<decltype(v)> out;
+        out.reserve(v.size());
+        for (size_t i : order) out.push_back(v[i]);
+        v.swap(out);
+    };
+    permute(s.x);
+    permute(s.y);
+    permute(s.rows);
+    permute(s.colours);
+}
+
+void FillRows(const LogTable& table, SeriesData& series, const FillRequest& rq, int from, int to) {
+    const bool coloured = rq.mode != ColouringMode::None;
+    const int last = table.columnCount() - 2;
+    const int flagsColumn =
+        coloured ? table.findColumn("FCFlags2", 1, last, LogTable::Match::Last) : -1;
+    const int wpColumn = coloured ? table.findColumn("WP", 1, last, LogTable::Match::Last) : -1;
+    const bool altimeter = table.cell(rq.identColumn, 0) == "Altimeter";
+    std::string value;
+    for (int r = from; r < to; ++r) {
+        const std::string_view cell = table.cell(rq.identColumn, r);
+        const char separator = cell.find(';') != std::string_view::npos ? ';' : ',';
+        value.assign(cell);
+        std::string xText =
+            rq.xColumn == -1 ? IntToText(r) : std::string(table.cell(rq.xColumn, r));
+        if (value.find("0x") != std::string::npos) value = HexCellAsDecimal(value);
+        if (rq.position > kMaskBase) {
+            const auto v = ReadInteger(value);
+            if (!v) continue;
+            value = IntToText(*v & 255 & (rq.position - kMaskBase));
+        } else if (rq.position >= 1) {
+            value = std::string(GetField(rq.position, value, separator));
+        }
+        if (rq.xField >= 1) xText = std::string(GetField(rq.xField, xText, separator));
+        const auto x = ReadDecimal(xText);
+        std::replace(value.begin(), value.end(), '.', ',');
+        auto y = ReadDecimal(value);
+        if (!x || !y) continue;
+        if (altimeter) *y *= 0.05;
+
+        PointColour colour = PointColour::Auto;
+        if (coloured) {
+            int flags = 0;
+            int event = 0;
+            if (flagsColumn != -1) {
+                const auto f = ReadInteger(Substring(table.cell(flagsColumn, r), 6, 4));
+                if (!f) continue;
+                flags = *f & 0xFF;
+                if (wpColumn != -1) {
+                    const std::string_view wp = table.cell(wpColumn, r);
+                    if (CountChar(wp, ',') >= 4) {
+                        const auto e = ReadInteger(GetField(4, wp, ','));
+                        if (!e) continue;
+                        event = *e;
+                    }
+                }
+            }
+            colour = series.isPointSeries() ? ColourOf(rq.mode, flags, event) : PointColour::Grey;
+        } else if (rq.position == kMaskBase || (rq.position > kMaskBase && *y == 0)) {
+            continue;
+        }
+        series.x.push_back(*x);
+        series.y.push_back(*y);
+        series.rows.push_back(r);
+        series.colours.push_back(colour);
+    }
+}
+
+}  // namespace
+
+const char* ColourName(PointColour c) {
+    switch (c) {
+        case PointColour::Grey:
+            return "grey";
+        case PointColour::Green:
+            return "green";
+        case PointColour::Red:
+            return "red";
+        case PointColour::Yellow:
+            return "yellow";
+        case PointColour::Blue:
+            return "blue";
+        case PointColour::Auto:
+            break;
+    }
+    return "auto";
+}
+
+void FillSeries(const LogTable& table, SeriesData& series, const FillRequest& request) {
+    if (request.identColumn < 0) return;
+    FillRows(table, series, request, 1, table.rowCount());
+    if (!series.addedOrder) SortByX(series);
+}
+
+std::vector<SeriesData> AddChartSeries(const LogTable& table, const SeriesRequest& rq) {
+    const int identColumn = table.findColumn(rq.ident);
+    const int xColumn = rq.chartX.empty() ? -1 : table.findColumn(rq.chartX);
+    if (identColumn == -1 || (!rq.chartX.empty() && xColumn == -1)) return {};
+
+    SeriesData main;
+    main.title = rq.title;
+    std::vector<SeriesData> built;
+    if (rq.chartType == "Line") {
+        main.kind = SeriesKind::Line;
+    } else if (rq.chartType == "Point") {
+        main.kind = SeriesKind::Point;
+    } else if (rq.chartType == "Flags") {
+        main.kind = SeriesKind::Flags;
+    } else if (rq.chartType == "LineExt") {
+        SeriesData points;
+        points.title = rq.title;
+        points.kind = SeriesKind::LineExtPoints;
+        points.colourEachPoint = rq.mode != ColouringMode::None;
+        points.addedOrder = points.colourEachPoint || rq.xField > 0;
+        FillSeries(table, points, {identColumn, rq.mode, rq.xField, xColumn, rq.position});
+        built.push_back(std::move(points));
+        main.kind = SeriesKind::LineExtLine;
+        main.addedOrder = true;
+    } else {
+        return {};
+    }
+    const FillRequest fill =
+        rq.chartX.empty() ? FillRequest{identColumn, ColouringMode::None, 0, -1, rq.position}
+                          : FillRequest{identColumn, rq.mode, rq.xField, xColumn, rq.position};
+    FillSeries(table, main, fill);
+    built.push_back(std::move(main));
+    return built;
+}
+
+std::vector<ChartData> BuildCharts(const LogTable& table, const std::vector<ChartDefinition>& defs,
+                                   const ChartProgress& progress) {
+    long long total = 0;
+    for (const ChartDefinition& d : defs)
+        total += static_cast<long long>(d.series.size()) * std::max(0, table.rowCount() - 1);
+    long long done = 0;
+    std::vector<ChartData> charts;
+    for (const ChartDefinition& d : defs) {
+        ChartData chart;
+        chart.name = d.name;
+        chart.xIsRow = d.x.empty();
+        for (const SeriesDefinition& s : d.series) {
+            SeriesRequest rq{s.title,
+                             s.ident,
+                             d.type,
+                             s.position,
+                             d.x,
+                             d.x.empty() ? 0 : d.xField,
+                             d.x.empty() ? ColouringMode::None : d.mode};
+            for (SeriesData& built : AddChartSeries(table, rq)) {
+                if (built.kind == SeriesKind::LineExtPoints) {
+                    chart.xy = true;
+                    chart.geoFormats = chart.geoFormats || built.colourEachPoint;
+                }
+                chart.series.push_back(std::move(built));
+            }
+            done += std::max(0, table.rowCount() - 1);
+            if (progress && !progress(done, total)) return {};
+        }
+        if (chart.series.empty()) continue;
+        chart.limits = d.limits;
+        charts.push_back(std::move(chart));
+    }
+    return charts;
+}
+
+std::vector<UserColumn> UserChartColumns(const LogTable& table) {
+    std::vector<UserColumn> columns;
+    for (int c = 0; c < table.columnCount(); ++c) {
+        const std::string_view name = table.cell(c, 0);
+        if (name.empty()) continue;
+        if (ReadDecimal(table.cell(c, 1)))
+            columns.push_back({std::string(name), -1});
+        else if (name == "Altimeter")
+            columns.push_back({std::string(name), 1});
+    }
+    return columns;
+}
+
+int PointIndexOfRow(const SeriesData& s, int row) {
+    if (s.addedOrder || !std::is_sorted(s.rows.begin(), s.rows.end())) {
+        const auto it = std::find(s.rows.begin(), s.rows.end(), row);
+        return it == s.rows.end() ? -1 : static_cast<int>(it - s.rows.begin());
+    }
+    const auto it = std::lower_bound(s.rows.begin(), s.rows.end(), row);
+    return it != s.rows.end() && *it == row ? static_cast<int>(it - s.rows.begin()) : -1;
+}
+
+}  // namespace ts

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "chartdefinition.h"
+#include "chartfiles.h"
+#include "chartplacement.h"
+#include "chartseries.h"
+#include "inifile.h"
+#include "logtable.h"
+
+using namespace ts;
+
+namespace {
+
+// Header names, then the data rows; column 0 holds the row numbers, one spare column at the end.
+LogTable makeTable(const std::vector<std::string>& header,
+                   const std::vector<std::vector<std::string>>& rows) {
+    LogTable t;
+    t.setColumnCount(std::max<int>(10, static_cast<int>(header.size()) + 2));
+    t.setRowCount(static_cast<int>(rows.size()) + 1);
+    for (size_t c = 0; c < header.size(); ++c) t.setCell(static_cast<int>(c) + 1, 0, header[c]);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        t.setCell(0, static_cast<int>(r) + 1, std::to_string(r + 1));
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            t.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
+    }
+    return t;
+}
+
+std::vector<ChartDefinition> defs(const std::string& ini) {
+    return ReadChartDefinitions(IniFile::parse(ini));
+}
+
+SeriesData fill(const LogTable& t, const std::string& ident, int position, int xColumn = -1,
+                int xField = 0, ColouringMode mode = ColouringMode::None,
+                SeriesKind kind = SeriesKind::Line) {
+    SeriesData s;
+    s.kind = kind;
+    s.addedOrder = kind == SeriesKind::LineExtLine;
+    FillSeries(t, s, {t.findColumn(ident), mode, xField, xColumn, position});
+    return s;
+}
+
+}  // namespace
+
+TEST(IniFile, FollowsTheProfileRules) {
+    const IniFile ini = IniFile::parse(
+        "[chart1]\r\nCHARTNAME = \"My chart\" \r\nempty=\r\nhex=$1F\r\nhex2=0x10\r\nshort=0x\r\n"
+        "neg=-5\r\nbad=12a\r\nquote='x'\r\n[Chart2]\r\n[Chart3]\r\nk=v\r\n[CHART3]\r\nk=later\r\n");
+    EXPECT_TRUE(ini.hasSection("Chart1"));
+    EXPECT_FALSE(ini.hasSection("Chart2"));  // no keys: not there
+    EXPECT_EQ(ini.readString("CHART1", "ChartName", "?"), "My chart");
+    EXPECT_EQ(ini.value("Chart1", "empty"), std::optional<std::string>(""));
+    EXPECT_EQ(ini.value("Chart1", "missing"), std::nullopt);
+    EXPECT_EQ(ini.readInteger("Chart1", "hex", 0), 31);
+    EXPECT_EQ(ini.readInteger("Chart1", "hex2", 0), 16);
+    EXPECT_EQ(ini.readInteger("Chart1", "short", 7), 7);  // "0x" alone is no hex number
+    EXPECT_EQ(ini.readInteger("Chart1", "neg", 0), -5);
+    EXPECT_EQ(ini.readInteger("Chart1", "bad", 3), 3);
+    EXPECT_EQ(ini.readInteger("Chart1", "empty", 4), 4);
+    EXPECT_EQ(ini.readString("Chart1", "quote", ""), "x");
+    EXPECT_EQ(ini.readString("Chart3", "k", ""), "v");  // the first section of a name wins
+}
+
+TEST(IniFile, LongValuesAreCutAndHostileTextIsHarmless) {
+    const std::string big(1 << 20, 'a');
+    IniFile ini = IniFile::parse("[Chart1]\nv=" + big + "\n");
+    EXPECT_EQ(ini.readString("Chart1", "v", "").size(), IniFile::kMaxValue);
+
+    std::string binary;
+    for (int i = 0; i < 100000; ++i) binary += static_cast<char>((i * 7919) % 256);
+    ini = IniFile::parse(binary);
+    EXPECT_TRUE(defs(binary).empty());
+
+    std::string many;
+    for (int i = 1; i <= 100000; ++i) many += "[Chart" + std::to_string(i) + "]\nSeries1Ident=x\n";
+    EXPECT_EQ(defs(many).size(), 100000u);
+    EXPECT_TRUE(IniFile::load("/nonexistent/charts.ini").value("a", "b") == std::nullopt);
+}
+
+TEST(ChartDefinitions, NumberingStopsAtTheFirstGap) {
+    EXPECT_TRUE(defs("[Chart2]\nSeries1Ident=A\n").empty());
+    const auto d = defs(
+        "[Chart1]\nSeries1Ident=A\n[Chart2]\nSeries1Ident=B\nSeries3Ident=C\n[Chart4]"
+        "\nSeries1Ident=D\n");
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].name, "Chart1");
+    ASSERT_EQ(d[1].series.size(), 1u);  // series 3 without series 2 is never read
+    EXPECT_EQ(defs("[Chart1]\nSeries1Ident=A\n[Chart2]\n[Chart3]\nSeries1Ident=B\n").size(), 1u);
+}
+
+TEST(ChartDefinitions, FlagsIdentsAreTranslated) {
+    const auto d = defs(
+        "[Chart1]\nChartType=Flags\nSeries1Ident=PH\nSeries1Name=Hold\nSeries2Ident=GPS_OK\n"
+        "Series3Ident=Other\nSeries3Position=1003\n");
+    ASSERT_EQ(d[0].series.size(), 3u);
+    EXPECT_EQ(d[0].series[0].title, "PH");
+    EXPECT_EQ(d[0].series[0].ident, "NCFlag");
+    EXPECT_EQ(d[0].series[0].position, 1002);
+    EXPECT_EQ(d[0].series[1].position, 1128);
+    EXPECT_EQ(d[0].series[2].ident, "Other");
+    EXPECT_EQ(d[0].series[2].position, 1003);
+    // Fixed words are compared in exact case; "line" is no chart type and "ph" no flag.
+    const auto lower = defs("[Chart1]\nChartType=flags\nSeries1Ident=PH\n");
+    EXPECT_EQ(lower[0].series[0].ident, "PH");
+}
+
+TEST(ChartDefinitions, AxisLimitsOfAnUndrawnChart) {
+    struct Case {
+        const char* keys;
+        std::optional<double> yMin, yMax, xMin, xMax;
+        bool inverted;
+    };
+    const Case cases[] = {
+        {"ChartYMin=10\n", {}, {}, {}, {}, false},
+        {"ChartYMin=-5\n", -5, {}, {}, {}, false},
+        {"ChartYMax=0\n", {}, {}, {}, {}, false},
+        {"ChartYMax=50\nChartYMin=10\n", 10, 50, {}, {}, false},
+        {"ChartYMax=50\nChartYMin=50\n", {}, 50, {}, {}, false},
+        {"ChartXMin=100\nChartXMax=500\n", {}, {}, {}, 500, false},
+        {"ChartXMin=-100\nChartXMax=-200\n", {}, {}, -100, {}, false},
+        {"ChartYMax=abc\n", {}, 1000, {}, {}, false},  // unreadable: the default
+        {"ChartXInvert=0x1\n", {}, {}, {}, {}, true},
+        {"ChartXInvert=0\n", {}, {}, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto d = defs(std::string("[Chart1]\nSeries1Ident=A\n") + c.keys);
+        EXPECT_EQ(d[0].limits.yMin, c.yMin);
+        EXPECT_EQ(d[0].limits.yMax, c.yMax);
+        EXPECT_EQ(d[0].limits.xMin, c.xMin);
+        EXPECT_EQ(d[0].limits.xMax, c.xMax);
+        EXPECT_EQ(d[0].limits.xInverted, c.inverted);
+    }
+}
+
+TEST(ChartDefinitions, ColouringOnlyWithAnXColumn) {
+    auto d = defs("[Chart1]\nChartExtra=OUT12\nChartXPosition=2\nSeries1Ident=A\n");
+    EXPECT_EQ(d[0].mode, ColouringMode::None);
+    EXPECT_EQ(d[0].xField, 0);
+    d = defs("[Chart1]\nChartX=Lon\nChartExtra=OUT2WPEvent\nSeries1Ident=A\n");
+    EXPECT_EQ(d[0].mode, ColouringMode::Out2WpEvent);
+    EXPECT_EQ(ColouringModeOf("out1"), ColouringMode::None);
+}
+
+TEST(FillSeries, ValueFieldsMasksAndNumbers) {
+    struct Case {
+        const char* cell;
+        int position;
+        std::optional<double> y;  // none: the row adds no point
+    };
+    const Case cases[] = {
+        {"1;2;3", 2, 2},     {"1,2,3", 2, 2},    {"1,2;3", 2, 3},   {"0x1F", 0, 31},
+        {"0x1F", 1016, 16},  {"0x1F", 1032, {}}, {"12.5", 0, 12.5}, {"12,5", 0, 12.5},
+        {"12.5.1", 0, {}},   {"5", 1000, {}},    {"", 0, {}},       {"1;2", 3, {}},
+        {"0x10,0x04", 0, 0}, {"abc", 1001, {}},  {"7", -3, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + " @" + std::to_string(c.position));
+        const LogTable t = makeTable({"V"}, {{c.cell}});
+        const SeriesData s = fill(t, "V", c.position);
+        if (!c.y) {
+            EXPECT_TRUE(s.y.empty());
+        } else {
+            ASSERT_EQ(s.y.size(), 1u);
+            EXPECT_DOUBLE_EQ(s.y[0], *c.y);
+            EXPECT_EQ(s.colours[0], PointColour::Auto);
+        }
+    }
+}
+
+TEST(FillSeries, RowsXValuesAndAltimeterScaling) {
+    LogTable t = makeTable({"V", "X", "Altimeter"},
+                           {{"5", "48,1", "2000"}, {"7", "48.1", "3,'L'"}, {"7", "47,5", "x"}});
+    SeriesData s = fill(t, "V", 0);
+    EXPECT_EQ(s.x, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(s.y, (std::vector<double>{5, 7, 7}));
+    EXPECT_EQ(s.rows, (std::vector<int>{1, 2, 3}));
+    // An x text with a point is no number; the others sort by x, equal x in row order.
+    s = fill(t, "V", 0, t.findColumn("X"));
+    EXPECT_EQ(s.x, (std::vector<double>{47.5, 48.1}));
+    EXPECT_EQ(s.rows, (std::vector<int>{3, 1}));
+    s = fill(t, "V", 0, t.findColumn("X"), 0, ColouringMode::None, SeriesKind::LineExtLine);
+    EXPECT_EQ(s.rows, (std::vector<int>{1, 3}));  // the XY line keeps row order
+    s = fill(t, "Altimeter", 1);
+    ASSERT_EQ(s.y.size(), 2u);
+    EXPECT_DOUBLE_EQ(s.y[0], 100);
+    EXPECT_DOUBLE_EQ(s.y[1], 0.15);
+}
+
+TEST(FillSeries, XFieldUsesTheValueCellsSeparator) {
+    const LogTable t = makeTable({"V", "X"}, {{"1;2", "3,5;9"}, {"4,6", "7,8"}});
+    const SeriesData s = fill(t, "V", 1, t.findColumn("X"), 2);
+    EXPECT_EQ(s.x, (std::vector<double>{8, 9}));
+    EXPECT_EQ(s.y, (std::vector<double>{4, 1}));
+}
+
+TEST(FillSeries, PointColoursFromOutputsAndWaypointEvents) {
+    // FCFlags2 second byte: 8 = OUT1, 16 = OUT2; WP field 4 = waypoint event.
+    const LogTable t =
+        makeTable({"Lat", "Lon", "FCFlags2", "WP"}, {
+                                                        {"1", "1", "0x00,0x00", "0,1,0,0"},
+                                                        {"1", "2", "0x00,0x08", "0,1,0,0"},
+                                                        {"1", "3", "0x00,0x10", "0,1,0,3"},
+                                                        {"1", "4", "0x00,0x18", "0,1,0,0"},
+                                                        {"1", "5", "0x00,zz", "0,1,0,0"},
+                                                    });
+    const int lon = t.findColumn("Lon");
+    auto colours = [&](ColouringMode m, SeriesKind kind = SeriesKind::LineExtPoints) {
+        SeriesData s = fill(t, "Lat", 0, lon, 0, m, kind);
+        return s.colours;
+    };
+    using P = PointColour;
+    EXPECT_EQ(colours(ColouringMode::Out1), (std::vector<P>{P::Grey, P::Green, P::Grey, P::Green}));
+    EXPECT_EQ(colours(ColouringMode::Out2), (std::vector<P>{P::Grey, P::Grey, P::Red, P::Red}));
+    EXPECT_EQ(colours(ColouringMode::Out12),
+              (std::vector<P>{P::Grey, P::Green, P::Red, P::Yellow}));
+    EXPECT_EQ(colours(ColouringMode::WpEvent),
+              (std::vector<P>{P::Grey, P::Grey, P::Blue, P::Grey}));
+    EXPECT_EQ(colours(ColouringMode::Out2WpEvent),
+              (std::vector<P>{P::Grey, P::Grey, P::Green, P::Grey}));
+    EXPECT_EQ(colours(ColouringMode::Out12, SeriesKind::LineExtLine),
+              (std::vector<P>(4, P::Grey)));  // lines of coloured charts are grey
+}
+
+TEST(AddChartSeries, KindsOrdersAndMissingColumns) {
+    const LogTable t = makeTable({"Lat", "Lon", "NCFlag"},
+                                 {{"3", "9", "130"}, {"1", "8", "2"}, {"2", "7", "128"}});
+    EXPECT_TRUE(AddChartSeries(t, {"a", "Nope", "Line", 0, ""}).empty());
+    EXPECT_TRUE(AddChartSeries(t, {"a", "Lat", "Line", 0, "Nope"}).empty());
+    EXPECT_TRUE(AddChartSeries(t, {"a", "Lat", "line", 0, ""}).empty());
+
+    auto flags = AddChartSeries(t, {"PH", "NCFlag", "Flags", 1002, ""});
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_EQ(flags[0].rows, (std::vector<int>{1, 2}));
+    EXPECT_EQ(flags[0].y, (std::vector<double>{2, 2}));
+
+    auto xy = AddChartSeries(t, {"track", "Lat", "LineExt", 0, "Lon"});
+    ASSERT_EQ(xy.size(), 2u);
+    EXPECT_EQ(xy[0].kind, SeriesKind::LineExtPoints);
+    EXPECT_EQ(xy[0].rows, (std::vector<int>{3, 2, 1}));  // plain XY points sort by x
+    EXPECT_EQ(xy[1].rows, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(PointIndexOfRow(xy[0], 1), 2);
+
+    xy = AddChartSeries(t, {"track", "Lat", "LineExt", 0, "Lon", 0, ColouringMode::Out1});
+    EXPECT_TRUE(xy[0].colourEachPoint);
+    EXPECT_EQ(xy[0].rows, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(BuildCharts, ChartsWithoutSeriesGetNoWindow) {
+    const LogTable t = makeTable({"A", "B"}, {{"1", "2"}});
+    const auto charts = BuildCharts(
+        t, defs("[Chart1]\nSeries1Ident=Missing\nChartName=Gone\n[Chart2]\nSeries1Ident=A\n"
+                "Series2Ident=Missing\nSeries3Ident=B\n[Chart3]\nChartType=LineExt\nChartX=A\n"
+                "Series1Ident=B\n"));
+    ASSERT_EQ(charts.size(), 2u);
+    EXPECT_EQ(charts[0].name, "Chart2");
+    EXPECT_EQ(charts[0].series.size(), 2u);
+    EXPECT_TRUE(charts[1].xy);
+    EXPECT_FALSE(charts[1].xIsRow);
+}
+
+TEST(UserChartColumns, OfferedColumns) {
+    const LogTable t =
+        makeTable({"A", "B", "C", "Altimeter", "E"}, {{"12,5", "12.5", "12", "3,'L'", "x"}});
+    std::vector<std::string> names;
+    for (const UserColumn& c : UserChartColumns(t))
+        names.push_back(c.name + ":" + std::to_string(c.field));
+    EXPECT_EQ(names, (std::vector<std::string>{"A:-1", "C:-1", "Altimeter:1"}));
+    EXPECT_TRUE(UserChartColumns(LogTable()).empty());
+}
+
+TEST(ChartPlacement, TilesOneScreenAndUsesTheSecondMonitor) {
+    const std::vector<ScreenRect> one{{0, 0, 1920, 1080}};
+    const ScreenRect ninth = NewChartPlacement(8, one);
+    EXPECT_EQ(ninth.left, 0);
+    EXPECT_EQ(ninth.top, 540 + 2 * 180 - 35);
+    EXPECT_EQ(ninth.width, 480);
+    EXPECT_EQ(ninth.height, 180);
+    const ScreenRect second = NewChartPlacement(5, one);
+    EXPECT_EQ(second.left, 480);
+    EXPECT_EQ(second.top, 540 + 2 * 180 - 35);
+
+    const std::vector<ScreenRect> right{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    const ScreenRect r = NewChartPlacement(1, right);
+    EXPECT_EQ(r.left, 1920 + 320);
+    EXPECT_EQ(r.top, 341);
+    const std::vector<ScreenRect> left{{0, 0, 1920, 1080}, {-1280, 100, 1280, 1024}};
+    EXPECT_EQ(NewChartPlacement(0, left).left, -1920);
+    EXPECT_EQ(NewChartPlacement(0, left).top, 100);
+}
+
+TEST(ChartFiles, ListingDefaultAndMenu) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("ts-chartfiles-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "ChartSub.ini");
+    for (const char* n :
+         {"charts.ini", "ChartA.ini", "Charts.ini.bak", "MyChart.ini", "chartb.INI"})
+        std::ofstream(dir / n) << "[Chart1]\n";
+    std::vector<std::string> names;
+    for (const std::string& p : ListChartFiles(dir.string()))
+        names.push_back(fs::path(p).filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ChartA.ini", "chartb.INI", "charts.ini"}));
+    EXPECT_EQ(fs::path(DefaultChartFile(dir.string())).filename(), "charts.ini");
+    EXPECT_TRUE(OfferedInChartMenu((dir / "charts.ini").string()));
+    EXPECT_FALSE(OfferedInChartMenu((dir / "Charts.ini").string()));
+    EXPECT_TRUE(ListChartFiles((dir / "missing").string()).empty());
+    fs::remove_all(dir);
+}
