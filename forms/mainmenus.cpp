@@ -57,10 +57,9 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.exit->setShortcut(QKeySequence::Quit);
 
     m.charts = bar->addMenu(QStringLiteral("Charts"));
-    m.addUserChart = Disabled(m.charts->addAction(QStringLiteral("Add user chart")));
+    m.addUserChart = m.charts->addAction(QStringLiteral("Add user chart"));
     m.charts->addSeparator();
     m.selectChartFiles = m.charts->addMenu(QStringLiteral("Select chart files"));
-    m.selectChartFiles->menuAction()->setEnabled(false);
     m.charts->addSeparator();
 
     m.options = bar->addMenu(QStringLiteral("Options"));

@@ -13,8 +13,13 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 #include <algorithm>
 
+#include "chartdefinition.h"
+#include "chartfiles.h"
+#include "chartwindow.h"
+#include "chartwindows.h"
 #include "csvwriter.h"
 #include "datafiles.h"
 #include "desktopintegration.h"
@@ -57,6 +62,12 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     connect(info_, &FileInfoWindow::selectRowRequested, this,
             [this](int row) { SelectRow(row, -1); });
 
+    charts_ = new ChartWindows(this, *settings_, menus_.windows);
+    charts_->setTable(&log_.load.table);
+    connect(charts_, &ChartWindows::rowClicked, this, [this](int row) { SelectRow(row, -1); });
+    chartBuild_ = new QFutureWatcher<std::vector<ChartData>>(this);
+    connect(chartBuild_, &QFutureWatcherBase::finished, this, &MainWindow::chartsDone);
+
     worker_ = new LoadWorker(this);
     connect(worker_, &LoadWorker::progress, progress_, &QProgressBar::setValue);
     connect(worker_, &LoadWorker::finished, this, &MainWindow::finishLoad);
@@ -64,6 +75,11 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
 
 MainWindow::~MainWindow() {
     if (!settingsSaved_) saveSettings();
+    chartAbort_ = true;
+    chartBuild_->waitForFinished();
+    // The chart windows store their placements through settings_, which goes before children.
+    delete charts_;
+    charts_ = nullptr;
     // The worker waits for a running load before the table it will hand over goes away.
     delete worker_;
     worker_ = nullptr;
@@ -103,6 +119,7 @@ void MainWindow::connectMenus() {
     connect(menus_.parseData, &QAction::toggled, this, &MainWindow::setParseData);
     connect(menus_.prev, &QAction::triggered, this, &MainWindow::selectPreviousError);
     connect(menus_.next, &QAction::triggered, this, &MainWindow::selectNextError);
+    connect(menus_.addUserChart, &QAction::triggered, this, &MainWindow::addUserChart);
 }
 
 // Top left, full width, half the height; maximized when there is more than one screen.
@@ -191,13 +208,18 @@ void MainWindow::saveSettings() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     saveSettings();
+    if (charts_) charts_->storeForExit();
     QMainWindow::closeEvent(event);
 }
 
-bool MainWindow::loading() const { return worker_ && worker_->busy(); }
+bool MainWindow::loading() const {
+    return (worker_ && worker_->busy()) || (chartBuild_ && chartBuild_->isRunning());
+}
 
 void MainWindow::setLoadRunning(bool running) {
     menus_.openGpx->setEnabled(!running);
+    menus_.selectChartFiles->setEnabled(!running);
+    menus_.addUserChart->setEnabled(!running);
     // The table on screen is the emptied one until the load ends.
     menus_.saveGpx->setEnabled(!running);
 }
@@ -267,7 +289,13 @@ void MainWindow::finishLoad() {
     }
 
     adopt(std::move(*loaded));
-    ReloadCharts();
+    // The load stays running, with its progress, until the charts are up.
+    setLoadRunning(true);
+    ReloadCharts([this] { finishLoadAfterCharts(); });
+}
+
+void MainWindow::finishLoadAfterCharts() {
+    setLoadRunning(false);
     RefreshMapView();
     info_->setStatistics(log_.statistics);
     info_->setFirmware(QString::fromStdString(log_.load.firmware));
@@ -333,6 +361,7 @@ void MainWindow::SelectRow(int row, int column) {
     table_->setCurrentIndex(target);
     table_->scrollTo(target);
     table_->viewport()->update();
+    charts_->setSelectedRow(row);
     emit rowSelected(row);
 }
 
@@ -377,5 +406,71 @@ void MainWindow::openInEditor() {
 void MainWindow::exitProgram() { close(); }
 
 void MainWindow::setParseData() { model_->setParseData(menus_.parseData->isChecked()); }
+
+void MainWindow::BuildChartFileList() {
+    for (const std::string& folder : DataFolders())
+        for (const std::string& path : ListChartFiles(folder)) {
+            const int index = static_cast<int>(chartFiles_.size());
+            chartFiles_.push_back(QString::fromStdString(path));
+            if (!OfferedInChartMenu(path)) continue;
+            QAction* item = menus_.selectChartFiles->addAction(
+                QFileInfo(chartFiles_.back()).fileName().replace("&", "&&"));
+            connect(item, &QAction::triggered, this,
+                    [this, index] { LoadChartFile(chartFiles_.at(index)); });
+        }
+    menus_.selectChartFiles->menuAction()->setVisible(!menus_.selectChartFiles->isEmpty());
+}
+
+void MainWindow::ReloadCharts(std::function<void()> then) {
+    charts_->destroyAll();
+    LoadDefaultCharts(std::move(then));
+}
+
+void MainWindow::LoadDefaultCharts(std::function<void()> then) {
+    QString path;
+    for (const std::string& folder : DataFolders())
+        if (path = QString::fromStdString(DefaultChartFile(folder)); !path.isEmpty()) break;
+    LoadChartFile(path, std::move(then));
+}
+
+void MainWindow::LoadChartFile(const QString& path, std::function<void()> then) {
+    if (chartBuild_->isRunning()) return;
+    afterCharts_ = std::move(then);
+    std::vector<ChartDefinition> definitions;
+    if (!path.isEmpty()) definitions = ReadChartDefinitions(IniFile::load(LocalPath(path)));
+    progress_->setValue(0);
+    progress_->show();
+    setLoadRunning(true);
+    chartAbort_ = false;
+    const LogTable* table = &log_.load.table;
+    QProgressBar* bar = progress_;
+    chartBuild_->setFuture(
+        QtConcurrent::run([this, table, definitions = std::move(definitions), bar] {
+            return BuildCharts(*table, definitions, [this, bar](long long done, long long total) {
+                const int value =
+                    total > 0 ? static_cast<int>(done * LoadWorker::kProgressMax / total) : 0;
+                QMetaObject::invokeMethod(bar, "setValue", Qt::QueuedConnection, Q_ARG(int, value));
+                return !chartAbort_.load();
+            });
+        }));
+}
+
+void MainWindow::chartsDone() {
+    charts_->addCharts(chartBuild_->result());
+    setLoadRunning(false);
+    emit chartsBuilt();
+    std::function<void()> then = std::move(afterCharts_);
+    afterCharts_ = nullptr;
+    if (then)
+        then();  // the load's remaining stages, which end its progress
+    else
+        progress_->hide();
+}
+
+ChartWindow* MainWindow::addUserChart() { return charts_->addUserChart(frameGeometry()); }
+
+void MainWindow::ShowAllCharts() { charts_->showAll(); }
+
+void MainWindow::HideAllCharts() { charts_->hideAll(); }
 
 }  // namespace ts

@@ -1,10 +1,14 @@
 #pragma once
 // The main window: menus, the log table, start-up work, loads and row navigation.
 // Charts and the map view hook in through the protected hooks and rowSelected().
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QStringList>
+#include <atomic>
 #include <memory>
+#include <vector>
 
+#include "chartseries.h"
 #include "errorcodetexts.h"
 #include "headerhints.h"
 #include "logpipeline.h"
@@ -16,6 +20,8 @@ class QProgressBar;
 
 namespace ts {
 
+class ChartWindow;
+class ChartWindows;
 class FileInfoWindow;
 class LoadWorker;
 class LogTableModel;
@@ -49,6 +55,18 @@ class MainWindow : public QMainWindow {
     void exitProgram();
     void setParseData();
 
+    // Charts of the default definition file for the shown log, built off the GUI thread;
+    // `then` runs once the windows are up.
+    void ReloadCharts(std::function<void()> then = {});
+    // Adds the charts of one definition file to the windows already open.
+    void LoadChartFile(const QString& path, std::function<void()> then = {});
+    void LoadDefaultCharts(std::function<void()> then = {});
+    ChartWindow* addUserChart();
+    void ShowAllCharts();
+    void HideAllCharts();
+    ChartWindows* chartWindows() const { return charts_; }
+    const QStringList& chartFileList() const { return chartFiles_; }
+
     int selectedRow() const { return selectedRow_; }
     QString currentFileName() const { return currentFile_; }
     bool loading() const;
@@ -65,15 +83,12 @@ class MainWindow : public QMainWindow {
     void rowSelected(int row);
     void startupFinished();
     void loadFinished(bool ok);
+    void chartsBuilt();
 
   protected:
-    // Hooks of the chart and map windows, called where a load and a selection need them.
-    virtual void ReloadCharts() {}
+    // Hooks of the map window, called where a load and a selection need them.
     virtual void RefreshMapView() {}
     virtual void ShowMarkerAt(int row) { Q_UNUSED(row); }
-    virtual void BuildChartFileList() {}
-    virtual void ShowAllCharts() {}
-    virtual void HideAllCharts() {}
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -90,6 +105,9 @@ class MainWindow : public QMainWindow {
     void resetTable();
     void takeMissingFilePath();
     void finishLoad();
+    void finishLoadAfterCharts();
+    void BuildChartFileList();
+    void chartsDone();
     void adopt(LoadedLog&& loaded);
     void reportChecksum();
     void setLoadRunning(bool running);
@@ -100,6 +118,11 @@ class MainWindow : public QMainWindow {
     LogTableView* table_ = nullptr;
     FileInfoWindow* info_ = nullptr;
     LoadWorker* worker_ = nullptr;
+    ChartWindows* charts_ = nullptr;
+    QFutureWatcher<std::vector<ChartData>>* chartBuild_ = nullptr;
+    std::function<void()> afterCharts_;
+    std::atomic<bool> chartAbort_{false};
+    QStringList chartFiles_;
 
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<UserDialogs> dialogs_;

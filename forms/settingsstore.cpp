@@ -24,6 +24,8 @@ constexpr const char* kVersionKey = "Version";
 constexpr const char* kStateKey = "WindowState";
 constexpr const char* kMaximized = "Maximized";
 constexpr const char* kNormal = "Normal";
+constexpr const char* kMinimized = "Minimized";
+constexpr const char* kContentVisibleKey = "Chart.Visible";
 constexpr const char* kSeedKey = "Checksum/Seed";
 
 std::optional<int> ReadInt(const QVariant& v) {
@@ -82,6 +84,46 @@ void SettingsStore::saveMainWindow(const MainWindowSettings& values) {
         settings_->setValue("Width", g.width());
         settings_->setValue("Height", g.height());
     }
+}
+
+std::optional<StoredPlacement> SettingsStore::loadPlacement(const QString& group) const {
+    settings_->beginGroup(group);
+    std::optional<StoredPlacement> out;
+    const auto x = ReadInt(settings_->value("Left"));
+    const auto y = ReadInt(settings_->value("Top"));
+    const auto w = ReadInt(settings_->value("Width"));
+    const auto h = ReadInt(settings_->value("Height"));
+    if (ReadInt(settings_->value(kVersionKey)) == kVersion && x && y && w && h && *w > 0 &&
+        *h > 0) {
+        StoredPlacement p;
+        p.geometry = QRect(*x, *y, *w, *h);
+        const QString state = settings_->value(kStateKey).toString();
+        p.state = state == kMaximized   ? StoredPlacement::State::Maximized
+                  : state == kMinimized ? StoredPlacement::State::Minimized
+                                        : StoredPlacement::State::Normal;
+        p.contentVisible = ReadBool(settings_->value(kContentVisibleKey)).value_or(true);
+        out = p;
+    }
+    settings_->endGroup();
+    return out;
+}
+
+void SettingsStore::savePlacement(const QString& group, const StoredPlacement& p) {
+    settings_->beginGroup(group);
+    settings_->setValue(kVersionKey, kVersion);
+    settings_->setValue(kStateKey, p.state == StoredPlacement::State::Maximized   ? kMaximized
+                                   : p.state == StoredPlacement::State::Minimized ? kMinimized
+                                                                                  : kNormal);
+    settings_->setValue("Left", p.geometry.x());
+    settings_->setValue("Top", p.geometry.y());
+    settings_->setValue("Width", p.geometry.width());
+    settings_->setValue("Height", p.geometry.height());
+    settings_->setValue(kContentVisibleKey, BoolText(p.contentVisible));
+    settings_->endGroup();
+}
+
+QString SettingsStore::ChartGroup(const QString& caption) {
+    return QStringLiteral("Charts/") + QString(caption).replace(QLatin1Char(' '), QLatin1Char('_'));
 }
 
 quint16 SettingsStore::checksumSeed() const {

@@ -16,6 +16,14 @@ struct WindowPlacement {
     QRect geometry;  // the normal (not maximized) geometry
 };
 
+// A tool window's placement stored under a group of its own ("Charts/<name>/", "GMaps/").
+struct StoredPlacement {
+    enum class State { Normal, Minimized, Maximized };
+    QRect geometry;  // the normal geometry
+    State state = State::Normal;
+    bool contentVisible = true;  // a chart window's "Chart.Visible"
+};
+
 struct MainWindowSettings {
     std::optional<WindowPlacement> placement;  // none: keep the initial placement
     bool parseData = true;
@@ -40,6 +48,12 @@ class SettingsStore {
     // Defaults when nothing of version 1 is stored.
     MainWindowSettings loadMainWindow() const;
     void saveMainWindow(const MainWindowSettings& values);
+
+    // None when nothing of version 1 is stored under the group.
+    std::optional<StoredPlacement> loadPlacement(const QString& group) const;
+    void savePlacement(const QString& group, const StoredPlacement& placement);
+    // "Charts/" + the caption with blanks as "_"; windows of one name share it.
+    static QString ChartGroup(const QString& caption);
 
     // Start value of the file checksum; 0 unless set.
     quint16 checksumSeed() const;

@@ -40,7 +40,10 @@ QString RecordingWindow::snapshot(const char* hook) const {
         .arg(infoWindow()->firmwareText());
 }
 
-void RecordingWindow::ReloadCharts() { *events_ << snapshot("charts"); }
+RecordingWindow::RecordingWindow(MainWindowSetup setup, QStringList* events)
+    : MainWindow(std::move(setup)), events_(events) {
+    connect(this, &MainWindow::chartsBuilt, this, [this] { *events_ << snapshot("charts"); });
+}
 void RecordingWindow::RefreshMapView() { *events_ << snapshot("map"); }
 
 WindowHarness::WindowHarness(QStringList arguments, bool checksumTest,

@@ -45,11 +45,9 @@ QString FlightGpx(int points, const QMap<int, int>& errorCodes = {}, bool badChe
 // Records hook calls together with what the window showed at that moment.
 class RecordingWindow : public MainWindow {
   public:
-    RecordingWindow(MainWindowSetup setup, QStringList* events)
-        : MainWindow(std::move(setup)), events_(events) {}
+    RecordingWindow(MainWindowSetup setup, QStringList* events);
 
   protected:
-    void ReloadCharts() override;
     void RefreshMapView() override;
 
   private:

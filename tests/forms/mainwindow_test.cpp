@@ -79,8 +79,11 @@ class MainWindowTest : public QObject {
         QVERIFY(w.menus().openInEditor->isEnabled());
         QVERIFY(w.menus().useRawGpsAltitude->isEnabled());  // the file has ele_raw
         QVERIFY(!w.menus().file->icon().isNull());
-        QCOMPARE(WindowsMenuTexts(w),
+        // The fixed items, then the charts the shipped default file builds from these columns.
+        QCOMPARE(WindowsMenuTexts(w).mid(0, 3),
                  (QStringList{"Show all Charts...", "Hide all Charts...", "-"}));
+        QVERIFY2(WindowsMenuTexts(w).contains("Battery"),
+                 qPrintable(WindowsMenuTexts(w).join("|")));
         QCOMPARE(w.infoWindow()->firmwareText(), QString("TEST FW 1.0"));
         const QString info = w.infoWindow()->informationText();
         QVERIFY2(info.contains("\n\n2 errors found !\nAll: "), qPrintable(info));
@@ -117,6 +120,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.dialogs->events, QStringList{"critical|ERROR|GPX-File not found !"});
         QCOMPARE(w.tableModel()->rowCount(), 0);
         QCOMPARE(w.tableModel()->columnCount(), 9);  // 10 table columns, 0 is the header
+        // The old chart windows stay until the next complete load, without menu entries.
         QCOMPARE(WindowsMenuTexts(w),
                  (QStringList{"Show all Charts...", "Hide all Charts...", "-"}));
         QVERIFY(!w.menus().openInEditor->isEnabled());

@@ -1,0 +1,62 @@
+#pragma once
+// Every chart window of the run: building them from chart data, their entries in the
+// Windows menu, showing and hiding them, user charts, placement storage and the cursors.
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <vector>
+
+#include "chartseries.h"
+
+class QMenu;
+class QWidget;
+
+namespace ts {
+
+class ChartWindow;
+class SettingsStore;
+
+class ChartWindows : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr const char* kUserChartCaption = "User chart";
+
+    ChartWindows(QWidget* owner, SettingsStore& settings, QMenu* windowsMenu);
+    ~ChartWindows() override;
+
+    // The table user charts take their columns from; it outlives every window.
+    void setTable(const LogTable* table) { table_ = table; }
+
+    // Windows for the charts of one definition file, placed, restored and listed in the menu.
+    void addCharts(std::vector<ChartData> charts);
+    // Closes, stores and frees every window, newest first.
+    void destroyAll();
+    ChartWindow* addUserChart(const QRect& mainWindowGeometry);
+
+    void showAll();
+    void hideAll();
+    void setSelectedRow(int row);
+    // The program ends: store every active placement while the windows are still on screen.
+    void storeForExit();
+
+    const std::vector<ChartWindow*>& windows() const { return windows_; }
+
+  signals:
+    void rowClicked(int row);
+
+  private:
+    ChartWindow* createWindow();
+    void restorePlacement(ChartWindow* window);
+    void storePlacement(ChartWindow* window);
+    void addMenuEntry(ChartWindow* window);
+    void addUserSeries(ChartWindow* window, const QString& name, int field);
+
+    QWidget* owner_;
+    SettingsStore& settings_;
+    QMenu* windowsMenu_;
+    const LogTable* table_ = nullptr;
+    std::vector<ChartWindow*> windows_;
+    int selectedRow_ = -1;
+};
+
+}  // namespace ts
