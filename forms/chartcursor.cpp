@@ -46,7 +46,7 @@ QRect ChartCursor::clipRect() const {
 void ChartCursor::draw(QCPPainter* painter) {
     const auto p = position();
     if (!p) return;
-    painter->setPen(QPen(QColor(200, 0, 0), 1.5));
+    painter->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
     painter->setBrush(Qt::NoBrush);
     if (xy_) {
         painter->drawEllipse(*p, 6.0, 6.0);

@@ -52,8 +52,13 @@ ChartWindow::ChartWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     plot_->legend->setBorderPen(QPen(QColor(160, 160, 160)));
     plot_->legend->setSelectableParts(QCPLegend::spItems);
     QFont legendFont = font();
-    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.9);
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.8);
     plot_->legend->setFont(legendFont);
+    plot_->legend->setIconSize(14, 8);
+    plot_->legend->setRowSpacing(-2);
+    // Many series (motor currents) go into columns of four rather than over the plot.
+    plot_->legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
+    plot_->legend->setWrap(4);
     plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
 
     // Left-drag zooms to a rectangle; panning and the wheel are handled here.
