@@ -180,7 +180,7 @@ class ChartWindowTest : public QObject {
         files->actions().at(names.indexOf("ChartNavigation.ini"))->trigger();
         QVERIFY(built.wait(5000));
         QVERIFY(w.chartWindows()->windows().size() > before);
-        QVERIFY(MenuEntry(w, "Speeds"));
+        QVERIFY(MenuEntry(w, "Waypoint events"));
         QVERIFY(MenuEntry(w, "Battery"));
     }
 };
