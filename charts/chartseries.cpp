@@ -1,7 +1,9 @@
 #include "chartseries.h"
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "numbers.h"
 #include "textutil.h"
@@ -68,25 +70,43 @@ void FillRows(const LogTable& table, SeriesData& series, const FillRequest& rq, 
     const int wpColumn = coloured ? table.findColumn("WP", 1, last, LogTable::Match::Last) : -1;
     const bool altimeter = table.cell(rq.identColumn, 0) == "Altimeter";
     std::string value;
+    std::string rowText;
     for (int r = from; r < to; ++r) {
         const std::string_view cell = table.cell(rq.identColumn, r);
-        const char separator = cell.find(';') != std::string_view::npos ? ';' : ',';
-        value.assign(cell);
-        std::string xText =
-            rq.xColumn == -1 ? IntToText(r) : std::string(table.cell(rq.xColumn, r));
-        if (value.find("0x") != std::string::npos) value = HexCellAsDecimal(value);
-        if (rq.position > kMaskBase) {
-            const auto v = ReadInteger(value);
-            if (!v) continue;
-            value = IntToText(*v & 255 & (rq.position - kMaskBase));
-        } else if (rq.position >= 1) {
-            value = std::string(GetField(rq.position, value, separator));
+        // One pass over the short cell instead of a search per character.
+        bool semicolon = false, plain = true;
+        for (const char ch : cell) {
+            semicolon = semicolon || ch == ';';
+            plain = plain && ch != 'x' && ch != '.';
         }
-        if (rq.xField >= 1) xText = std::string(GetField(rq.xField, xText, separator));
-        const auto x = ReadDecimal(xText);
-        std::replace(value.begin(), value.end(), '.', ',');
-        auto y = ReadDecimal(value);
-        if (!x || !y) continue;
+        const char separator = semicolon ? ';' : ',';
+        std::optional<double> x;
+        if (rq.xColumn == -1 && rq.xField < 1) {
+            x = r;  // what the row number's text reads as
+        } else {
+            std::string_view xText = table.cell(rq.xColumn, r);
+            if (rq.xColumn == -1) xText = rowText = IntToText(r);
+            if (rq.xField >= 1) xText = GetField(rq.xField, xText, separator);
+            x = ReadDecimal(xText);
+        }
+        if (!x) continue;
+        std::optional<double> y;
+        if (rq.position <= 0 && plain) {
+            y = ReadDecimal(cell);  // the common plain number needs no copy
+        } else {
+            value.assign(cell);
+            if (value.find("0x") != std::string::npos) value = HexCellAsDecimal(value);
+            if (rq.position > kMaskBase) {
+                const auto v = ReadInteger(value);
+                if (!v) continue;
+                value = IntToText(*v & 255 & (rq.position - kMaskBase));
+            } else if (rq.position >= 1) {
+                value = std::string(GetField(rq.position, value, separator));
+            }
+            std::replace(value.begin(), value.end(), '.', ',');
+            y = ReadDecimal(value);
+        }
+        if (!y) continue;
         if (altimeter) *y *= 0.05;
 
         PointColour colour = PointColour::Auto;
@@ -178,39 +198,70 @@ std::vector<SeriesData> AddChartSeries(const LogTable& table, const SeriesReques
     return built;
 }
 
+namespace {
+
+ChartData BuildChart(const LogTable& table, const ChartDefinition& d,
+                     const std::function<bool()>& seriesDone) {
+    ChartData chart;
+    chart.name = d.name;
+    chart.xIsRow = d.x.empty();
+    chart.limits = d.limits;
+    for (const SeriesDefinition& s : d.series) {
+        SeriesRequest rq{s.title,
+                         s.ident,
+                         d.type,
+                         s.position,
+                         d.x,
+                         d.x.empty() ? 0 : d.xField,
+                         d.x.empty() ? ColouringMode::None : d.mode};
+        for (SeriesData& built : AddChartSeries(table, rq)) {
+            if (built.kind == SeriesKind::LineExtPoints) {
+                chart.xy = true;
+                chart.geoFormats = chart.geoFormats || built.colourEachPoint;
+            }
+            chart.series.push_back(std::move(built));
+        }
+        if (!seriesDone()) break;
+    }
+    return chart;
+}
+
+}  // namespace
+
 std::vector<ChartData> BuildCharts(const LogTable& table, const std::vector<ChartDefinition>& defs,
                                    const ChartProgress& progress) {
+    const long long rows = std::max(0, table.rowCount() - 1);
     long long total = 0;
-    for (const ChartDefinition& d : defs)
-        total += static_cast<long long>(d.series.size()) * std::max(0, table.rowCount() - 1);
+    for (const ChartDefinition& d : defs) total += static_cast<long long>(d.series.size()) * rows;
+
+    // Charts are independent and the table is read-only: fill them on every core.
+    std::vector<ChartData> built(defs.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stopped{false};
+    std::mutex progressLock;
     long long done = 0;
+    const auto seriesDone = [&] {
+        if (!progress) return true;
+        std::lock_guard<std::mutex> lock(progressLock);
+        done += rows;
+        if (!stopped && !progress(done, total)) stopped = true;
+        return !stopped.load();
+    };
+    const auto work = [&] {
+        for (size_t i; !stopped && (i = next++) < defs.size();)
+            built[i] = BuildChart(table, defs[i], seriesDone);
+    };
+    const unsigned helpers = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()),
+                                                static_cast<unsigned>(defs.size()));
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < helpers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    if (stopped) return {};
+
     std::vector<ChartData> charts;
-    for (const ChartDefinition& d : defs) {
-        ChartData chart;
-        chart.name = d.name;
-        chart.xIsRow = d.x.empty();
-        for (const SeriesDefinition& s : d.series) {
-            SeriesRequest rq{s.title,
-                             s.ident,
-                             d.type,
-                             s.position,
-                             d.x,
-                             d.x.empty() ? 0 : d.xField,
-                             d.x.empty() ? ColouringMode::None : d.mode};
-            for (SeriesData& built : AddChartSeries(table, rq)) {
-                if (built.kind == SeriesKind::LineExtPoints) {
-                    chart.xy = true;
-                    chart.geoFormats = chart.geoFormats || built.colourEachPoint;
-                }
-                chart.series.push_back(std::move(built));
-            }
-            done += std::max(0, table.rowCount() - 1);
-            if (progress && !progress(done, total)) return {};
-        }
-        if (chart.series.empty()) continue;
-        chart.limits = d.limits;
-        charts.push_back(std::move(chart));
-    }
+    for (ChartData& c : built)
+        if (!c.series.empty()) charts.push_back(std::move(c));
     return charts;
 }
 

@@ -153,7 +153,6 @@ void ChartWindow::applyChart(const ChartData& chart) {
         plot_->yAxis->setNumberPrecision(7);
     }
     rescale();
-    plot_->replot();
 }
 
 void ChartWindow::setSelectedRow(int row) {

@@ -30,7 +30,8 @@ class ChartWindow : public QWidget {
 
     // Adds the series of one definition line and redraws; `xIsRow` tells how clicks map to rows.
     void addSeries(std::vector<SeriesData> built, bool xIsRow);
-    // Caption, fixed axis limits and the coordinate formats of coloured XY charts.
+    // Caption, fixed axis limits and the coordinate formats of coloured XY charts; before
+    // addSeries.
     void applyChart(const ChartData& chart);
     void setSelectedRow(int row);
 

@@ -51,8 +51,8 @@ void ChartWindows::addCharts(std::vector<ChartData> charts) {
         const ScreenRect r = NewChartPlacement(n, Screens());
         if (r.width > 0 && r.height > 0) window->setGeometry(r.left, r.top, r.width, r.height);
         window->setWindowState(Qt::WindowMinimized);
-        for (SeriesData& s : chart.series) window->addSeries({std::move(s)}, chart.xIsRow);
         window->applyChart(chart);
+        window->addSeries(std::move(chart.series), chart.xIsRow);
         window->setSelectedRow(selectedRow_);
         window->setWindowState(Qt::WindowNoState);
         restorePlacement(window);

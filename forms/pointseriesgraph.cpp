@@ -45,7 +45,7 @@ QSizeF PointSeriesGraph::markSize() const {
     }
 }
 
-void PointSeriesGraph::drawMark(QCPPainter* painter, const QPointF& at) const {
+void PointSeriesGraph::drawMark(QPainter* painter, const QPointF& at) const {
     const QSizeF size = markSize();
     if (series_->kind != SeriesKind::LineExtPoints) {
         painter->drawRect(QRectF(at.x() - size.width() / 2, at.y() - size.height() / 2,
@@ -73,20 +73,30 @@ void PointSeriesGraph::draw(QCPPainter* painter) {
     painter->setPen(Qt::NoPen);
     applyScattersAntialiasingHint(painter);
 
-    // Group marks by colour and skip marks that land on the pixel of the last one drawn.
+    // Group marks by colour, and draw one mark per pixel and colour: a dense series has far
+    // more points than the plot has pixels.
     const size_t colours = std::size(kAllColours);
     std::array<std::vector<QPointF>, std::size(kAllColours)> byColour;
-    std::array<QPoint, std::size(kAllColours)> last;
-    last.fill(QPoint(INT_MIN, INT_MIN));
+    const QRect area = clipRect();
+    // Hexagons cover several pixels, so one per 2 x 2 pixels looks the same and draws faster.
+    const int cellSize = series_->kind == SeriesKind::LineExtPoints ? 2 : 1;
+    const int width = std::max(1, area.width() / cellSize + 1);
+    const int height = std::max(1, area.height() / cellSize + 1);
+    std::vector<uint8_t> drawn(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     for (size_t i = 0; i < series_->x.size(); ++i) {
         const double x = series_->x[i];
         const double y = series_->y[i];
         if (!keys.contains(x) || !values.contains(y)) continue;
         const size_t c = static_cast<size_t>(series_->colours[i]);
         const QPointF p = coordsToPixels(x, y);
-        const QPoint pixel = p.toPoint();
-        if (pixel == last[c]) continue;
-        last[c] = pixel;
+        const int px = (static_cast<int>(p.x()) - area.left()) / cellSize;
+        const int py = (static_cast<int>(p.y()) - area.top()) / cellSize;
+        if (px >= 0 && py >= 0 && px < width && py < height) {
+            uint8_t& cell = drawn[static_cast<size_t>(py) * static_cast<size_t>(width) +
+                                  static_cast<size_t>(px)];
+            if (cell & (1u << c)) continue;
+            cell = static_cast<uint8_t>(cell | (1u << c));
+        }
         byColour[c].push_back(p);
     }
     for (size_t c = 0; c < colours; ++c) {
@@ -103,7 +113,20 @@ void PointSeriesGraph::draw(QCPPainter* painter) {
                                        size.width(), size.height()));
             painter->drawRects(rects.constData(), static_cast<int>(rects.size()));
         } else {
-            for (const QPointF& p : byColour[c]) drawMark(painter, p);
+            // One antialiased hexagon per colour, then copies of it.
+            const double r = markSize().width() / 2;
+            const int side = static_cast<int>(std::ceil(2 * r)) + 2;
+            QPixmap mark(side, side);
+            mark.fill(Qt::transparent);
+            {
+                QPainter mp(&mark);
+                mp.setRenderHint(QPainter::Antialiasing);
+                mp.setPen(Qt::NoPen);
+                mp.setBrush(colour);
+                drawMark(&mp, QPointF(side / 2.0, side / 2.0));
+            }
+            const QPointF offset(side / 2.0, side / 2.0);
+            for (const QPointF& p : byColour[c]) painter->drawPixmap(p - offset, mark);
         }
     }
 }

@@ -20,7 +20,7 @@ class PointSeriesGraph : public QCPGraph {
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
   private:
-    void drawMark(QCPPainter* painter, const QPointF& at) const;
+    void drawMark(QPainter* painter, const QPointF& at) const;
     QSizeF markSize() const;
 
     std::shared_ptr<const SeriesData> series_;
