@@ -23,6 +23,7 @@
 #include "loadworker.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
+#include "photologdialog.h"
 #include "trackscopestyle.h"
 #include "userdialogs.h"
 
@@ -56,6 +57,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     info_ = new FileInfoWindow(this);
     connect(info_, &FileInfoWindow::selectRowRequested, this,
             [this](int row) { SelectRow(row, -1); });
+    photoLog_ = new PhotoLogDialog(*settings_, *dialogs_, this);
 
     worker_ = new LoadWorker(this);
     connect(worker_, &LoadWorker::progress, progress_, &QProgressBar::setValue);
@@ -99,6 +101,7 @@ void MainWindow::connectMenus() {
     connect(menus_.saveGpx, &QAction::triggered, this, &MainWindow::saveTableAsCsv);
     connect(menus_.showGpxInfo, &QAction::triggered, this, &MainWindow::showFileInfo);
     connect(menus_.openInEditor, &QAction::triggered, this, &MainWindow::openInEditor);
+    connect(menus_.createPhotoLog, &QAction::triggered, this, &MainWindow::createPhotoLog);
     connect(menus_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(menus_.parseData, &QAction::toggled, this, &MainWindow::setParseData);
     connect(menus_.prev, &QAction::triggered, this, &MainWindow::selectPreviousError);
@@ -200,6 +203,8 @@ void MainWindow::setLoadRunning(bool running) {
     menus_.openGpx->setEnabled(!running);
     // The table on screen is the emptied one until the load ends.
     menus_.saveGpx->setEnabled(!running);
+    // A photo run reads the table that the load is about to replace.
+    menus_.createPhotoLog->setEnabled(!running);
 }
 
 void MainWindow::resetTable() {
@@ -375,6 +380,11 @@ void MainWindow::openInEditor() {
 }
 
 void MainWindow::exitProgram() { close(); }
+
+void MainWindow::createPhotoLog() {
+    if (loading()) return;
+    photoLog_->openOn(log_.load.table, currentFile_, selectedRow_);
+}
 
 void MainWindow::setParseData() { model_->setParseData(menus_.parseData->isChecked()); }
 

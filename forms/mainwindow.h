@@ -20,6 +20,7 @@ class FileInfoWindow;
 class LoadWorker;
 class LogTableModel;
 class LogTableView;
+class PhotoLogDialog;
 
 struct MainWindowSetup {
     QStringList arguments;                    // the command line without the program
@@ -48,6 +49,7 @@ class MainWindow : public QMainWindow {
     void openInEditor();
     void exitProgram();
     void setParseData();
+    void createPhotoLog();
 
     int selectedRow() const { return selectedRow_; }
     QString currentFileName() const { return currentFile_; }
@@ -58,6 +60,7 @@ class MainWindow : public QMainWindow {
     LogTableView* tableView() const { return table_; }
     LogTableModel* tableModel() const { return model_; }
     FileInfoWindow* infoWindow() const { return info_; }
+    PhotoLogDialog* photoLogDialog() const { return photoLog_; }
     QProgressBar* progressBar() const { return progress_; }
 
   signals:
@@ -99,6 +102,7 @@ class MainWindow : public QMainWindow {
     LogTableModel* model_ = nullptr;
     LogTableView* table_ = nullptr;
     FileInfoWindow* info_ = nullptr;
+    PhotoLogDialog* photoLog_ = nullptr;
     LoadWorker* worker_ = nullptr;
 
     std::unique_ptr<SettingsStore> settings_;
