@@ -66,10 +66,6 @@ std::string TimeOfDayText(double value) {
     return out;
 }
 
-double WithTimeOfDay(double value, double timeOfDay) {
-    return std::trunc(value) + TimeOfDayMs(timeOfDay) / kMsPerDay;
-}
-
 std::optional<double> ReadTimeOfDay(std::string_view text) {
     const auto n = ReadNumberList(text, ':', {2, 2, 2});
     if (!n || (*n)[0] > 23 || (*n)[1] > 59 || (*n)[2] > 59) return std::nullopt;

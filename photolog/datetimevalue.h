@@ -19,9 +19,6 @@ int TimeOfDayMs(double value);
 // "hh:mm:ss" of |value|, the milliseconds dropped.
 std::string TimeOfDayText(double value);
 
-// `value`'s date with the time of day of `timeOfDay` (that of its absolute value).
-double WithTimeOfDay(double value, double timeOfDay);
-
 // "hh:mm:ss" (one or two digits each, blanks around allowed) as a fraction of a day.
 std::optional<double> ReadTimeOfDay(std::string_view text);
 // "yyyy-mm-dd" with "-" as separator, as a whole day count.
