@@ -33,23 +33,41 @@ double TimeArg(const std::string& option, const std::string& text) {
     return *t;
 }
 
-// The anchor row as the dialog finds it; 0 when the search fails.
-int AnchorRow(const Args& a, const LogTable& table, const QString& photo) {
+// How the user anchors the chosen photo: by row, by GPS time or by time difference.
+struct Anchor {
+    int row = 0;                 // by row when set
+    std::optional<double> time;  // by GPS time, else by difference
+    std::optional<double> diff;
+    bool positive = true;
+};
+
+Anchor AnchorArg(const Args& a) {
     int given = 0;
     for (const char* o : {"--row", "--time", "--diff"}) given += a.has(o) ? 1 : 0;
     if (given != 1) throw UsageError{"photolog needs one of --row, --time and --diff"};
+    Anchor anchor;
     if (a.has("--row")) {
         const auto row = ReadInteger(a.get("--row"));
         if (!row || *row < 1 || *row > kMaxRow) throw UsageError{"--row takes a row from 1"};
-        return *row;
+        anchor.row = *row;
+    } else if (a.has("--time")) {
+        anchor.time = TimeArg("--time", a.get("--time"));
+    } else {
+        std::string diff = a.get("--diff");
+        anchor.positive = diff.empty() || diff[0] != '-';
+        if (!diff.empty() && (diff[0] == '+' || diff[0] == '-')) diff.erase(0, 1);
+        anchor.diff = TimeArg("--diff", diff);
     }
-    if (a.has("--time"))
-        return FindAnchorByTime(table, PickerDate() + TimeArg("--time", a.get("--time")));
-    std::string diff = a.get("--diff");
-    const bool positive = diff.empty() || diff[0] != '-';
-    if (!diff.empty() && (diff[0] == '+' || diff[0] == '-')) diff.erase(0, 1);
-    const double d = PickerDate() + TimeArg("--diff", diff);
-    return FindAnchorByDiff(table, FileTime(photo).value_or(0.0), d, positive);
+    return anchor;
+}
+
+// The anchor row as the dialog finds it; 0 when the search fails.
+int FindAnchorRow(const Anchor& anchor, const LogTable& table, const QString& photo) {
+    if (anchor.row > 0) return anchor.row;
+    // The dialog's time pickers carry their own date into the search.
+    if (anchor.time) return FindAnchorByTime(table, PickerDate() + *anchor.time);
+    return FindAnchorByDiff(table, FileTime(photo).value_or(0.0), PickerDate() + *anchor.diff,
+                            anchor.positive);
 }
 
 }  // namespace
@@ -62,6 +80,7 @@ int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, s
     const PhotoLogFormat format = FormatArg(a);
     const QString photo = QFile::decodeName(a.get("--photo").c_str());
     const std::string outputName = a.has("--output") ? a.get("--output") : "photolog.txt";
+    const Anchor anchorArg = AnchorArg(a);
 
     const std::optional<LoadedLog> log = LoadLogOrReport(logPath, {}, err);
     if (!log) return 1;
@@ -70,7 +89,7 @@ int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, s
         err << a.get("--photo") << ": photo not found\n";
         return 1;
     }
-    const int anchor = AnchorRow(a, table, photo);
+    const int anchor = FindAnchorRow(anchorArg, table, photo);
     if (anchor == 0) {
         err << kNoAnchorText << "\n";
         return 1;

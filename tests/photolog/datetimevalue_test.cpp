@@ -41,12 +41,12 @@ TEST(DateTimeValue, ReadsGpsDateTimeFromTimeCells) {
         {"2020-07-04T12:00:05,5Z", july4 + EncodeTime(12, 0, 5)},  // 8 characters after "T"
         {"2020-7-4T12:00:05", july4 + EncodeTime(12, 0, 5)},
         {"2020-07-04T12:00:5", july4 + EncodeTime(12, 0, 5)},
-        {"2020-07-04", std::nullopt},           // no "T"
-        {"T12:00:05", std::nullopt},            // no date
-        {"2020-07-04T12:00Z", std::nullopt},    // no seconds
-        {"2020-07-04T25:00:00Z", std::nullopt}, // no such hour
-        {"2020-02-30T12:00:00Z", std::nullopt}, // no such day
-        {"2020/07/04T12:00:00Z", std::nullopt}, // wrong separator
+        {"2020-07-04", std::nullopt},            // no "T"
+        {"T12:00:05", std::nullopt},             // no date
+        {"2020-07-04T12:00Z", std::nullopt},     // no seconds
+        {"2020-07-04T25:00:00Z", std::nullopt},  // no such hour
+        {"2020-02-30T12:00:00Z", std::nullopt},  // no such day
+        {"2020/07/04T12:00:00Z", std::nullopt},  // wrong separator
         {"", std::nullopt},
         {"garbage", std::nullopt},
     };

@@ -26,8 +26,8 @@ TEST(PhotoFiles, TakesNamesHoldingJpgOrJPGOnly) {
 }
 
 TEST(PhotoFiles, SortsAsTextWithoutRegardToCase) {
-    QStringList files = {"/p/IMG_9.JPG", "/p/b.jpg", "/p/IMG_10.JPG", "/p/A.JPG", "/p/img_1.jpg",
-                         "/p/B.JPG"};
+    QStringList files = {"/p/IMG_9.JPG", "/p/b.jpg",     "/p/IMG_10.JPG",
+                         "/p/A.JPG",     "/p/img_1.jpg", "/p/B.JPG"};
     SortPhotoFiles(files);
     EXPECT_EQ(files, QStringList({"/p/A.JPG", "/p/b.jpg", "/p/B.JPG", "/p/img_1.jpg",
                                   "/p/IMG_10.JPG", "/p/IMG_9.JPG"}));

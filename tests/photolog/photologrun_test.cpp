@@ -54,7 +54,7 @@ struct PhotoRunTest : ::testing::Test {
     QString photo() const { return folder() + test::kAnchorPhoto; }
 
     RunOutcome run(PhotoLogFormat format, const QString& outputName = "photolog.txt",
-            int anchorRow = test::kAnchorRow, int abortAfter = -1) {
+                   int anchorRow = test::kAnchorRow, int abortAfter = -1) {
         RunOutcome r;
         PhotoLogWriter writer(format);
         const std::string fileName = QFile::encodeName(folder() + outputName).toStdString();
@@ -228,8 +228,9 @@ TEST_F(PhotoRunTest, UnreadableTimeEndsTheRunNamingTheRowAndWritesNothing) {
 }
 
 TEST_F(PhotoRunTest, NoTimeColumnEndsTheRun) {
-    table = LoadFlight("<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt>"
-                       "</trkseg></trk></gpx>");
+    table = LoadFlight(
+        "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt>"
+        "</trkseg></trk></gpx>");
     const RunOutcome r = run(PhotoLogFormat::Kml);
     EXPECT_EQ(r.result.error, "photo-flight.gpx: the log has no \"time\" column");
     EXPECT_FALSE(QFile::exists(folder() + "photolog.kml"));

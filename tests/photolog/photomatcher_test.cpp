@@ -10,7 +10,7 @@ using ts::test::MakeTable;
 
 namespace {
 
-const std::vector<std::string> kHeader = {"Lat",       "Lon",       "time",    "ele_raw",
+const std::vector<std::string> kHeader = {"Lat",       "Lon",       "time",      "ele_raw",
                                           "Altimeter", "NickAngle", "RollAngle", "Compass"};
 
 double At(int day, int h, int m, int s, int ms = 0) {
@@ -18,7 +18,7 @@ double At(int day, int h, int m, int s, int ms = 0) {
 }
 
 std::vector<std::string> Fields(const PhotoLogData& d) {
-    return {d.Latitude, d.Longitude, d.HeightGPS, d.HeightBaro, d.RollAngle,
+    return {d.Latitude,  d.Longitude, d.HeightGPS, d.HeightBaro, d.RollAngle,
             d.NickAngle, d.Yaw,       d.Time,      d.FileName};
 }
 
