@@ -5,6 +5,7 @@ int RunSettingsStoreTests(int argc, char** argv);
 int RunLogTableTests(int argc, char** argv);
 int RunFileInfoWindowTests(int argc, char** argv);
 int RunMainWindowTests(int argc, char** argv);
+int RunPhotoLogDialogTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     failed += RunLogTableTests(argc, argv);
     failed += RunFileInfoWindowTests(argc, argv);
     failed += RunMainWindowTests(argc, argv);
+    failed += RunPhotoLogDialogTests(argc, argv);
     return failed;
 }
