@@ -326,6 +326,8 @@ void PhotoLogDialog::startPhotoRun() {
         return;
     }
     abort_ = false;
+    // Disabling the focused Start button would hand the focus to the first edit.
+    QWidget* const focused = focusWidget();
     setRunning(true);
     const PhotoLogFormat format = FormatOf(dataFormat_->currentIndex());
     PhotoLogWriter writer(format);
@@ -362,6 +364,7 @@ void PhotoLogDialog::startPhotoRun() {
         error = run.error.empty() ? writer.finish(logName, run.aborted, say) : run.error;
     }
     setRunning(false);
+    if (focused) focused->setFocus();
     if (!error.empty())
         dialogs_.critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
 }
