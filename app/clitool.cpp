@@ -9,6 +9,8 @@
 #include "chartfiles.h"
 #include "chartreport.h"
 #include "chartseries.h"
+#include "cli/clicommon.h"
+#include "cli/photologcommand.h"
 #include "csvwriter.h"
 #include "datafiles.h"
 #include "errorcodetexts.h"
@@ -30,45 +32,10 @@ constexpr const char* kUsage =
     "  verify LOG [--seed N]               the checksum test: failed rows, total, verdict\n"
     "  charts LOG [--ini FILE]             the charts a definition file builds (default "
     "CHARTS.INI)\n"
+    "  photolog LOG --photo JPG (--row N | --time HH:MM:SS | --diff [+|-]HH:MM:SS)\n"
+    "           [--format agisoft|pix4d|kml] [--output NAME]\n"
+    "                                      matches the photo's folder, writes the photo log\n"
     "options: --errorcodes FILE  error code texts (default: errorcodes.txt of the data folders)\n";
-
-struct Args {
-    std::string command;
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;  // "--verify" -> "" for switches
-    bool has(const std::string& o) const { return options.count(o) > 0; }
-    std::string get(const std::string& o) const {
-        auto it = options.find(o);
-        return it == options.end() ? std::string() : it->second;
-    }
-};
-
-struct UsageError {
-    std::string text;
-};
-
-Args parseArgs(const std::vector<std::string>& raw, const std::vector<std::string>& valued,
-               const std::vector<std::string>& switches) {
-    Args a;
-    a.command = raw.empty() ? "" : raw[0];
-    for (size_t i = 1; i < raw.size(); ++i) {
-        const std::string& s = raw[i];
-        const bool isValued = std::find(valued.begin(), valued.end(), s) != valued.end();
-        const bool isSwitch = std::find(switches.begin(), switches.end(), s) != switches.end();
-        if (isValued) {
-            if (i + 1 >= raw.size()) throw UsageError{s + " needs a value"};
-            a.options[s] = raw[++i];
-        } else if (isSwitch) {
-            a.options[s] = "";
-        } else if (s.size() > 1 && s[0] == '-' &&
-                   !(s.size() > 1 && std::isdigit(static_cast<unsigned char>(s[1])))) {
-            throw UsageError{"unknown option " + s};
-        } else {
-            a.positional.push_back(s);
-        }
-    }
-    return a;
-}
 
 class Cli {
   public:
@@ -89,6 +56,7 @@ class Cli {
             if (cmd == "errors") return errors(parseArgs(raw, {"--errorcodes"}, {}));
             if (cmd == "verify") return verify(parseArgs(raw, {"--seed", "--errorcodes"}, {}));
             if (cmd == "charts") return charts(parseArgs(raw, {"--ini", "--errorcodes"}, {}));
+            if (cmd == "photolog") return RunPhotoLogCommand(raw, out_, err_);
             throw UsageError{"unknown command '" + cmd + "'"};
         } catch (const UsageError& e) {
             err_ << "trackscope2-cli: " << e.text << "\n" << kUsage;
@@ -97,11 +65,6 @@ class Cli {
     }
 
   private:
-    static const std::string& logArg(const Args& a) {
-        if (a.positional.size() != 1) throw UsageError{a.command + " needs exactly one LOG file"};
-        return a.positional[0];
-    }
-
     void loadErrorCodes(const Args& a) {
         const std::string path =
             a.has("--errorcodes") ? a.get("--errorcodes") : FindDataFile("errorcodes.txt");
@@ -125,17 +88,7 @@ class Cli {
         options.errorCodes = &errorCodes_;
         options.checksum.enabled = checksum;
         options.checksum.seed = seedArg(a);
-        LoadedLog log = RunLoadPipeline(path, options);
-        if (log.load.status == LoadStatus::NotFound) {
-            err_ << path << ": " << kNotFoundText << "\n";
-            return std::nullopt;
-        }
-        if (!log.ok()) {
-            err_ << log.load.error << "\n";
-            return std::nullopt;
-        }
-        if (!log.checksum.error.empty()) err_ << path << ": " << log.checksum.error << "\n";
-        return log;
+        return LoadLogOrReport(path, options, err_);
     }
 
     // Writes to -o OUT (whole or not at all) or to standard output.

@@ -50,7 +50,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
         Checkable(m.file, QStringLiteral("Connect altitude to ground in GE"), false);
     m.useRawGpsAltitude = Checkable(m.file, QStringLiteral("Use raw GPS altitude"), false);
     m.file->addSeparator();
-    m.createPhotoLog = Disabled(m.file->addAction(QStringLiteral("Create photo logfile...")));
+    m.createPhotoLog = m.file->addAction(QStringLiteral("Create photo logfile..."));
     m.file->addSeparator();
     m.openInEditor = Disabled(m.file->addAction(QStringLiteral("Open in Texteditor...")));
     m.exit = m.file->addAction(QStringLiteral("Exit"));

@@ -28,6 +28,7 @@
 #include "loadworker.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
+#include "photologdialog.h"
 #include "trackscopestyle.h"
 #include "userdialogs.h"
 
@@ -61,6 +62,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     info_ = new FileInfoWindow(this);
     connect(info_, &FileInfoWindow::selectRowRequested, this,
             [this](int row) { SelectRow(row, -1); });
+    photoLog_ = new PhotoLogDialog(*settings_, *dialogs_, this);
 
     charts_ = new ChartWindows(this, *settings_, menus_.windows);
     charts_->setTable(&log_.load.table);
@@ -115,6 +117,7 @@ void MainWindow::connectMenus() {
     connect(menus_.saveGpx, &QAction::triggered, this, &MainWindow::saveTableAsCsv);
     connect(menus_.showGpxInfo, &QAction::triggered, this, &MainWindow::showFileInfo);
     connect(menus_.openInEditor, &QAction::triggered, this, &MainWindow::openInEditor);
+    connect(menus_.createPhotoLog, &QAction::triggered, this, &MainWindow::createPhotoLog);
     connect(menus_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(menus_.parseData, &QAction::toggled, this, &MainWindow::setParseData);
     connect(menus_.prev, &QAction::triggered, this, &MainWindow::selectPreviousError);
@@ -222,6 +225,8 @@ void MainWindow::setLoadRunning(bool running) {
     menus_.addUserChart->setEnabled(!running);
     // The table on screen is the emptied one until the load ends.
     menus_.saveGpx->setEnabled(!running);
+    // A photo run reads the table that the load is about to replace.
+    menus_.createPhotoLog->setEnabled(!running);
 }
 
 void MainWindow::resetTable() {
@@ -404,6 +409,11 @@ void MainWindow::openInEditor() {
 }
 
 void MainWindow::exitProgram() { close(); }
+
+void MainWindow::createPhotoLog() {
+    if (loading()) return;
+    photoLog_->openOn(log_.load.table, currentFile_, selectedRow_);
+}
 
 void MainWindow::setParseData() { model_->setParseData(menus_.parseData->isChecked()); }
 

@@ -26,6 +26,7 @@ class FileInfoWindow;
 class LoadWorker;
 class LogTableModel;
 class LogTableView;
+class PhotoLogDialog;
 
 struct MainWindowSetup {
     QStringList arguments;                    // the command line without the program
@@ -54,6 +55,7 @@ class MainWindow : public QMainWindow {
     void openInEditor();
     void exitProgram();
     void setParseData();
+    void createPhotoLog();
 
     // Charts of the default definition file for the shown log, built off the GUI thread;
     // `then` runs once the windows are up.
@@ -76,6 +78,7 @@ class MainWindow : public QMainWindow {
     LogTableView* tableView() const { return table_; }
     LogTableModel* tableModel() const { return model_; }
     FileInfoWindow* infoWindow() const { return info_; }
+    PhotoLogDialog* photoLogDialog() const { return photoLog_; }
     QProgressBar* progressBar() const { return progress_; }
 
   signals:
@@ -117,6 +120,7 @@ class MainWindow : public QMainWindow {
     LogTableModel* model_ = nullptr;
     LogTableView* table_ = nullptr;
     FileInfoWindow* info_ = nullptr;
+    PhotoLogDialog* photoLog_ = nullptr;
     LoadWorker* worker_ = nullptr;
     ChartWindows* charts_ = nullptr;
     QFutureWatcher<std::vector<ChartData>>* chartBuild_ = nullptr;

@@ -126,6 +126,38 @@ QString SettingsStore::ChartGroup(const QString& caption) {
     return QStringLiteral("Charts/") + QString(caption).replace(QLatin1Char(' '), QLatin1Char('_'));
 }
 
+namespace {
+constexpr const char* kPhotoLogVersion = "PhotoLog/Version";
+constexpr const char* kPhotoLogFormat = "PhotoLog/CBDataFormat.ItemIndex";
+constexpr const char* kPhotoLogTimeDiff = "PhotoLog/TimeDiff.Time";
+constexpr const char* kPhotoLogNegative = "PhotoLog/RBDiffNeg.Checked";
+constexpr const char* kPhotoLogPositive = "PhotoLog/RBDiffPos.Checked";
+constexpr int kPhotoLogFormats = 3;
+}  // namespace
+
+PhotoLogSettings SettingsStore::loadPhotoLog() const {
+    PhotoLogSettings out;
+    if (ReadInt(settings_->value(kPhotoLogVersion)) != kVersion) return out;
+    if (const auto f = ReadInt(settings_->value(kPhotoLogFormat));
+        f && *f >= 0 && *f < kPhotoLogFormats)
+        out.dataFormat = *f;
+    const QTime diff =
+        QTime::fromString(settings_->value(kPhotoLogTimeDiff).toString(), "HH:mm:ss");
+    if (diff.isValid()) out.timeDiff = diff;
+    // Restored in the stored order: a checked "+" wins over a checked "-".
+    if (ReadBool(settings_->value(kPhotoLogNegative)) == true) out.diffNegative = true;
+    if (ReadBool(settings_->value(kPhotoLogPositive)) == true) out.diffNegative = false;
+    return out;
+}
+
+void SettingsStore::savePhotoLog(const PhotoLogSettings& values) {
+    settings_->setValue(kPhotoLogVersion, kVersion);
+    settings_->setValue(kPhotoLogFormat, values.dataFormat);
+    settings_->setValue(kPhotoLogTimeDiff, values.timeDiff.toString("HH:mm:ss"));
+    settings_->setValue(kPhotoLogNegative, BoolText(values.diffNegative));
+    settings_->setValue(kPhotoLogPositive, BoolText(!values.diffNegative));
+}
+
 quint16 SettingsStore::checksumSeed() const {
     const auto seed = ReadInt(settings_->value(kSeedKey));
     return seed && *seed >= 0 && *seed <= 0xFFFF ? static_cast<quint16>(*seed) : 0;

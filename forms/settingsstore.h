@@ -3,6 +3,7 @@
 // key + default descriptors and are restored only when their stored "Version" is 1.
 #include <QRect>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 #include <memory>
 #include <optional>
@@ -33,6 +34,13 @@ struct MainWindowSettings {
     bool googleMapsView = false;
 };
 
+// The photo log dialog's choices, group "PhotoLog/".
+struct PhotoLogSettings {
+    int dataFormat = 0;  // index of the format box
+    QTime timeDiff = QTime(0, 0);
+    bool diffNegative = false;
+};
+
 class SettingsStore {
   public:
     static constexpr int kVersion = 1;
@@ -54,6 +62,8 @@ class SettingsStore {
     void savePlacement(const QString& group, const StoredPlacement& placement);
     // "Charts/" + the caption with blanks as "_"; windows of one name share it.
     static QString ChartGroup(const QString& caption);
+    PhotoLogSettings loadPhotoLog() const;
+    void savePhotoLog(const PhotoLogSettings& values);
 
     // Start value of the file checksum; 0 unless set.
     quint16 checksumSeed() const;

@@ -6,6 +6,7 @@ int RunLogTableTests(int argc, char** argv);
 int RunFileInfoWindowTests(int argc, char** argv);
 int RunMainWindowTests(int argc, char** argv);
 int RunChartWindowTests(int argc, char** argv);
+int RunPhotoLogDialogTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     failed += RunFileInfoWindowTests(argc, argv);
     failed += RunMainWindowTests(argc, argv);
     failed += RunChartWindowTests(argc, argv);
+    failed += RunPhotoLogDialogTests(argc, argv);
     return failed;
 }

@@ -61,6 +61,38 @@ class SettingsStoreTest : public QObject {
         QCOMPARE(loaded.extrudeAltitude, false);
     }
 
+    // The photo log dialog's group follows the same version rule, on its own "Version".
+    void photoLogGroupKeepsItsVersionRule() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s.ini");
+        ts::PhotoLogSettings saved;
+        saved.dataFormat = 2;
+        saved.timeDiff = QTime(3, 30, 5);
+        saved.diffNegative = true;
+        SettingsStore(path).savePhotoLog(saved);
+        {
+            QSettings raw(path, QSettings::IniFormat);
+            QCOMPARE(raw.value("PhotoLog/Version").toInt(), 1);
+            QCOMPARE(raw.value("PhotoLog/CBDataFormat.ItemIndex").toInt(), 2);
+            QCOMPARE(raw.value("PhotoLog/TimeDiff.Time").toString(), QString("03:30:05"));
+            QCOMPARE(raw.value("PhotoLog/RBDiffNeg.Checked").toString(), QString("TRUE"));
+            QCOMPARE(raw.value("PhotoLog/RBDiffPos.Checked").toString(), QString("FALSE"));
+        }
+        const ts::PhotoLogSettings loaded = SettingsStore(path).loadPhotoLog();
+        QCOMPARE(loaded.dataFormat, 2);
+        QCOMPARE(loaded.timeDiff, QTime(3, 30, 5));
+        QVERIFY(loaded.diffNegative);
+
+        QSettings(path, QSettings::IniFormat).setValue("PhotoLog/Version", 2);
+        const ts::PhotoLogSettings other = SettingsStore(path).loadPhotoLog();
+        QCOMPARE(other.dataFormat, 0);
+        QCOMPARE(other.timeDiff, QTime(0, 0));
+        QVERIFY(!other.diffNegative);
+        // Nor does the main window's version count for the group.
+        QSettings(path, QSettings::IniFormat).setValue("Version", 1);
+        QCOMPARE(SettingsStore(path).loadPhotoLog().dataFormat, 0);
+    }
+
     void booleanTexts_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("expected");  // the option's default is true

@@ -1,0 +1,123 @@
+#include "photologcommand.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <optional>
+
+#include "clicommon.h"
+#include "datetimevalue.h"
+#include "numbers.h"
+#include "photoanchor.h"
+#include "photofiles.h"
+#include "photologrun.h"
+#include "photologwriter.h"
+
+namespace ts {
+namespace {
+
+constexpr const char* kNoAnchorText = "GPS time not found - Please insert a valid time or index !";
+constexpr int kMaxRow = 99999999;
+
+PhotoLogFormat FormatArg(const Args& a) {
+    const std::string f = a.has("--format") ? a.get("--format") : "agisoft";
+    if (f == "agisoft") return PhotoLogFormat::Agisoft;
+    if (f == "pix4d") return PhotoLogFormat::Pix4D;
+    if (f == "kml") return PhotoLogFormat::Kml;
+    throw UsageError{"--format takes agisoft, pix4d or kml"};
+}
+
+double TimeArg(const std::string& option, const std::string& text) {
+    const auto t = ReadTimeOfDay(text);
+    if (!t) throw UsageError{option + " takes a time HH:MM:SS"};
+    return *t;
+}
+
+// How the user anchors the chosen photo: by row, by GPS time or by time difference.
+struct Anchor {
+    int row = 0;                 // by row when set
+    std::optional<double> time;  // by GPS time, else by difference
+    std::optional<double> diff;
+    bool positive = true;
+};
+
+Anchor AnchorArg(const Args& a) {
+    int given = 0;
+    for (const char* o : {"--row", "--time", "--diff"}) given += a.has(o) ? 1 : 0;
+    if (given != 1) throw UsageError{"photolog needs one of --row, --time and --diff"};
+    Anchor anchor;
+    if (a.has("--row")) {
+        const auto row = ReadInteger(a.get("--row"));
+        if (!row || *row < 1 || *row > kMaxRow) throw UsageError{"--row takes a row from 1"};
+        anchor.row = *row;
+    } else if (a.has("--time")) {
+        anchor.time = TimeArg("--time", a.get("--time"));
+    } else {
+        std::string diff = a.get("--diff");
+        anchor.positive = diff.empty() || diff[0] != '-';
+        if (!diff.empty() && (diff[0] == '+' || diff[0] == '-')) diff.erase(0, 1);
+        anchor.diff = TimeArg("--diff", diff);
+    }
+    return anchor;
+}
+
+// The anchor row as the dialog finds it; 0 when the search fails.
+int FindAnchorRow(const Anchor& anchor, const LogTable& table, const QString& photo) {
+    if (anchor.row > 0) return anchor.row;
+    // The dialog's time pickers carry their own date into the search.
+    if (anchor.time) return FindAnchorByTime(table, PickerDate() + *anchor.time);
+    return FindAnchorByDiff(table, FileTime(photo).value_or(0.0), PickerDate() + *anchor.diff,
+                            anchor.positive);
+}
+
+}  // namespace
+
+int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+    const Args a =
+        parseArgs(raw, {"--photo", "--row", "--time", "--diff", "--format", "--output"}, {});
+    const std::string& logPath = logArg(a);
+    if (!a.has("--photo")) throw UsageError{"photolog needs --photo JPG"};
+    const PhotoLogFormat format = FormatArg(a);
+    const QString photo = QFile::decodeName(a.get("--photo").c_str());
+    const std::string outputName = a.has("--output") ? a.get("--output") : "photolog.txt";
+    const Anchor anchorArg = AnchorArg(a);
+
+    const std::optional<LoadedLog> log = LoadLogOrReport(logPath, {}, err);
+    if (!log) return 1;
+    const LogTable& table = log->load.table;
+    if (!QFileInfo(photo).isFile()) {
+        err << a.get("--photo") << ": photo not found\n";
+        return 1;
+    }
+    const int anchor = FindAnchorRow(anchorArg, table, photo);
+    if (anchor == 0) {
+        err << kNoAnchorText << "\n";
+        return 1;
+    }
+
+    const std::string fileName = QFile::encodeName(PhotoFolder(photo)).toStdString() + outputName;
+    PhotoLogWriter writer(format);
+    PhotoRunOptions options;
+    options.photoPath = photo;
+    options.anchorRow = anchor;
+    options.outputFile =
+        QFile::decodeName(PhotoLogWriter::outputFileName(fileName, format).c_str());
+    options.logFile = QFile::decodeName(logPath.c_str());
+    const auto say = [&out](const std::string& line) { out << line << "\n"; };
+    PhotoRunCallbacks callbacks;
+    callbacks.message = say;
+    callbacks.addPhoto = [&writer](PhotoLogData&& record, const std::string& name) {
+        writer.add(std::move(record), name);
+    };
+    const std::atomic<bool> never{false};
+    const PhotoRunResult run = RunPhotoLog(table, options, callbacks, never);
+    const std::string error = run.error.empty() ? writer.finish(fileName, false, say) : run.error;
+    out.flush();
+    if (!error.empty()) {
+        err << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace ts

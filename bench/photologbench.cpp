@@ -1,0 +1,95 @@
+// A photo run of 2,000 photos against a generated 100,000-point log: collect, sort, match,
+// write. The log is TS_BENCH_LOG, or generated once into the temporary folder with ts-genlog
+// (the same file ts-bench uses).
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "datafiles.h"
+#include "logloader.h"
+#include "photologrun.h"
+#include "photologwriter.h"
+
+namespace {
+
+constexpr int kPhotos = 2000;
+
+std::string BenchLog() {
+    if (const char* p = std::getenv("TS_BENCH_LOG")) return p;
+    const std::string p =
+        (std::filesystem::temp_directory_path() / "trackscope2-bench-100k.gpx").string();
+    if (!std::filesystem::exists(p)) {
+        std::cerr << "generating " << p << "\n";
+        const std::string genlog = ts::ExecutableDir() + "/ts-genlog";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl(genlog.c_str(), genlog.c_str(), "--points", "100000", "--out", p.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    return p;
+}
+
+const ts::LogTable& Table() {
+    static const ts::LoadResult loaded = ts::loadLog(BenchLog());
+    return loaded.table;
+}
+
+// 2,000 photos two seconds apart, named as a camera names them, the first one at row 1.
+struct PhotoFolder {
+    PhotoFolder() {
+        const QDateTime first(QDate(2024, 3, 1), QTime(8, 0, 0));
+        for (int i = 0; i < kPhotos; ++i) {
+            QFile f(dir.filePath(QString("IMG_%1.JPG").arg(i + 1)));
+            f.open(QIODevice::WriteOnly);
+            f.write("\xFF\xD8\xFF\xD9", 4);
+            f.setFileTime(first.addSecs(2 * i), QFileDevice::FileModificationTime);
+        }
+    }
+    QString photo() const { return dir.filePath("IMG_1.JPG"); }
+    QTemporaryDir dir;
+};
+
+void RunOnce(benchmark::State& state, const PhotoFolder& photos, ts::PhotoLogFormat format) {
+    ts::PhotoLogWriter writer(format);
+    const std::string fileName =
+        QFile::encodeName(photos.dir.filePath("photolog.txt")).toStdString();
+    ts::PhotoRunOptions o;
+    o.photoPath = photos.photo();
+    o.anchorRow = 1;
+    o.outputFile = QFile::decodeName(ts::PhotoLogWriter::outputFileName(fileName, format).c_str());
+    ts::PhotoRunCallbacks cb;
+    cb.addPhoto = [&](ts::PhotoLogData&& d, const std::string& n) { writer.add(std::move(d), n); };
+    const std::atomic<bool> abort{false};
+    const ts::PhotoRunResult r = ts::RunPhotoLog(Table(), o, cb, abort);
+    const std::string error = r.error.empty() ? writer.finish(fileName, false, {}) : r.error;
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    if (r.added != kPhotos) state.SkipWithError("not every photo matched");
+}
+
+void BM_PhotoRun2000(benchmark::State& state) {
+    if (Table().rowCount() < 100001) state.SkipWithError("the benchmark log did not load");
+    const PhotoFolder photos;
+    const auto format = static_cast<ts::PhotoLogFormat>(state.range(0));
+    for (auto _ : state) RunOnce(state, photos, format);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PhotoRun2000)
+    ->Arg(static_cast<int>(ts::PhotoLogFormat::Agisoft))
+    ->Arg(static_cast<int>(ts::PhotoLogFormat::Kml))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_MAIN();

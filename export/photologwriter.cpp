@@ -1,0 +1,190 @@
+#include "photologwriter.h"
+
+#include "atomicfile.h"
+#include "textutil.h"
+
+namespace ts {
+namespace {
+
+constexpr const char* kEol = "\r\n";
+constexpr const char* kIcon =
+    "<Icon><href>http://maps.google.com/mapfiles/kml/shapes/placemark_circle.png</href></Icon>";
+
+std::string Dotted(std::string_view text) { return ReplaceAll(text, ",", "."); }
+
+std::string XmlText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The lines before the first placemark, with their leading spaces and tabs.
+constexpr const char* kKmlHead[] = {
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+    "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
+    ">",
+    "<Document>",
+    " <name>VD Fotolog</name>",
+    " <Style id=\"VD_gps-style\">",
+    "   <LineStyle>",
+    "      <color>ff0000ff</color>",
+    "      <width>2</width>",
+    "   </LineStyle>",
+    "   <PolyStyle>",
+    "     \t<color>5f000000</color>",
+    "   </PolyStyle>",
+    "   ICON",
+    "  <BalloonStyle id=\"ID001\">",
+    "    <displayMode>hide</displayMode>",
+    "  </BalloonStyle>",
+    " </Style>",
+    " <Style id=\"sn_hide\">",
+    "   ICON",
+    " \t\t<LabelStyle>",
+    " \t\t\t<scale>0</scale>",
+    " \t\t</LabelStyle>",
+    " \t</Style>",
+    " \t<Style id=\"sh_style\">",
+    "   ICON",
+    " \t\t<LabelStyle>",
+    " \t\t\t<scale>1.1</scale>",
+    " \t\t</LabelStyle>",
+    " \t</Style>",
+    " \t<StyleMap id=\"msn_hide\">",
+    "   ICON",
+    " \t\t<Pair>",
+    " \t\t\t<key>normal</key>",
+    " \t\t\t<styleUrl>#sn_hide</styleUrl>",
+    " \t\t</Pair>",
+    " \t\t<Pair>",
+    " \t\t\t<key>highlight</key>",
+    " \t\t\t<styleUrl>#sh_style</styleUrl>",
+    " \t\t</Pair>",
+    " \t</StyleMap>",
+};
+
+void AddLine(std::string& out, std::string_view line) {
+    out += line;
+    out += kEol;
+}
+
+std::string TextFile(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) AddLine(out, line);
+    return out;
+}
+
+}  // namespace
+
+PhotoLogWriter::PhotoLogWriter(PhotoLogFormat format) : format_(format) {
+    if (format_ == PhotoLogFormat::Agisoft) {
+        lines_ = {"# VD Photolog (Agisoft format)",
+                  "# Filename\tLatitude\tLongitude\tHeight_GPS\tHeight_Baro\tYaw"};
+    } else if (format_ == PhotoLogFormat::Pix4D) {
+        lines_ = {"# VD Photolog (Pix4D format)", "# Filename,Latitude,Longitude,Height_Baro"};
+    }
+}
+
+void PhotoLogWriter::add(PhotoLogData r, std::string_view photoName) {
+    const std::string name(photoName);
+    switch (format_) {
+        case PhotoLogFormat::Agisoft:
+            lines_.push_back(name + '\t' + r.Latitude + '\t' + r.Longitude + '\t' + r.HeightGPS +
+                             '\t' + r.HeightBaro + '\t' + r.Yaw);
+            break;
+        case PhotoLogFormat::Pix4D:
+            lines_.push_back(name + ',' + r.Latitude + ',' + r.Longitude + ',' + r.HeightBaro);
+            break;
+        case PhotoLogFormat::Kml:
+            r.FileName = name;
+            records_.push_back(std::move(r));
+            break;
+    }
+}
+
+std::string PhotoLogWriter::finish(const std::string& fileName, bool aborted,
+                                   const Message& message) {
+    const auto say = [&](const char* line) {
+        if (message) message(line);
+    };
+    if (format_ == PhotoLogFormat::Kml) {
+        say("Writing KML output file...");
+        const KmlPhotoLogResult written = WriteKmlPhotoLog(fileName, records_);
+        records_.clear();
+        if (!written.error.empty()) return written.error;
+    } else {
+        if (aborted) return {};
+        say("Writing output file...");
+        const std::string text = TextFile(lines_);
+        const std::string error =
+            WriteFileAtomically(fileName, [&](AtomicFile& f) { f.write(text); });
+        if (!error.empty()) return error;
+    }
+    say("Finished !");
+    return {};
+}
+
+std::string PhotoLogWriter::outputFileName(const std::string& fileName, PhotoLogFormat format) {
+    return format == PhotoLogFormat::Kml ? KmlFileName(fileName) : fileName;
+}
+
+std::string KmlFileName(std::string_view fileName) {
+    const size_t slash = fileName.find_last_of('/');
+    const size_t dot = fileName.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+    return std::string(hasExtension ? fileName.substr(0, dot) : fileName) + ".kml";
+}
+
+std::string KmlPhotoLogText(const std::vector<PhotoLogData>& records) {
+    std::string out;
+    for (std::string_view line : kKmlHead) {
+        const size_t icon = line.find("ICON");
+        if (icon == std::string_view::npos) {
+            AddLine(out, line);
+        } else {
+            AddLine(out, std::string(line.substr(0, icon)) + kIcon);
+        }
+    }
+    for (const PhotoLogData& r : records) {
+        AddLine(out, " <Placemark><styleUrl>#VD_gps-style</styleUrl>");
+        AddLine(out, " <gx:balloonVisibility>0</gx:balloonVisibility>");
+        if (r.Time != "not found") AddLine(out, " <when>" + XmlText(Dotted(r.Time)) + "</when>");
+        AddLine(out, "<Point>");
+        AddLine(out, "  <coordinates>" + Dotted(r.Longitude) + "," + Dotted(r.Latitude) +
+                         "</coordinates>");
+        AddLine(out, "</Point>");
+        AddLine(out, "<name>" + XmlText(r.FileName) + "</name>");
+        AddLine(out, "<styleUrl>#msn_hide</styleUrl>");
+        AddLine(out, " </Placemark>");
+    }
+    AddLine(out, "</Document>");
+    AddLine(out, "</kml>");
+    return out;
+}
+
+KmlPhotoLogResult WriteKmlPhotoLog(const std::string& fileName,
+                                   const std::vector<PhotoLogData>& records) {
+    KmlPhotoLogResult result;
+    result.fileName = KmlFileName(fileName);
+    const std::string text = KmlPhotoLogText(records);
+    result.error = WriteFileAtomically(result.fileName, [&](AtomicFile& f) { f.write(text); });
+    return result;
+}
+
+}  // namespace ts

@@ -1,0 +1,372 @@
+#include "photologdialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include "datetimevalue.h"
+#include "logtable.h"
+#include "photoanchor.h"
+#include "photofiles.h"
+#include "photologrun.h"
+#include "photologwriter.h"
+#include "settingsstore.h"
+#include "userdialogs.h"
+
+namespace ts {
+
+namespace {
+
+constexpr int kMaxStartPosition = 99999999;
+const QTime kInitialGpsTime(9, 14, 43);
+
+// All picture types first, then one entry per type. Both spellings of each pattern, since
+// file name filters are case-sensitive here.
+QString PictureFilter() {
+    const struct {
+        const char* caption;
+        const char* extension;
+    } kTypes[] = {{"GIF Image", "gif"},
+                  {"Portable Network Graphics", "png"},
+                  {"JPEG Image File", "jpg"},
+                  {"JPEG Image File", "jpeg"},
+                  {"Bitmaps", "bmp"},
+                  {"TIFF Images", "tif"},
+                  {"TIFF Images", "tiff"},
+                  {"Icons", "ico"},
+                  {"Enhanced Metafiles", "emf"},
+                  {"Metafiles", "wmf"}};
+    QStringList all, entries;
+    for (const auto& t : kTypes) {
+        const QString ext = QString::fromLatin1(t.extension);
+        const QString patterns = "*." + ext + " *." + ext.toUpper();
+        all << patterns;
+        entries << QString::fromLatin1(t.caption) + " (" + patterns + ")";
+    }
+    return "All (" + all.join(' ') + ");;" + entries.join(";;");
+}
+
+// A time picker's value: its fixed date and the time of day it shows.
+double PickerValue(const QTimeEdit* picker) {
+    return PickerDate() + picker->time().msecsSinceStartOfDay() / kMsPerDay;
+}
+
+// Setting a picker from the program runs no handler.
+void SetPicker(QTimeEdit* picker, double value) {
+    const QSignalBlocker block(picker);
+    picker->setTime(QTime::fromMSecsSinceStartOfDay(TimeOfDayMs(value)));
+}
+
+QTimeEdit* NewTimePicker(QWidget* parent, QTime time) {
+    auto* picker = new QTimeEdit(time, parent);
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return picker;
+}
+
+PhotoLogFormat FormatOf(int index) {
+    return index == 1   ? PhotoLogFormat::Pix4D
+           : index == 2 ? PhotoLogFormat::Kml
+                        : PhotoLogFormat::Agisoft;
+}
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+PhotoLogDialog::PhotoLogDialog(SettingsStore& settings, UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), settings_(settings), dialogs_(dialogs) {
+    setWindowTitle(QString::fromLatin1(kCaption));
+    setModal(true);
+    buildLayout();
+    applySettings();
+
+    connect(browse_, &QToolButton::clicked, this, &PhotoLogDialog::choosePhoto);
+    connect(startPosition_, &QSpinBox::valueChanged, this, &PhotoLogDialog::startPositionChanged);
+    connect(gpsTime_, &QTimeEdit::timeChanged, this, &PhotoLogDialog::gpsTimeChanged);
+    connect(timeDiff_, &QTimeEdit::timeChanged, this, &PhotoLogDialog::timeDiffChanged);
+    connect(start_, &QPushButton::clicked, this, &PhotoLogDialog::startPhotoRun);
+    connect(close_, &QPushButton::clicked, this, &PhotoLogDialog::accept);
+}
+
+void PhotoLogDialog::buildLayout() {
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    grid->addWidget(new QLabel(QStringLiteral("Select matching photo file:"), this), 0, 0, 1, 3);
+    photoFile_ = new QLineEdit(this);
+    photoFile_->setMinimumWidth(360);
+    browse_ = new QToolButton(this);
+    browse_->setText(QStringLiteral("..."));
+    grid->addWidget(photoFile_, 1, 0, 1, 2);
+    grid->addWidget(browse_, 1, 2);
+    fileTime_ = new QLabel(this);
+    QFont bold = fileTime_->font();
+    bold.setBold(true);
+    fileTime_->setFont(bold);
+    grid->addWidget(fileTime_, 2, 0, 1, 3);
+
+    grid->addWidget(new QLabel(QStringLiteral("GPX file: start at position:"), this), 3, 0);
+    startPosition_ = new QSpinBox(this);
+    startPosition_->setRange(1, kMaxStartPosition);
+    startPosition_->setValue(1);
+    grid->addWidget(startPosition_, 3, 1);
+
+    grid->addWidget(new QLabel(QStringLiteral("or at time:"), this), 4, 0);
+    gpsTime_ = NewTimePicker(this, kInitialGpsTime);
+    grid->addWidget(gpsTime_, 4, 1);
+
+    grid->addWidget(new QLabel(QStringLiteral("or with time diff:"), this), 5, 0);
+    auto* diffRow = new QHBoxLayout();
+    diffPositive_ = new QRadioButton(QStringLiteral("+"), this);
+    diffNegative_ = new QRadioButton(QStringLiteral("-"), this);
+    diffPositive_->setFont(bold);
+    diffNegative_->setFont(bold);
+    diffPositive_->setChecked(true);
+    auto* signs = new QButtonGroup(this);
+    signs->addButton(diffPositive_);
+    signs->addButton(diffNegative_);
+    timeDiff_ = NewTimePicker(this, QTime(0, 0));
+    diffRow->addWidget(diffPositive_);
+    diffRow->addWidget(diffNegative_);
+    diffRow->addWidget(timeDiff_, 1);
+    grid->addLayout(diffRow, 5, 1);
+
+    grid->addWidget(new QLabel(QStringLiteral("Output file name:"), this), 6, 0);
+    outputName_ = new QLineEdit(QStringLiteral("photolog.txt"), this);
+    grid->addWidget(outputName_, 6, 1);
+
+    grid->addWidget(new QLabel(QStringLiteral("Data format:"), this), 7, 0);
+    dataFormat_ = new QComboBox(this);
+    dataFormat_->addItems({QStringLiteral("Agisoft (tabulator seperated)"),
+                           QStringLiteral("Pix 4D (comma separated)"),
+                           QStringLiteral("KML format")});
+    grid->addWidget(dataFormat_, 7, 1);
+
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    grid->addWidget(progress_, 8, 0, 1, 3);
+
+    messages_ = new QPlainTextEdit(this);
+    messages_->setReadOnly(true);
+    messages_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    messages_->setMinimumHeight(160);
+    grid->addWidget(messages_, 9, 0, 1, 3);
+
+    auto* buttons = new QHBoxLayout();
+    start_ = new QPushButton(QStringLiteral("Start..."), this);
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    start_->setAutoDefault(false);
+    close_->setAutoDefault(false);
+    buttons->addStretch(1);
+    buttons->addWidget(start_);
+    buttons->addWidget(close_);
+    grid->addLayout(buttons, 10, 0, 1, 3);
+}
+
+void PhotoLogDialog::applySettings() {
+    const PhotoLogSettings s = settings_.loadPhotoLog();
+    dataFormat_->setCurrentIndex(s.dataFormat);
+    const QSignalBlocker block(timeDiff_);
+    timeDiff_->setTime(s.timeDiff);
+    (s.diffNegative ? diffNegative_ : diffPositive_)->setChecked(true);
+}
+
+void PhotoLogDialog::saveSettings() {
+    PhotoLogSettings s;
+    s.dataFormat = dataFormat_->currentIndex();
+    s.timeDiff = timeDiff_->time();
+    s.diffNegative = diffNegative_->isChecked();
+    settings_.savePhotoLog(s);
+}
+
+void PhotoLogDialog::prepare(const LogTable& table, const QString& logFile, int selectedRow) {
+    table_ = &table;
+    logFile_ = logFile;
+    setStartPosition(selectedRow >= 1 ? selectedRow : 1);
+}
+
+int PhotoLogDialog::openOn(const LogTable& table, const QString& logFile, int selectedRow) {
+    prepare(table, logFile, selectedRow);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    return exec();
+}
+
+void PhotoLogDialog::done(int result) {
+    if (running_) return;
+    saveSettings();
+    QDialog::done(result);
+}
+
+void PhotoLogDialog::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void PhotoLogDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void PhotoLogDialog::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    QDialog::hideEvent(event);
+}
+
+bool PhotoLogDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            abort_ = true;
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PhotoLogDialog::setStartPosition(int row) {
+    {
+        const QSignalBlocker block(startPosition_);
+        startPosition_->setValue(row);
+    }
+    startPositionChanged();
+}
+
+void PhotoLogDialog::setAnchorFound(bool found) {
+    anchorFound_ = found;
+    QPalette p = startPosition_->palette();
+    p.setColor(QPalette::Text, found ? Qt::black : Qt::red);
+    startPosition_->setPalette(p);
+}
+
+double PhotoLogDialog::chosenPhotoTime() const {
+    return FileTime(photoFile_->text()).value_or(0.0);
+}
+
+void PhotoLogDialog::choosePhoto() {
+    const QString path = dialogs_.openFileName(this, PictureFilter());
+    if (path.isEmpty()) return;
+    photoFile_->setText(path);
+    fileTime_->setText(QString::fromStdString(TimeOfDayText(chosenPhotoTime())));
+    timeDiffChanged();
+}
+
+void PhotoLogDialog::startPositionChanged() {
+    if (table_)
+        if (const auto time = AnchorTimeOfRow(*table_, startPosition_->value()))
+            SetPicker(gpsTime_, *time);
+    setAnchorFound(true);
+}
+
+void PhotoLogDialog::gpsTimeChanged() {
+    const int row = table_ ? FindAnchorByTime(*table_, PickerValue(gpsTime_)) : 0;
+    if (row == 0) {
+        setAnchorFound(false);
+        return;
+    }
+    setStartPosition(row);
+    setAnchorFound(true);
+    if (!QFileInfo::exists(photoFile_->text())) return;
+    const TimeDiff d = DiffBetween(chosenPhotoTime(), PickerValue(gpsTime_));
+    (d.positive ? diffPositive_ : diffNegative_)->setChecked(true);
+    SetPicker(timeDiff_, d.diff);
+}
+
+void PhotoLogDialog::timeDiffChanged() {
+    if (photoFile_->text().isEmpty()) return;
+    const int row = table_ ? FindAnchorByDiff(*table_, chosenPhotoTime(), PickerValue(timeDiff_),
+                                              diffPositive_->isChecked())
+                           : 0;
+    if (row > 0) setStartPosition(row);
+    setAnchorFound(row > 0);
+}
+
+void PhotoLogDialog::setRunning(bool running) {
+    running_ = running;
+    start_->setEnabled(!running);
+    close_->setEnabled(!running);
+}
+
+void PhotoLogDialog::addMessage(const QString& line) { messages_->appendPlainText(line); }
+
+void PhotoLogDialog::startPhotoRun() {
+    if (running_ || !table_) return;
+    if (!anchorFound_) {
+        dialogs_.critical(this, QStringLiteral("ERROR"), QString::fromLatin1(kNoAnchorText));
+        return;
+    }
+    abort_ = false;
+    // Disabling the focused Start button would hand the focus to the first edit.
+    QWidget* const focused = focusWidget();
+    setRunning(true);
+    const PhotoLogFormat format = FormatOf(dataFormat_->currentIndex());
+    PhotoLogWriter writer(format);
+    progress_->setValue(0);
+
+    const QString photo = photoFile_->text();
+    fileTime_->setText(QString::fromStdString(TimeOfDayText(chosenPhotoTime())));
+    const std::string logName = LocalPath(PhotoFolder(photo) + outputName_->text());
+    PhotoRunOptions options;
+    options.photoPath = photo;
+    options.anchorRow = startPosition_->value();
+    options.outputFile = QFile::decodeName(PhotoLogWriter::outputFileName(logName, format).c_str());
+    options.logFile = logFile_;
+
+    const auto say = [this](const std::string& line) { addMessage(QString::fromStdString(line)); };
+    PhotoRunCallbacks callbacks;
+    callbacks.clearMessages = [this] { messages_->clear(); };
+    callbacks.message = say;
+    callbacks.folderCollected = [this](const QString& folder) { setWindowTitle(folder); };
+    callbacks.progress = [this](int done, int total) {
+        progress_->setMaximum(std::max(total, 1));
+        progress_->setValue(done);
+        // Every tenth photo, so the window stays responsive and Escape gets through.
+        if (done > 0 && (done - 1) % 10 == 0) QCoreApplication::processEvents();
+    };
+    callbacks.addPhoto = [&writer](PhotoLogData&& record, const std::string& name) {
+        writer.add(std::move(record), name);
+    };
+
+    std::string error;
+    {
+        const WaitCursor wait;
+        const PhotoRunResult run = RunPhotoLog(*table_, options, callbacks, abort_);
+        error = run.error.empty() ? writer.finish(logName, run.aborted, say) : run.error;
+    }
+    setRunning(false);
+    if (focused) focused->setFocus();
+    if (!error.empty())
+        dialogs_.critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
+}
+
+}  // namespace ts

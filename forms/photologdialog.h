@@ -1,0 +1,110 @@
+#pragma once
+// The photo log dialog: the user anchors one photo to a log-table row (by row, by GPS time
+// or by the difference between file time and GPS time), and a run matches every photo of
+// its folder and writes the photo log. It only reads the log table and the photos.
+#include <QDialog>
+#include <atomic>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTimeEdit;
+class QToolButton;
+
+namespace ts {
+
+class LogTable;
+class SettingsStore;
+class UserDialogs;
+
+class PhotoLogDialog : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr const char* kCaption = "Create photo logfile";
+    static constexpr const char* kNoAnchorText =
+        "GPS time not found - Please insert a valid time or index !";
+
+    // The store and the dialogs must outlive every opening of the dialog.
+    PhotoLogDialog(SettingsStore& settings, UserDialogs& dialogs, QWidget* parent = nullptr);
+
+    // Sets the table and the start position (the selected row; row 1 before any selection),
+    // then shows the dialog modally.
+    int openOn(const LogTable& table, const QString& logFile, int selectedRow);
+    // The same without showing it.
+    void prepare(const LogTable& table, const QString& logFile, int selectedRow);
+
+    // The program's way to set the start position: the handler runs as after a user's edit.
+    void setStartPosition(int row);
+    void choosePhoto();
+    void startPhotoRun();
+
+    bool running() const { return running_; }
+    // False (the start position shown red) when the last search of the anchor row failed.
+    bool anchorFound() const { return anchorFound_; }
+
+    QLineEdit* photoFileEdit() const { return photoFile_; }
+    QLabel* fileTimeLabel() const { return fileTime_; }
+    QSpinBox* startPositionBox() const { return startPosition_; }
+    QTimeEdit* gpsTimePicker() const { return gpsTime_; }
+    QRadioButton* diffPositiveButton() const { return diffPositive_; }
+    QRadioButton* diffNegativeButton() const { return diffNegative_; }
+    QTimeEdit* timeDiffPicker() const { return timeDiff_; }
+    QLineEdit* outputNameEdit() const { return outputName_; }
+    QComboBox* dataFormatBox() const { return dataFormat_; }
+    QProgressBar* progressBar() const { return progress_; }
+    QPlainTextEdit* messages() const { return messages_; }
+    QPushButton* startButton() const { return start_; }
+    QPushButton* closeButton() const { return close_; }
+
+  public slots:
+    void done(int result) override;
+
+  protected:
+    // Key preview: Escape anywhere in the dialog sets the abort flag.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildLayout();
+    void applySettings();
+    void saveSettings();
+    void startPositionChanged();
+    void gpsTimeChanged();
+    void timeDiffChanged();
+    void setAnchorFound(bool found);
+    void setRunning(bool running);
+    double chosenPhotoTime() const;
+    void addMessage(const QString& line);
+
+    SettingsStore& settings_;
+    UserDialogs& dialogs_;
+    const LogTable* table_ = nullptr;
+    QString logFile_;
+    bool anchorFound_ = true;
+    bool running_ = false;
+    std::atomic<bool> abort_{false};
+
+    QLineEdit* photoFile_ = nullptr;
+    QToolButton* browse_ = nullptr;
+    QLabel* fileTime_ = nullptr;
+    QSpinBox* startPosition_ = nullptr;
+    QTimeEdit* gpsTime_ = nullptr;
+    QRadioButton* diffPositive_ = nullptr;
+    QRadioButton* diffNegative_ = nullptr;
+    QTimeEdit* timeDiff_ = nullptr;
+    QLineEdit* outputName_ = nullptr;
+    QComboBox* dataFormat_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPlainTextEdit* messages_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+}  // namespace ts

@@ -1,0 +1,107 @@
+#include "photomatcher.h"
+
+#include "datetimevalue.h"
+#include "numberpattern.h"
+#include "numbers.h"
+#include "textutil.h"
+
+namespace ts {
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
+
+std::string Dotted(std::string_view text) { return ReplaceAll(text, ",", "."); }
+
+// A cell of the named column, or none when the log has no such column.
+std::optional<std::string_view> NamedCell(const LogTable& table, std::string_view name, int row) {
+    const int column = table.findColumn(name);
+    if (column < 0) return std::nullopt;
+    return table.cell(column, row);
+}
+
+void FillPositionAndAngles(const LogTable& table, int row, PhotoLogData& r) {
+    const struct {
+        const char* column;
+        std::string PhotoLogData::*field;
+    } kFields[] = {{"Lat", &PhotoLogData::Latitude},
+                   {"Lon", &PhotoLogData::Longitude},
+                   {"NickAngle", &PhotoLogData::NickAngle},
+                   {"RollAngle", &PhotoLogData::RollAngle}};
+    for (const auto& f : kFields) {
+        const auto text = NamedCell(table, f.column, row);
+        if (!text) return;
+        r.*f.field = Dotted(*text);
+    }
+}
+
+void FillYaw(const LogTable& table, int row, PhotoLogData& r) {
+    const auto compass = NamedCell(table, "Compass", row);
+    if (!compass) return;
+    r.Yaw = std::string(GetField(4, *compass, ';'));
+    const auto yaw = ReadDecimal(r.Yaw);
+    if (!yaw) return;
+    r.Yaw = Dotted(FormatPattern(*yaw, "##0.0"));
+}
+
+void FillHeightBaro(const LogTable& table, int row, PhotoLogData& r) {
+    const auto altimeter = NamedCell(table, "Altimeter", row);
+    if (!altimeter) return;
+    const auto value = ReadDecimal(GetField(1, *altimeter, ','));
+    if (!value) return;
+    r.HeightBaro = Dotted(FormatPattern(*value * 0.05, "##0.00"));
+}
+
+void FillHeightGps(const LogTable& table, int row, PhotoLogData& r) {
+    if (const auto ele = NamedCell(table, "ele_raw", row)) r.HeightGPS = Dotted(*ele);
+}
+
+}  // namespace
+
+std::string UnreadableTimeText(const std::string& logName, int row, std::string_view cell) {
+    return (logName.empty() ? std::string() : logName + ": ") + "row " + IntToText(row) +
+           ": the time \"" + std::string(cell) +
+           "\" is not a GPS date and time (yyyy-mm-ddThh:mm:ss)";
+}
+
+void FillPhotoLogData(const LogTable& table, int row, PhotoLogData& record) {
+    FillPositionAndAngles(table, row, record);
+    FillYaw(table, row, record);
+    FillHeightBaro(table, row, record);
+    FillHeightGps(table, row, record);
+    if (const auto time = NamedCell(table, "time", row)) record.Time = std::string(*time);
+}
+
+PhotoMatcher::PhotoMatcher(const LogTable& table, std::string logName)
+    : table_(table), logName_(std::move(logName)), timeColumn_(table.findColumn("time")) {
+    if (timeColumn_ <= 0) return;
+    firstRowOfSecond_.assign(kSecondsPerDay, 0);
+    for (int row = 1; row < table.rowCount(); ++row) {
+        const auto value = ReadGpsDateTime(table.cell(timeColumn_, row));
+        if (!value) {
+            // A row-by-row search stops here with an error: rows after it are never reached.
+            unreadableRow_ = row;
+            return;
+        }
+        int& first = firstRowOfSecond_[static_cast<size_t>(TimeOfDayMs(*value) / 1000)];
+        if (first == 0) first = row;
+    }
+}
+
+int PhotoMatcher::findRow(double photoTime) const {
+    if (timeColumn_ <= 0) return 0;
+    const int row = firstRowOfSecond_[static_cast<size_t>(TimeOfDayMs(photoTime) / 1000)];
+    if (row > 0) return row;
+    return -unreadableRow_;
+}
+
+std::string PhotoMatcher::GetPhotoLogData(PhotoLogData& record, double photoTime) const {
+    // assign(), not = "0": GCC 12 warns falsely (-Wrestrict) on the literal assignment.
+    record.Latitude.assign(1, '0');
+    record.Longitude.assign(1, '0');
+    const int row = findRow(photoTime);
+    if (row < 0) return UnreadableTimeText(logName_, -row, table_.cell(timeColumn_, -row));
+    if (row > 0) FillPhotoLogData(table_, row, record);
+    return {};
+}
+
+}  // namespace ts

@@ -1,0 +1,42 @@
+#pragma once
+// Finds a photo's track point by its time of day and fills the photo's record from it.
+// The log's "time" cells are read once, not once per photo.
+#include <string>
+#include <vector>
+
+#include "logtable.h"
+#include "photologdata.h"
+
+namespace ts {
+
+class PhotoMatcher {
+  public:
+    // `logName` names the log in error texts. The table must outlive the matcher.
+    PhotoMatcher(const LogTable& table, std::string logName);
+
+    // Sets Latitude and Longitude to "0", then fills the record from the first row whose GPS
+    // time of day equals that of `photoTime` (dates are ignored). A record without a match
+    // keeps Latitude "0". Returns an error text naming the row when the search reaches a
+    // "time" cell that cannot be read, as a row-by-row search would.
+    std::string GetPhotoLogData(PhotoLogData& record, double photoTime) const;
+
+    // The matching row, 0 when there is none; with an unreadable row on the way, -that row.
+    int findRow(double photoTime) const;
+
+  private:
+    const LogTable& table_;
+    std::string logName_;
+    int timeColumn_ = -1;
+    std::vector<int> firstRowOfSecond_;  // per second of the day; 0: no row
+    int unreadableRow_ = 0;              // the first row whose "time" cannot be read
+};
+
+// Fills a record from one row in four independent groups: position and angles, yaw,
+// barometric height, GPS height; then the time. A missing column or a number that cannot be
+// read ends its group only.
+void FillPhotoLogData(const LogTable& table, int row, PhotoLogData& record);
+
+// The error text for a "time" cell that is not a GPS date and time.
+std::string UnreadableTimeText(const std::string& logName, int row, std::string_view cell);
+
+}  // namespace ts

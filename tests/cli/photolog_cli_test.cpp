@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "../photolog/photofolder.h"
+#include "clitool.h"
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = ts::RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string kLog = std::string(TS_FIXTURES) + "/photo-flight.gpx";
+std::string golden(const char* name) {
+    return readFile(std::string(TS_FIXTURES) + "/photolog/" + name);
+}
+
+struct PhotologCli : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(ts::test::MakePhotoFolder(dir.path())); }
+    std::string folder() const { return QFile::encodeName(dir.path()).toStdString() + "/"; }
+    std::string photo() const { return folder() + ts::test::kAnchorPhoto; }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(PhotologCli, RowTimeAndDifferenceWriteTheSameLog) {
+    const std::string memo = "Using Path: " + folder() +
+                             "\n8 files found.\n\nGathering data. Please wait... (Press ESC to "
+                             "abort)\nFile skipped: IMG_10.jpg\nFile skipped: Z.jpg\n"
+                             "Writing output file...\nFinished !\n";
+    for (const std::vector<std::string>& anchor :
+         std::vector<std::vector<std::string>>{{"--row", "3"},
+                                               {"--time", "12:00:00"},
+                                               {"--diff", "+03:30:00"},
+                                               {"--diff", "3:30:0"}}) {
+        std::vector<std::string> args = {"photolog", kLog, "--photo", photo()};
+        args.insert(args.end(), anchor.begin(), anchor.end());
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.status, 0) << anchor[0] << r.err;
+        EXPECT_EQ(r.out, memo) << anchor[0];
+        EXPECT_EQ(readFile(folder() + "photolog.txt"), golden("agisoft.txt")) << anchor[0];
+        QFile::remove(QString::fromStdString(folder() + "photolog.txt"));
+    }
+}
+
+TEST_F(PhotologCli, FormatsAndOutputNames) {
+    EXPECT_EQ(cli({"photolog", kLog, "--photo", photo(), "--row", "3", "--format", "kml",
+                   "--output", "flight.log.txt"})
+                  .status,
+              0);
+    EXPECT_EQ(readFile(folder() + "flight.log.kml"), golden("photolog.kml"));
+    EXPECT_EQ(cli({"photolog", kLog, "--photo", photo(), "--row", "3", "--format", "pix4d",
+                   "--output", "p4d"})
+                  .status,
+              0);
+    EXPECT_EQ(readFile(folder() + "p4d"), golden("pix4d.txt"));
+}
+
+TEST_F(PhotologCli, FailuresExitWithOneAndWriteNothing) {
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    const struct {
+        std::vector<std::string> anchor;
+        std::string error;
+    } cases[] = {
+        {{"--time", "12:34:56"}, "GPS time not found - Please insert a valid time or index !\n"},
+        {{"--diff", "-03:30:00"}, "GPS time not found - Please insert a valid time or index !\n"},
+        {{"--row", "11"},
+         kLog + ": row 11: the time \"\" is not a GPS date and time (yyyy-mm-ddThh:mm:ss)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"photolog", kLog, "--photo", photo()};
+        args.insert(args.end(), c.anchor.begin(), c.anchor.end());
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.error);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+    const CliRun missing = cli({"photolog", kLog, "--photo", folder() + "nope.JPG", "--row", "3"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, folder() + "nope.JPG: photo not found\n");
+}
+
+TEST_F(PhotologCli, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"photolog", kLog, "--row", "3"},
+        {"photolog", kLog, "--photo", photo()},
+        {"photolog", kLog, "--photo", photo(), "--row", "3", "--time", "12:00:00"},
+        {"photolog", kLog, "--photo", photo(), "--row", "0"},
+        {"photolog", kLog, "--photo", photo(), "--time", "12:00"},
+        {"photolog", kLog, "--photo", photo(), "--diff", "*03:30:00"},
+        {"photolog", kLog, "--photo", photo(), "--row", "3", "--format", "csv"},
+        {"photolog", "--photo", photo(), "--row", "3"},
+    };
+    for (const auto& args : cases) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_NE(r.err.find("trackscope2-cli: "), std::string::npos);
+    }
+}

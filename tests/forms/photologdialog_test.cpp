@@ -1,0 +1,251 @@
+#include "photologdialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include "../photolog/photofolder.h"
+#include "formstestsupport.h"
+#include "logloader.h"
+#include "settingsstore.h"
+
+using namespace ts;
+using namespace ts::test;
+
+namespace {
+
+const QString kFlight = QString(TS_FIXTURES) + "/photo-flight.gpx";
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray Golden(const char* name) { return ReadAll(QString(TS_FIXTURES) + "/photolog/" + name); }
+
+bool IsRed(const QSpinBox* box) { return box->palette().color(QPalette::Text) == Qt::red; }
+
+// A dialog over the photo flight, with its own settings and recorded message boxes.
+struct DialogHarness {
+    DialogHarness() : settings(dir.filePath("s.ini")), dialogs(log) {
+        table = loadLog(kFlight.toStdString()).table;
+        MakePhotoFolder(photos.path());
+        dialog = std::make_unique<PhotoLogDialog>(settings, dialogs);
+    }
+    QString photo(const char* name = kAnchorPhoto) const { return photos.path() + "/" + name; }
+
+    QTemporaryDir dir;
+    QTemporaryDir photos;
+    SettingsStore settings;
+    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
+    RecordingDialogs dialogs;
+    LogTable table;
+    std::unique_ptr<PhotoLogDialog> dialog;
+};
+
+}  // namespace
+
+class PhotoLogDialogTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void partsStartAsDesigned() {
+        DialogHarness h;
+        PhotoLogDialog& d = *h.dialog;
+        QCOMPARE(d.windowTitle(), QString("Create photo logfile"));
+        QCOMPARE(d.photoFileEdit()->text(), QString());
+        QCOMPARE(d.startPositionBox()->value(), 1);
+        QCOMPARE(d.startPositionBox()->maximum(), 99999999);
+        QCOMPARE(d.gpsTimePicker()->time(), QTime(9, 14, 43));
+        QCOMPARE(d.timeDiffPicker()->time(), QTime(0, 0));
+        QVERIFY(d.diffPositiveButton()->isChecked());
+        QCOMPARE(d.diffNegativeButton()->text(), QString("-"));
+        QCOMPARE(d.outputNameEdit()->text(), QString("photolog.txt"));
+        QCOMPARE(d.dataFormatBox()->count(), 3);
+        QCOMPARE(d.dataFormatBox()->itemText(0), QString("Agisoft (tabulator seperated)"));
+        QCOMPARE(d.dataFormatBox()->itemText(1), QString("Pix 4D (comma separated)"));
+        QCOMPARE(d.dataFormatBox()->itemText(2), QString("KML format"));
+        QCOMPARE(d.dataFormatBox()->currentIndex(), 0);
+        QVERIFY(!d.dataFormatBox()->isEditable());
+        QCOMPARE(d.startButton()->text(), QString("Start..."));
+        QCOMPARE(d.closeButton()->text(), QString("Close"));
+        QVERIFY(d.fileTimeLabel()->font().bold());
+        QVERIFY(d.anchorFound());
+    }
+
+    void anchorsByRowTimeAndDifference() {
+        DialogHarness h;
+        PhotoLogDialog& d = *h.dialog;
+        d.prepare(h.table, kFlight, 5);
+        QCOMPARE(d.gpsTimePicker()->time(), QTime(12, 0, 2));  // row 5
+
+        // Before a photo is chosen a time difference searches nothing.
+        d.timeDiffPicker()->setTime(QTime(3, 30, 0));
+        QCOMPARE(d.startPositionBox()->value(), 5);
+
+        h.log->openAnswer = h.photo();
+        d.choosePhoto();
+        QCOMPARE(d.photoFileEdit()->text(), h.photo());
+        QCOMPARE(d.fileTimeLabel()->text(), QString("08:30:00"));
+        QCOMPARE(d.startPositionBox()->value(), kAnchorRow);  // 08:30:00 + 03:30:00
+        QCOMPARE(d.gpsTimePicker()->time(), QTime(12, 0, 0));
+        QVERIFY(d.anchorFound() && !IsRed(d.startPositionBox()));
+
+        // By GPS time: the difference to the picker's date comes back, and leads to that row.
+        d.gpsTimePicker()->setTime(QTime(12, 0, 4));
+        QCOMPARE(d.startPositionBox()->value(), 7);
+        QVERIFY(d.diffNegativeButton()->isChecked());
+        QCOMPARE(d.timeDiffPicker()->time(), QTime(20, 29, 56));
+        d.startPositionBox()->setValue(1);
+        d.timeDiffPicker()->setTime(QTime(20, 29, 55));
+        QCOMPARE(d.startPositionBox()->value(), 8);
+
+        // The sign alone searches nothing; the next change of the difference does.
+        d.diffPositiveButton()->setChecked(true);
+        QCOMPARE(d.startPositionBox()->value(), 8);
+        d.timeDiffPicker()->setTime(QTime(3, 30, 2));
+        QCOMPARE(d.startPositionBox()->value(), 5);
+
+        // A time no row holds turns the start position red; a row number makes it black.
+        d.gpsTimePicker()->setTime(QTime(13, 0, 0));
+        QVERIFY(!d.anchorFound() && IsRed(d.startPositionBox()));
+        QCOMPARE(d.startPositionBox()->value(), 5);
+        d.startPositionBox()->setValue(2);
+        QVERIFY(d.anchorFound() && !IsRed(d.startPositionBox()));
+        QCOMPARE(d.gpsTimePicker()->time(), QTime(11, 59, 59));
+    }
+
+    void redAnchorRefusesToStart() {
+        DialogHarness h;
+        PhotoLogDialog& d = *h.dialog;
+        d.prepare(h.table, kFlight, 1);
+        d.photoFileEdit()->setText(h.photo());
+        d.timeDiffPicker()->setTime(QTime(1, 0, 0));
+        QVERIFY(!d.anchorFound());
+        d.startPhotoRun();
+        QCOMPARE(h.log->events,
+                 QStringList({"critical|ERROR|GPS time not found - Please insert a valid time or "
+                              "index !"}));
+        QVERIFY(d.messages()->toPlainText().isEmpty());
+        QVERIFY(!QFile::exists(h.photos.filePath("photolog.txt")));
+    }
+
+    void runStepsAndEscapeAborts() {
+        DialogHarness h;
+        PhotoLogDialog& d = *h.dialog;
+        d.prepare(h.table, kFlight, kAnchorRow);
+        d.photoFileEdit()->setText(h.photo());
+        d.dataFormatBox()->setCurrentIndex(2);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+
+        bool checked = false;
+        QTimer::singleShot(0, &d, [&] {
+            checked = d.running() && !d.startButton()->isEnabled() &&
+                      !d.closeButton()->isEnabled() && d.progressBar()->value() == 1 &&
+                      d.progressBar()->maximum() == 8 &&
+                      QGuiApplication::overrideCursor() != nullptr;
+            QTest::keyClick(d.outputNameEdit(), Qt::Key_Escape);
+        });
+        d.startPhotoRun();
+        QVERIFY(checked);
+        QVERIFY(d.isVisible());  // Escape aborts, it does not close
+        QVERIFY(d.startButton()->isEnabled() && d.closeButton()->isEnabled());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(d.windowTitle(), h.photos.path() + "/");
+        QCOMPARE(ReadAll(h.photos.filePath("photolog.kml")), Golden("aborted.kml"));
+        QCOMPARE(d.messages()->toPlainText(),
+                 "Using Path: " + h.photos.path() +
+                     "/\n8 files found.\n\nGathering data. Please wait... (Press ESC to abort)\n"
+                     "STOPPED: User canceled operation\nWriting KML output file...\nFinished !");
+
+        // A whole run of a text format afterwards: the messages start again.
+        d.dataFormatBox()->setCurrentIndex(1);
+        d.startPhotoRun();
+        QCOMPARE(ReadAll(h.photos.filePath("photolog.txt")), Golden("pix4d.txt"));
+        QCOMPARE(d.progressBar()->value(), 8);
+        QVERIFY(d.messages()->toPlainText().startsWith("Using Path: "));
+        QVERIFY(d.messages()->toPlainText().endsWith("Writing output file...\nFinished !"));
+        QVERIFY(h.log->events.isEmpty());
+    }
+
+    void unreadableAnchorTimeNamesTheRowAndKeepsMessages() {
+        DialogHarness h;
+        PhotoLogDialog& d = *h.dialog;
+        d.prepare(h.table, kFlight, kAnchorRow);
+        d.photoFileEdit()->setText(h.photo());
+        d.startPhotoRun();
+        const QString before = d.messages()->toPlainText();
+        QFile::remove(h.photos.filePath("photolog.txt"));
+
+        d.setStartPosition(11);  // beyond the last row: stays black, its time cannot be read
+        QVERIFY(d.anchorFound());
+        d.startPhotoRun();
+        QCOMPARE(h.log->events, QStringList({"critical|ERROR|" + kFlight +
+                                             ": row 11: the time \"\" is not a GPS date and time "
+                                             "(yyyy-mm-ddThh:mm:ss)"}));
+        QCOMPARE(d.messages()->toPlainText(), before);
+        QVERIFY(!QFile::exists(h.photos.filePath("photolog.txt")));
+        QVERIFY(d.startButton()->isEnabled() && !QGuiApplication::overrideCursor());
+    }
+
+    void settingsAreRestoredAndSavedOnClose() {
+        DialogHarness h;
+        ts::PhotoLogSettings s;
+        s.dataFormat = 1;
+        s.timeDiff = QTime(1, 2, 3);
+        s.diffNegative = true;
+        h.settings.savePhotoLog(s);
+        PhotoLogDialog d(h.settings, h.dialogs);
+        QCOMPARE(d.dataFormatBox()->currentIndex(), 1);
+        QCOMPARE(d.timeDiffPicker()->time(), QTime(1, 2, 3));
+        QVERIFY(d.diffNegativeButton()->isChecked());
+
+        d.prepare(h.table, kFlight, -1);  // no row selected yet
+        QCOMPARE(d.startPositionBox()->value(), 1);
+        d.dataFormatBox()->setCurrentIndex(2);
+        d.diffPositiveButton()->setChecked(true);
+        d.outputNameEdit()->setText("kept.txt");
+        d.show();
+        d.closeButton()->click();
+        QVERIFY(!d.isVisible());
+        const ts::PhotoLogSettings saved = h.settings.loadPhotoLog();
+        QCOMPARE(saved.dataFormat, 2);
+        QCOMPARE(saved.timeDiff, QTime(1, 2, 3));
+        QVERIFY(!saved.diffNegative);
+        QCOMPARE(PhotoLogDialog(h.settings, h.dialogs).outputNameEdit()->text(),
+                 QString("photolog.txt"));
+    }
+
+    void mainWindowOpensItOnTheSelectedRow() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.window->menus().createPhotoLog->isEnabled());
+        QVERIFY(h.load(kFlight));
+        h.window->SelectRow(4, -1);
+        int shown = 0;
+        QTimer::singleShot(0, h.window.get(), [&] {
+            PhotoLogDialog* d = h.window->photoLogDialog();
+            shown = d->isVisible() && d->isModal() ? d->startPositionBox()->value() : -1;
+            d->closeButton()->click();
+        });
+        h.window->menus().createPhotoLog->trigger();
+        QCOMPARE(shown, 4);
+        QCOMPARE(h.window->photoLogDialog()->gpsTimePicker()->time(), QTime(12, 0, 1));
+    }
+};
+
+int RunPhotoLogDialogTests(int argc, char** argv) {
+    PhotoLogDialogTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "photologdialog_test.moc"

@@ -1,0 +1,51 @@
+#include "photofiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "datetimevalue.h"
+#include "photofolder.h"
+
+using namespace ts;
+
+TEST(PhotoFiles, TakesNamesHoldingJpgOrJPGOnly) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    for (const char* name : {"a.JPG", "b.jpg", "JPG_notes.txt", "c.Jpg", "d.jpeg", "x.png",
+                             ".hidden.jpg", "photolog.txt"})
+        ASSERT_TRUE(test::WritePhoto(dir.path(), name, QTime(8, 0)));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("old_jpg"));  // every entry counts, folders too
+
+    QStringList files;
+    CollectPhotoFiles(folder, files);
+    files.sort();
+    EXPECT_EQ(files, QStringList({folder + ".hidden.jpg", folder + "JPG_notes.txt",
+                                  folder + "a.JPG", folder + "b.jpg", folder + "old_jpg"}));
+}
+
+TEST(PhotoFiles, SortsAsTextWithoutRegardToCase) {
+    QStringList files = {"/p/IMG_9.JPG", "/p/b.jpg",     "/p/IMG_10.JPG",
+                         "/p/A.JPG",     "/p/img_1.jpg", "/p/B.JPG"};
+    SortPhotoFiles(files);
+    EXPECT_EQ(files, QStringList({"/p/A.JPG", "/p/b.jpg", "/p/B.JPG", "/p/img_1.jpg",
+                                  "/p/IMG_10.JPG", "/p/IMG_9.JPG"}));
+}
+
+TEST(PhotoFiles, FileTimeIsLocalModificationTimeAsDayCount) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::WritePhoto(dir.path(), "a.JPG", QTime(8, 30, 1, 700)));
+    const auto t = FileTime(dir.path() + "/a.JPG");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(TimeOfDayMs(*t), TimeOfDayMs(EncodeTime(8, 30, 1, 700)));
+    EXPECT_EQ(static_cast<long long>(*t), static_cast<long long>(*EncodeDate(2024, 3, 1)));
+    EXPECT_FALSE(FileTime(dir.path() + "/missing.JPG"));
+}
+
+TEST(PhotoFiles, FolderAndNameOfAPath) {
+    EXPECT_EQ(PhotoFolder("/data/photos/a.JPG"), "/data/photos/");
+    EXPECT_EQ(PhotoFolder("a.JPG"), "");
+    EXPECT_EQ(PhotoName("/data/photos/a.JPG"), "a.JPG");
+    EXPECT_EQ(PhotoName("a.JPG"), "a.JPG");
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A folder of tiny photo files with chosen file times, matched against
+// fixtures/photo-flight.gpx (one point a second from 11:59:58 on 4 July 2020, then two points
+// on the next day). With a.JPG anchored at row 3 (12:00:00) the offset is 03:30:00.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+namespace ts::test {
+
+// Sets the file's last modification time, given in local time.
+inline bool SetModified(const QString& path, const QDateTime& local) {
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(local, QFileDevice::FileModificationTime);
+}
+
+inline bool WritePhoto(const QString& folder, const QString& name, QTime time) {
+    const QString path = folder + "/" + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("\xFF\xD8\xFF\xD9", 4) != 4) return false;
+    f.close();
+    return SetModified(path, QDateTime(QDate(2024, 3, 1), time));
+}
+
+inline constexpr const char* kAnchorPhoto = "a.JPG";
+inline constexpr int kAnchorRow = 3;
+
+// Photos taken at 08:29:58 to 08:35:00 by the camera's clock, in no particular order.
+inline bool MakePhotoFolder(const QString& folder) {
+    const struct {
+        const char* name;
+        QTime time;
+    } kPhotos[] = {
+        {"Z.jpg", QTime(8, 35, 0)},          // no track point at that time: skipped
+        {"b.jpg", QTime(8, 30, 1, 700)},     // row 4: fractions count as the second below
+        {"a.JPG", QTime(8, 30, 0)},          // row 3, the anchor
+        {"c.Jpg", QTime(8, 30, 4)},          // not a photo by name
+        {"d.jpeg", QTime(8, 30, 4)},         // not a photo by name
+        {"B2.jpg", QTime(8, 30, 1, 200)},    // row 4 as well
+        {"IMG_10.jpg", QTime(8, 30, 3)},     // row 6, whose latitude is "0": skipped
+        {"JPG_notes.txt", QTime(8, 30, 2)},  // row 5: no yaw, no barometric height
+        {"e&<x>.JPG", QTime(8, 30, 5)},      // row 8
+        {"IMG_9.jpg", QTime(8, 29, 58)},     // row 1
+    };
+    for (const auto& p : kPhotos)
+        if (!WritePhoto(folder, QString::fromUtf8(p.name), p.time)) return false;
+    return true;
+}
+
+}  // namespace ts::test

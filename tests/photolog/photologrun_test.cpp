@@ -1,0 +1,253 @@
+#include "photologrun.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
+
+#include "datetimevalue.h"
+#include "logloader.h"
+#include "photoanchor.h"
+#include "photofiles.h"
+#include "photofolder.h"
+#include "photologwriter.h"
+
+using namespace ts;
+
+namespace {
+
+std::string ReadFile(const QString& path) {
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Golden(const char* name) {
+    return ReadFile(QString(TS_FIXTURES) + "/photolog/" + name);
+}
+
+std::string FlightText() {
+    std::ifstream in(std::string(TS_FIXTURES) + "/photo-flight.gpx", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+LogTable LoadFlight(const std::string& text = FlightText()) {
+    LoadResult r = loadLogFromText(text, "photo-flight.gpx");
+    EXPECT_EQ(r.status, LoadStatus::Ok) << r.error;
+    return std::move(r.table);
+}
+
+// The dialog's Start: output started, the run, the output finished.
+struct RunOutcome {
+    PhotoRunResult result;
+    std::string finishError;
+    std::vector<std::string> messages;
+    bool cleared = false;
+};
+
+struct PhotoRunTest : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(test::MakePhotoFolder(dir.path())); }
+
+    QString folder() const { return dir.path() + "/"; }
+    QString photo() const { return folder() + test::kAnchorPhoto; }
+
+    RunOutcome run(PhotoLogFormat format, const QString& outputName = "photolog.txt",
+                   int anchorRow = test::kAnchorRow, int abortAfter = -1) {
+        RunOutcome r;
+        PhotoLogWriter writer(format);
+        const std::string fileName = QFile::encodeName(folder() + outputName).toStdString();
+        PhotoRunOptions o;
+        o.photoPath = photo();
+        o.anchorRow = anchorRow;
+        o.outputFile = QFile::decodeName(PhotoLogWriter::outputFileName(fileName, format).c_str());
+        o.logFile = logFile;
+        std::atomic<bool> abort{false};
+        PhotoRunCallbacks cb;
+        cb.clearMessages = [&] { r.cleared = true; };
+        cb.message = [&](const std::string& line) { r.messages.push_back(line); };
+        cb.progress = [&](int done, int) {
+            if (done == abortAfter) abort = true;
+        };
+        cb.addPhoto = [&](PhotoLogData&& d, const std::string& name) {
+            writer.add(std::move(d), name);
+        };
+        r.result = RunPhotoLog(table, o, cb, abort);
+        if (r.result.error.empty())
+            r.finishError = writer.finish(fileName, r.result.aborted, cb.message);
+        return r;
+    }
+
+    QStringList entries() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    LogTable table = LoadFlight();
+    QString logFile = "photo-flight.gpx";
+};
+
+}  // namespace
+
+TEST_F(PhotoRunTest, WritesEachFormatExactly) {
+    const struct {
+        PhotoLogFormat format;
+        const char* written;
+        const char* golden;
+        const char* writing;
+    } cases[] = {
+        {PhotoLogFormat::Agisoft, "photolog.txt", "agisoft.txt", "Writing output file..."},
+        {PhotoLogFormat::Pix4D, "photolog.txt", "pix4d.txt", "Writing output file..."},
+        {PhotoLogFormat::Kml, "photolog.kml", "photolog.kml", "Writing KML output file..."},
+    };
+    for (const auto& c : cases) {
+        const RunOutcome r = run(c.format);
+        ASSERT_EQ(r.result.error, "");
+        ASSERT_EQ(r.finishError, "");
+        EXPECT_TRUE(r.cleared);
+        EXPECT_EQ(ReadFile(folder() + c.written), Golden(c.golden)) << c.golden;
+        const std::vector<std::string> expected = {
+            "Using Path: " + folder().toStdString(),
+            "8 files found.\n",
+            "Gathering data. Please wait... (Press ESC to abort)",
+            "File skipped: IMG_10.jpg",
+            "File skipped: Z.jpg",
+            c.writing,
+            "Finished !"};
+        EXPECT_EQ(r.messages, expected);
+        EXPECT_EQ(r.result.files, 8);
+        EXPECT_EQ(r.result.added, 6);
+        EXPECT_EQ(r.result.skipped, 2);
+        QFile::remove(folder() + c.written);
+    }
+}
+
+TEST_F(PhotoRunTest, AnchorByRowTimeOrDifferenceGivesTheSameLog) {
+    const double fileTime = *FileTime(photo());
+    const int byTime = FindAnchorByTime(table, PickerDate() + EncodeTime(12, 0, 0));
+    const int byDiff = FindAnchorByDiff(table, fileTime, PickerDate() + EncodeTime(3, 30, 0), true);
+    // Found by time, the dialog shows the difference to the picker's date: it leads back too.
+    const TimeDiff shown = DiffBetween(fileTime, PickerDate() + EncodeTime(12, 0, 0));
+    const int byShownDiff = FindAnchorByDiff(
+        table, fileTime, PickerDate() + *ReadTimeOfDay(TimeOfDayText(shown.diff)), shown.positive);
+    EXPECT_EQ(byTime, test::kAnchorRow);
+    EXPECT_EQ(byDiff, test::kAnchorRow);
+    EXPECT_EQ(byShownDiff, test::kAnchorRow);
+    for (const int row : {test::kAnchorRow, byTime, byDiff, byShownDiff}) {
+        ASSERT_EQ(run(PhotoLogFormat::Agisoft, "photolog.txt", row).finishError, "");
+        EXPECT_EQ(ReadFile(folder() + "photolog.txt"), Golden("agisoft.txt"));
+    }
+}
+
+TEST_F(PhotoRunTest, AbortAfterTheFirstPhotoStillWritesKml) {
+    const RunOutcome r = run(PhotoLogFormat::Kml, "photolog.txt", test::kAnchorRow, 1);
+    EXPECT_TRUE(r.result.aborted);
+    EXPECT_EQ(r.finishError, "");
+    EXPECT_EQ(ReadFile(folder() + "photolog.kml"), Golden("aborted.kml"));
+    EXPECT_EQ(std::vector<std::string>(r.messages.begin() + 3, r.messages.end()),
+              std::vector<std::string>({"STOPPED: User canceled operation",
+                                        "Writing KML output file...", "Finished !"}));
+}
+
+TEST_F(PhotoRunTest, AbortWithTextFormatKeepsThePreviousFile) {
+    QFile old(folder() + "photolog.txt");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("previous\r\n") > 0);
+    old.close();
+    const RunOutcome r = run(PhotoLogFormat::Pix4D, "photolog.txt", test::kAnchorRow, 3);
+    EXPECT_TRUE(r.result.aborted);
+    EXPECT_EQ(r.finishError, "");
+    EXPECT_EQ(r.messages.back(), "STOPPED: User canceled operation");
+    EXPECT_EQ(ReadFile(folder() + "photolog.txt"), "previous\r\n");
+}
+
+TEST_F(PhotoRunTest, OutputNamesWithoutOrWithTwoExtensions) {
+    const struct {
+        PhotoLogFormat format;
+        const char* name;
+        const char* written;
+        const char* golden;
+    } cases[] = {
+        {PhotoLogFormat::Kml, "flight", "flight.kml", "photolog.kml"},
+        {PhotoLogFormat::Kml, "flight.log.txt", "flight.log.kml", "photolog.kml"},
+        {PhotoLogFormat::Agisoft, "flight", "flight", "agisoft.txt"},
+        {PhotoLogFormat::Pix4D, "flight.log.txt", "flight.log.txt", "pix4d.txt"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(c.format, c.name).finishError, "");
+        EXPECT_EQ(ReadFile(folder() + c.written), Golden(c.golden)) << c.written;
+        QFile::remove(folder() + c.written);
+    }
+}
+
+TEST_F(PhotoRunTest, EverySkippedGivesHeadersOrNoPlacemark) {
+    QTemporaryDir lone;
+    ASSERT_TRUE(test::WritePhoto(lone.path(), "a.JPG", QTime(8, 30, 0)));
+    const QString path = lone.path() + "/";
+    for (const PhotoLogFormat f : {PhotoLogFormat::Agisoft, PhotoLogFormat::Kml}) {
+        PhotoLogWriter writer(f);
+        PhotoRunOptions o;
+        o.photoPath = path + "a.JPG";
+        o.anchorRow = 6;  // the row whose latitude is "0"
+        PhotoRunCallbacks cb;
+        cb.addPhoto = [&](PhotoLogData&& d, const std::string& n) { writer.add(std::move(d), n); };
+        const std::atomic<bool> abort{false};
+        const PhotoRunResult r = RunPhotoLog(table, o, cb, abort);
+        EXPECT_EQ(r.skipped, 1);
+        ASSERT_EQ(writer.finish(QFile::encodeName(path).toStdString() + "log.txt", false, {}), "");
+    }
+    const std::string agisoft = Golden("agisoft.txt");
+    const size_t headerEnd = agisoft.find("\r\n", agisoft.find("\r\n") + 2) + 2;
+    EXPECT_EQ(ReadFile(path + "log.txt"), agisoft.substr(0, headerEnd));
+    EXPECT_EQ(ReadFile(path + "log.kml"), Golden("empty.kml"));
+}
+
+TEST_F(PhotoRunTest, UnreadableTimeEndsTheRunNamingTheRowAndWritesNothing) {
+    const QStringList before = entries();
+    // The anchor row lies beyond the last row: its time cell is empty.
+    for (const PhotoLogFormat f : {PhotoLogFormat::Agisoft, PhotoLogFormat::Kml}) {
+        const RunOutcome r = run(f, "photolog.txt", 11);
+        EXPECT_EQ(r.result.error,
+                  "photo-flight.gpx: row 11: the time \"\" is not a GPS date and time "
+                  "(yyyy-mm-ddThh:mm:ss)");
+        EXPECT_FALSE(r.cleared);
+        EXPECT_TRUE(r.messages.empty());
+    }
+    // A row the search passes cannot be read: the run ends at the first photo that reaches it.
+    std::string text = FlightText();
+    text.replace(text.find("2020-07-04T11:59:59Z"), 20, "2020-07-04 11:59:59");
+    table = LoadFlight(text);
+    for (const PhotoLogFormat f : {PhotoLogFormat::Agisoft, PhotoLogFormat::Kml}) {
+        const RunOutcome r = run(f);
+        EXPECT_EQ(r.result.error,
+                  "photo-flight.gpx: row 2: the time \"2020-07-04 11:59:59\" is not a GPS date "
+                  "and time (yyyy-mm-ddThh:mm:ss)");
+        EXPECT_EQ(r.messages.back(), "Gathering data. Please wait... (Press ESC to abort)");
+    }
+    EXPECT_EQ(entries(), before);
+}
+
+TEST_F(PhotoRunTest, NoTimeColumnEndsTheRun) {
+    table = LoadFlight(
+        "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt>"
+        "</trkseg></trk></gpx>");
+    const RunOutcome r = run(PhotoLogFormat::Kml);
+    EXPECT_EQ(r.result.error, "photo-flight.gpx: the log has no \"time\" column");
+    EXPECT_FALSE(QFile::exists(folder() + "photolog.kml"));
+}
+
+TEST_F(PhotoRunTest, NeverWritesOverAPhotoOrTheLog) {
+    const std::string photoBytes = ReadFile(photo());
+    const QDateTime photoTime = QFileInfo(photo()).lastModified();
+    const RunOutcome r = run(PhotoLogFormat::Agisoft, test::kAnchorPhoto);
+    EXPECT_EQ(r.result.error, (folder() + test::kAnchorPhoto).toStdString() +
+                                  ": this is one of the photos; choose another output file name");
+    EXPECT_EQ(ReadFile(photo()), photoBytes);
+    EXPECT_EQ(QFileInfo(photo()).lastModified(), photoTime);
+
+    ASSERT_TRUE(QFile::copy(QString(TS_FIXTURES) + "/photo-flight.gpx", folder() + "flight.gpx"));
+    logFile = folder() + "flight.gpx";
+    const RunOutcome log = run(PhotoLogFormat::Agisoft, "flight.gpx");
+    EXPECT_NE(log.result.error.find("this is the loaded log"), std::string::npos);
+    EXPECT_EQ(ReadFile(logFile), FlightText());
+}
