@@ -47,7 +47,8 @@ ColouringMode ColouringModeOf(const std::string& extra) {
 
 std::vector<ChartDefinition> ReadChartDefinitions(const IniFile& ini) {
     std::vector<ChartDefinition> charts;
-    for (int p = 1;; ++p) {
+    int seriesLeft = kMaxSeriesPerFile;
+    for (int p = 1; p <= kMaxCharts && seriesLeft > 0; ++p) {
         ChartDefinition c;
         c.section = "Chart" + std::to_string(p);
         if (!ini.hasSection(c.section)) break;
@@ -58,7 +59,7 @@ std::vector<ChartDefinition> ReadChartDefinitions(const IniFile& ini) {
             c.xField = ini.readInteger(s, "ChartXPosition", 0);
             c.mode = ColouringModeOf(ini.readString(s, "ChartExtra", ""));
         }
-        for (int n = 1;; ++n) {
+        for (int n = 1; seriesLeft > 0; ++n, --seriesLeft) {
             const std::string prefix = "Series" + std::to_string(n);
             const auto ident = ini.value(s, prefix + "Ident");
             if (!ident) break;

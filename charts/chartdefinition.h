@@ -35,6 +35,11 @@ struct ChartDefinition {
 
 ColouringMode ColouringModeOf(const std::string& chartExtra);
 
+// A file can ask for more windows and series than a screen or the memory holds (100,000
+// sections): reading stops at these, as if the file ended there.
+inline constexpr int kMaxCharts = 64;
+inline constexpr int kMaxSeriesPerFile = 128;
+
 // Charts Chart1, Chart2, ... up to the first missing section, with the Flags translation done.
 std::vector<ChartDefinition> ReadChartDefinitions(const IniFile& ini);
 

@@ -78,7 +78,13 @@ TEST(IniFile, LongValuesAreCutAndHostileTextIsHarmless) {
 
     std::string many;
     for (int i = 1; i <= 100000; ++i) many += "[Chart" + std::to_string(i) + "]\nSeries1Ident=x\n";
-    EXPECT_EQ(defs(many).size(), 100000u);
+    EXPECT_EQ(defs(many).size(), size_t(kMaxCharts));  // a screenful, not 100,000 windows
+    std::string wide = "[Chart1]\n";
+    for (int i = 1; i <= 1000; ++i) wide += "Series" + std::to_string(i) + "Ident=x\n";
+    wide += "[Chart2]\nSeries1Ident=y\n";
+    const auto capped = defs(wide);
+    ASSERT_EQ(capped.size(), 1u);
+    EXPECT_EQ(capped[0].series.size(), size_t(kMaxSeriesPerFile));
     EXPECT_TRUE(IniFile::load("/nonexistent/charts.ini").value("a", "b") == std::nullopt);
 }
 
