@@ -85,13 +85,36 @@ void LogTableView::applyTableWidths() {
     if (!table) return;
     for (int c = 0; c < model_->columnCount(); ++c)
         setColumnWidth(c, table->columnWidth(LogTableModel::tableColumn(c)));
+    // The point numbers are column 0 of the log table and start as wide as the others.
+    verticalHeader()->setMinimumWidth(table->columnWidth(0));
+}
+
+void LogTableView::keyPressEvent(QKeyEvent* event) {
+    userMove_ = true;
+    QTableView::keyPressEvent(event);
+    userMove_ = false;
+}
+
+void LogTableView::mousePressEvent(QMouseEvent* event) {
+    userMove_ = true;
+    QTableView::mousePressEvent(event);
+    userMove_ = false;
+}
+
+void LogTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    // Qt also sets a current cell of its own (focus, a new model): that selects nothing.
+    if (userMove_ && current.isValid())
+        emit currentCellChanged(LogTableModel::tableRow(current.row()),
+                                LogTableModel::tableColumn(current.column()));
 }
 
 QString LogTableView::hintForColumn(int modelColumn) const {
     const QString name = model_->headerData(modelColumn, Qt::Horizontal).toString();
     const QString hint =
         hints_ ? QString::fromStdString(hints_->HeaderHint(name.toStdString())) : QString();
-    return hint.isEmpty() ? name : hint;
+    // The header shows the name cut to the column's width; the tip gives it whole.
+    return hint.isEmpty() ? name : name + QLatin1Char(':') + hint;
 }
 
 void LogTableView::showHeaderHint(const QPoint& headerPos) {

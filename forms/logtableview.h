@@ -20,7 +20,7 @@ class LogTableView : public QTableView {
     // Column widths as the log table sets them at a load.
     void applyTableWidths();
 
-    // What hovering over a header shows: its hint, or the column name without one.
+    // What hovering over a header shows: the column name, then its hint when it has one.
     QString hintForColumn(int modelColumn) const;
     int lastHintedColumn() const { return lastHintedColumn_; }
 
@@ -29,9 +29,14 @@ class LogTableView : public QTableView {
   signals:
     // A click on a point number; the table row.
     void rowNumberClicked(int tableRow);
+    // The current cell moved (keys, a click on a value); table coordinates.
+    void currentCellChanged(int tableRow, int tableColumn);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     void applyPendingWidths();
@@ -42,6 +47,7 @@ class LogTableView : public QTableView {
     QHash<int, int> pendingWidths_;
     bool widthsQueued_ = false;
     int lastHintedColumn_ = -1;  // kept across loads on purpose
+    bool userMove_ = false;      // the current cell moves by a key or a click, not by Qt
 };
 
 }  // namespace ts

@@ -38,6 +38,10 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.file = bar->addMenu(QStringLiteral("File"));
     m.openGpx = m.file->addAction(QStringLiteral("Open GPX ..."));
     m.openGpx->setShortcut(QKeySequence::Open);
+    m.openRecent = m.file->addMenu(QStringLiteral("Open Recent"));
+    m.reload = m.file->addAction(QStringLiteral("Reload"));
+    m.reload->setShortcut(QKeySequence::Refresh);
+    m.reload->setEnabled(false);
     m.saveGpx = m.file->addAction(QStringLiteral("Save GPX ..."));
     m.saveGpx->setShortcut(QKeySequence::Save);
     m.saveGpx->setIcon(window->style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -72,8 +76,14 @@ MainMenus MainMenus::build(QMainWindow* window) {
     SetWindowKey(m.prev, Qt::Key_P);
     m.next = m.options->addAction(QStringLiteral("Next"));
     SetWindowKey(m.next, Qt::Key_N);
+    m.goTo = m.options->addAction(QStringLiteral("Go to..."));
+    m.goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
     m.windows = bar->addMenu(QStringLiteral("Windows"));
+
+    m.help = bar->addMenu(QStringLiteral("Help"));
+    m.about = m.help->addAction(QStringLiteral("About TrackScope2..."));
+    m.about->setMenuRole(QAction::AboutRole);
     return m;
 }
 

@@ -12,6 +12,8 @@ namespace ts {
 struct MainMenus {
     QMenu* file = nullptr;
     QAction* openGpx = nullptr;
+    QMenu* openRecent = nullptr;
+    QAction* reload = nullptr;
     QAction* saveGpx = nullptr;
     QAction* showGpxInfo = nullptr;
     QAction* openInGoogleEarth = nullptr;
@@ -31,8 +33,12 @@ struct MainMenus {
     QAction* autoJumpToErrorLine = nullptr;
     QAction* prev = nullptr;
     QAction* next = nullptr;
+    QAction* goTo = nullptr;
 
     QMenu* windows = nullptr;
+
+    QMenu* help = nullptr;
+    QAction* about = nullptr;
 
     static MainMenus build(QMainWindow* window);
 

@@ -2,14 +2,18 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,10 +29,13 @@
 #include "desktopintegration.h"
 #include "errornavigation.h"
 #include "fileinfowindow.h"
+#include "gototarget.h"
 #include "loadworker.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
+#include "mainstatusbar.h"
 #include "photologdialog.h"
+#include "recentfiles.h"
 #include "trackscopestyle.h"
 #include "userdialogs.h"
 
@@ -70,6 +77,11 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     chartBuild_ = new QFutureWatcher<std::vector<ChartData>>(this);
     connect(chartBuild_, &QFutureWatcherBase::finished, this, &MainWindow::chartsDone);
 
+    status_ = std::make_unique<MainStatusBar>(statusBar());
+    recent_ = new RecentFiles(menus_.openRecent, *settings_, this);
+    connect(recent_, &RecentFiles::openRequested, this, &MainWindow::LoadGpxFile);
+    setAcceptDrops(true);
+
     worker_ = new LoadWorker(this);
     connect(worker_, &LoadWorker::progress, progress_, &QProgressBar::setValue);
     connect(worker_, &LoadWorker::finished, this, &MainWindow::finishLoad);
@@ -110,6 +122,7 @@ void MainWindow::buildLayout() {
     layout->addWidget(table_);
     setCentralWidget(central);
     connect(table_, &LogTableView::rowNumberClicked, this, [this](int row) { SelectRow(row, -1); });
+    connect(table_, &LogTableView::currentCellChanged, this, &MainWindow::currentCellMoved);
 }
 
 void MainWindow::connectMenus() {
@@ -123,6 +136,9 @@ void MainWindow::connectMenus() {
     connect(menus_.prev, &QAction::triggered, this, &MainWindow::selectPreviousError);
     connect(menus_.next, &QAction::triggered, this, &MainWindow::selectNextError);
     connect(menus_.addUserChart, &QAction::triggered, this, &MainWindow::addUserChart);
+    connect(menus_.goTo, &QAction::triggered, this, &MainWindow::goTo);
+    connect(menus_.reload, &QAction::triggered, this, &MainWindow::reloadLog);
+    connect(menus_.about, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
 // Top left, full width, half the height; maximized when there is more than one screen.
@@ -221,6 +237,8 @@ bool MainWindow::loading() const {
 
 void MainWindow::setLoadRunning(bool running) {
     menus_.openGpx->setEnabled(!running);
+    menus_.openRecent->menuAction()->setEnabled(!running);
+    menus_.reload->setEnabled(!running && !currentFile_.isEmpty());
     menus_.selectChartFiles->setEnabled(!running);
     menus_.addUserChart->setEnabled(!running);
     // The table on screen is the emptied one until the load ends.
@@ -253,7 +271,10 @@ void MainWindow::LoadGpxFile(const QString& path) {
     selectedRow_ = -1;
     model_->setSelectedRow(-1);
 
+    status_->setFile(QString());
+    updateStatus();
     if (!QFileInfo::exists(path)) {
+        recent_->remove(path);
         takeMissingFilePath();
         emit loadFinished(false);
         return;
@@ -283,6 +304,7 @@ void MainWindow::finishLoad() {
     if (!loaded || !loaded->ok()) {
         QGuiApplication::restoreOverrideCursor();
         if (loaded && loaded->load.status == LoadStatus::NotFound) {
+            recent_->remove(currentFile_);
             takeMissingFilePath();
         } else {
             progress_->hide();
@@ -317,6 +339,9 @@ void MainWindow::finishLoadAfterCharts() {
         raise();
         activateWindow();
     }
+    recent_->add(currentFile_);
+    status_->setFile(currentFile_);
+    updateStatus();
     reportChecksum();
     emit loadFinished(true);
 }
@@ -363,36 +388,126 @@ void MainWindow::SelectRow(int row, int column) {
     selectedRow_ = row;
     model_->setSelectedRow(row);
     const QModelIndex target = model_->index(row - 1, column - 1);
+    movingCurrentCell_ = true;
     table_->setCurrentIndex(target);
+    movingCurrentCell_ = false;
     table_->scrollTo(target);
     table_->viewport()->update();
     charts_->setSelectedRow(row);
+    updateStatus();
     emit rowSelected(row);
 }
 
 void MainWindow::selectNextError() {
     if (const auto e = NextErrorLine(log_.errorLines, log_.load.table.rowCount(), selectedRow_))
         SelectRow(e->row, e->column);
+    else if (!log_.errorLines.empty())
+        status_->note(QStringLiteral("No fault after this point"));
 }
 
 void MainWindow::selectPreviousError() {
     if (const auto e = PrevErrorLine(log_.errorLines, log_.load.table.rowCount(), selectedRow_))
         SelectRow(e->row, e->column);
+    else if (!log_.errorLines.empty())
+        status_->note(QStringLiteral("No fault before this point"));
+}
+
+void MainWindow::currentCellMoved(int row, int column) {
+    // Keys and value clicks move the current cell; the selected row follows them.
+    if (!movingCurrentCell_ && row != selectedRow_) {
+        SelectRow(row, column);
+        return;
+    }
+    updateStatus();
+}
+
+void MainWindow::updateStatus() {
+    const LogTable& table = log_.load.table;
+    std::optional<std::pair<int, int>> fault;
+    if (selectedRow_ >= 1) {
+        const std::vector<ErrorLine> walk = log_.errorLines.walkOrder();
+        const auto it = std::find_if(walk.begin(), walk.end(),
+                                     [this](const ErrorLine& e) { return e.row == selectedRow_; });
+        if (it != walk.end())
+            fault = std::make_pair(static_cast<int>(it - walk.begin()) + 1,
+                                   static_cast<int>(walk.size()));
+    }
+    status_->setPosition(selectedRow_, std::max(0, table.rowCount() - 1), fault);
+    const QModelIndex current = table_->currentIndex();
+    status_->setCellText(current.isValid() ? model_->data(current).toString() : QString());
+}
+
+void MainWindow::goTo() {
+    if (loading() || log_.load.table.rowCount() < 2) return;
+    const auto text = dialogs_->askText(this, QStringLiteral("Go to"),
+                                        QStringLiteral("Point number or time of day (hh:mm:ss):"));
+    if (!text) return;
+    if (const auto row = FindGoToRow(log_.load.table, text->toStdString()))
+        SelectRow(*row, -1);
+    else
+        status_->note(QStringLiteral("No point \"%1\"").arg(text->trimmed()));
+}
+
+void MainWindow::reloadLog() {
+    if (!currentFile_.isEmpty()) LoadGpxFile(currentFile_);
+}
+
+QString MainWindow::logFolder() const {
+    return currentFile_.isEmpty() ? QString() : QFileInfo(currentFile_).absolutePath();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!loading() && !urls.isEmpty() && urls.first().isLocalFile() &&
+        urls.first().toLocalFile().endsWith(QLatin1String(".gpx"), Qt::CaseInsensitive))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    LoadGpxFile(urls.first().toLocalFile());
+}
+
+void MainWindow::showAbout() {
+    dialogs_->about(
+        this, QStringLiteral("About TrackScope2"),
+        QStringLiteral("<h3>TrackScope2 %1</h3>"
+                       "<p>Viewer and analyser for multicopter flight logs (GPX).</p>"
+                       "<p>Built with Qt %2 (running on Qt %3).</p>"
+                       "<p>Libraries and their licences:<br>"
+                       "Qt 6 &mdash; LGPL 3<br>"
+                       "QCustomPlot 2.1 &mdash; GPL 3<br>"
+                       "pugixml &mdash; MIT<br>"
+                       "Leaflet &mdash; BSD 2-clause<br>"
+                       "Exiv2 &mdash; GPL 2 or later</p>"
+                       "<p>Because of QCustomPlot and Exiv2 the program as a whole is distributed "
+                       "under the GPL 3.</p>")
+            .arg(QStringLiteral(TS_VERSION), QStringLiteral(QT_VERSION_STR),
+                 QString::fromLatin1(qVersion())));
 }
 
 void MainWindow::openLog() {
     if (loading()) return;
     // File name filters are case-sensitive here, unlike on the logger's home system.
-    const QString path = dialogs_->openFileName(this, QStringLiteral("*.gpx (*.gpx *.GPX)"));
+    const QString path =
+        dialogs_->openFileName(this, QStringLiteral("*.gpx (*.gpx *.GPX)"), logFolder());
     if (!path.isEmpty()) LoadGpxFile(path);
 }
 
 void MainWindow::saveTableAsCsv() {
-    const QString path = dialogs_->saveFileName(this);
+    const QString suggestion =
+        currentFile_.isEmpty()
+            ? QString()
+            : logFolder() + QLatin1Char('/') + QFileInfo(currentFile_).completeBaseName() + ".csv";
+    const QString path = dialogs_->saveFileName(this, suggestion);
     if (path.isEmpty()) return;
     const std::string error = CsvWriter::save(log_.load.table, LocalPath(path));
     if (!error.empty())
         dialogs_->critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
+    else
+        status_->note(QStringLiteral("Saved ") + QDir::toNativeSeparators(path));
 }
 
 void MainWindow::showFileInfo() {

@@ -23,6 +23,8 @@ namespace ts {
 class ChartWindow;
 class ChartWindows;
 class FileInfoWindow;
+class MainStatusBar;
+class RecentFiles;
 class LoadWorker;
 class LogTableModel;
 class LogTableView;
@@ -64,6 +66,10 @@ class MainWindow : public QMainWindow {
     void LoadChartFile(const QString& path, std::function<void()> then = {});
     void LoadDefaultCharts(std::function<void()> then = {});
     ChartWindow* addUserChart();
+    // Ctrl+G: a point number or a time of day.
+    void goTo();
+    void reloadLog();
+    void showAbout();
     void ShowAllCharts();
     void HideAllCharts();
     ChartWindows* chartWindows() const { return charts_; }
@@ -80,6 +86,8 @@ class MainWindow : public QMainWindow {
     FileInfoWindow* infoWindow() const { return info_; }
     PhotoLogDialog* photoLogDialog() const { return photoLog_; }
     QProgressBar* progressBar() const { return progress_; }
+    MainStatusBar* status() const { return status_.get(); }
+    RecentFiles* recentFiles() const { return recent_; }
 
   signals:
     // After every change of the selected row; chart cursors follow it.
@@ -95,6 +103,8 @@ class MainWindow : public QMainWindow {
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void runStartup();
@@ -111,6 +121,9 @@ class MainWindow : public QMainWindow {
     void finishLoadAfterCharts();
     void BuildChartFileList();
     void chartsDone();
+    void currentCellMoved(int row, int column);
+    void updateStatus();
+    QString logFolder() const;
     void adopt(LoadedLog&& loaded);
     void reportChecksum();
     void setLoadRunning(bool running);
@@ -122,6 +135,9 @@ class MainWindow : public QMainWindow {
     FileInfoWindow* info_ = nullptr;
     PhotoLogDialog* photoLog_ = nullptr;
     LoadWorker* worker_ = nullptr;
+    std::unique_ptr<MainStatusBar> status_;
+    RecentFiles* recent_ = nullptr;
+    bool movingCurrentCell_ = false;  // SelectRow moves the current cell itself
     ChartWindows* charts_ = nullptr;
     QFutureWatcher<std::vector<ChartData>>* chartBuild_ = nullptr;
     std::function<void()> afterCharts_;

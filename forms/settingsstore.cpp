@@ -27,6 +27,7 @@ constexpr const char* kNormal = "Normal";
 constexpr const char* kMinimized = "Minimized";
 constexpr const char* kContentVisibleKey = "Chart.Visible";
 constexpr const char* kSeedKey = "Checksum/Seed";
+constexpr const char* kRecentFilesKey = "RecentFiles";
 
 std::optional<int> ReadInt(const QVariant& v) {
     bool ok = false;
@@ -156,6 +157,14 @@ void SettingsStore::savePhotoLog(const PhotoLogSettings& values) {
     settings_->setValue(kPhotoLogTimeDiff, values.timeDiff.toString("HH:mm:ss"));
     settings_->setValue(kPhotoLogNegative, BoolText(values.diffNegative));
     settings_->setValue(kPhotoLogPositive, BoolText(!values.diffNegative));
+}
+
+QStringList SettingsStore::recentFiles() const {
+    return settings_->value(kRecentFilesKey).toStringList();
+}
+
+void SettingsStore::setRecentFiles(const QStringList& files) {
+    settings_->setValue(kRecentFilesKey, files);
 }
 
 quint16 SettingsStore::checksumSeed() const {

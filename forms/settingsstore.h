@@ -3,6 +3,7 @@
 // key + default descriptors and are restored only when their stored "Version" is 1.
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
 #include <memory>
@@ -64,6 +65,10 @@ class SettingsStore {
     static QString ChartGroup(const QString& caption);
     PhotoLogSettings loadPhotoLog() const;
     void savePhotoLog(const PhotoLogSettings& values);
+
+    // Logs opened lately, newest first.
+    QStringList recentFiles() const;
+    void setRecentFiles(const QStringList& files);
 
     // Start value of the file checksum; 0 unless set.
     quint16 checksumSeed() const;

@@ -2,6 +2,7 @@
 // Every message box and file dialog of the main window goes through here, so a test can
 // answer them instead of blocking on a modal dialog.
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -14,9 +15,14 @@ class UserDialogs {
     virtual void critical(QWidget* parent, const QString& caption, const QString& text);
     // No icon, OK button.
     virtual void message(QWidget* parent, const QString& text);
-    // Empty when cancelled.
-    virtual QString openFileName(QWidget* parent, const QString& filter);
-    virtual QString saveFileName(QWidget* parent);
+    // Empty when cancelled. The dialogs start in `directory`, or at `suggestion`.
+    virtual QString openFileName(QWidget* parent, const QString& filter,
+                                 const QString& directory = {});
+    virtual QString saveFileName(QWidget* parent, const QString& suggestion = {});
+    // One line of text; none when cancelled.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title,
+                                           const QString& label);
+    virtual void about(QWidget* parent, const QString& title, const QString& text);
 };
 
 }  // namespace ts

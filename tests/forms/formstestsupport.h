@@ -16,6 +16,9 @@ struct DialogLog {
     QStringList events;  // "critical|caption|text", "message|text", "open|filter", "save"
     QString openAnswer;
     QString saveAnswer;
+    std::optional<QString> textAnswer;
+    QString lastDirectory;  // where the last file dialog started
+    QString aboutText;
 };
 
 class RecordingDialogs : public UserDialogs {
@@ -25,13 +28,23 @@ class RecordingDialogs : public UserDialogs {
         log_->events << "critical|" + caption + "|" + text;
     }
     void message(QWidget*, const QString& text) override { log_->events << "message|" + text; }
-    QString openFileName(QWidget*, const QString& filter) override {
+    QString openFileName(QWidget*, const QString& filter, const QString& directory) override {
         log_->events << "open|" + filter;
+        log_->lastDirectory = directory;
         return log_->openAnswer;
     }
-    QString saveFileName(QWidget*) override {
+    QString saveFileName(QWidget*, const QString& suggestion) override {
         log_->events << "save";
+        log_->lastDirectory = suggestion;
         return log_->saveAnswer;
+    }
+    std::optional<QString> askText(QWidget*, const QString& title, const QString&) override {
+        log_->events << "ask|" + title;
+        return log_->textAnswer;
+    }
+    void about(QWidget*, const QString& title, const QString& text) override {
+        log_->events << "about|" + title;
+        log_->aboutText = text;
     }
 
   private:

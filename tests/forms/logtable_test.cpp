@@ -139,7 +139,7 @@ class LogTableTest : public QObject {
         };
         hover(ModelColumn(1), 10);
         QCOMPARE(view.lastHintedColumn(), ModelColumn(1));
-        QTRY_COMPARE(QToolTip::text(), QString(" battery voltage"));
+        QTRY_COMPARE(QToolTip::text(), QString("Voltage: battery voltage"));
 
         hover(ModelColumn(4), 10);
         QTRY_COMPARE(QToolTip::text(), QString("Lat"));

@@ -1,0 +1,39 @@
+#pragma once
+// The main window's status bar: the file, where the selected point is among the points and
+// faults, and the current cell's full text, which is often wider than its column.
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QStatusBar;
+
+namespace ts {
+
+class MainStatusBar {
+  public:
+    explicit MainStatusBar(QStatusBar* bar);
+
+    void setFile(const QString& path);
+    // fault: (k, M) when the point holds the k-th of M listed faults.
+    void setPosition(int row, int points, std::optional<std::pair<int, int>> fault);
+    void setCellText(const QString& text);
+    // A passing note (a save, the end of the fault list).
+    void note(const QString& text);
+
+    QString fileText() const;
+    QString pointText() const;
+    QString faultText() const;
+    QString cellText() const;
+    QString noteText() const;
+
+    static QString Grouped(int n);
+
+  private:
+    QStatusBar* bar_;
+    QLabel* file_;
+    QLabel* point_;
+    QLabel* fault_;
+    QLabel* cell_;
+};
+
+}  // namespace ts
