@@ -8,6 +8,7 @@
 #include "csvwriter.h"
 #include "datafiles.h"
 #include "errorcodetexts.h"
+#include "kmlcommand.h"
 #include "logpipeline.h"
 #include "numbers.h"
 #include "textutil.h"
@@ -24,6 +25,8 @@ constexpr const char* kUsage =
     "  value  NAME TEXT                    decodes one cell: text, flag, recorded, count\n"
     "  errors LOG                          the error lines in walk order and the error count\n"
     "  verify LOG [--seed N]               the checksum test: failed rows, total, verdict\n"
+    "  kml    LOG [-o OUT] [--extrude] [--raw-gps]\n"
+    "                                      the track KML file (default: the temporary folder)\n"
     "options: --errorcodes FILE  error code texts (default: errorcodes.txt of the data folders)\n";
 
 struct Args {
@@ -82,6 +85,8 @@ class Cli {
             if (cmd == "value") return value(parseArgs(raw, {"--errorcodes"}, {}));
             if (cmd == "errors") return errors(parseArgs(raw, {"--errorcodes"}, {}));
             if (cmd == "verify") return verify(parseArgs(raw, {"--seed", "--errorcodes"}, {}));
+            if (cmd == "kml")
+                return kml(parseArgs(raw, {"-o", "--errorcodes"}, {"--extrude", "--raw-gps"}));
             throw UsageError{"unknown command '" + cmd + "'"};
         } catch (const UsageError& e) {
             err_ << "trackscope2-cli: " << e.text << "\n" << kUsage;
@@ -225,6 +230,13 @@ class Cli {
                                                                   : "none";
         out_ << "File checksum: " << verdict << "\n";
         return c.verdict == ChecksumVerdict::Bad || !c.error.empty() ? 1 : 0;
+    }
+
+    int kml(const Args& a) {
+        auto log = load(a, false);
+        if (!log) return 1;
+        return RunKmlCommand(*log, logArg(a), {a.get("-o"), a.has("--extrude"), a.has("--raw-gps")},
+                             out_, err_);
     }
 
     ErrorCodeTexts errorCodes_;
