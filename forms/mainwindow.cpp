@@ -20,9 +20,11 @@
 #include "desktopintegration.h"
 #include "errornavigation.h"
 #include "fileinfowindow.h"
+#include "googleearthexport.h"
 #include "loadworker.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
+#include "mapview.h"
 #include "trackscopestyle.h"
 #include "userdialogs.h"
 
@@ -56,6 +58,9 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     info_ = new FileInfoWindow(this);
     connect(info_, &FileInfoWindow::selectRowRequested, this,
             [this](int row) { SelectRow(row, -1); });
+
+    map_ = new MapView(*settings_, this);
+    menus_.googleMapsView->setEnabled(true);
 
     worker_ = new LoadWorker(this);
     connect(worker_, &LoadWorker::progress, progress_, &QProgressBar::setValue);
@@ -103,6 +108,8 @@ void MainWindow::connectMenus() {
     connect(menus_.parseData, &QAction::toggled, this, &MainWindow::setParseData);
     connect(menus_.prev, &QAction::triggered, this, &MainWindow::selectPreviousError);
     connect(menus_.next, &QAction::triggered, this, &MainWindow::selectNextError);
+    connect(menus_.openInGoogleEarth, &QAction::triggered, this, &MainWindow::openInGoogleEarth);
+    connect(menus_.googleMapsView, &QAction::triggered, this, &MainWindow::toggleMapView);
 }
 
 // Top left, full width, half the height; maximized when there is more than one screen.
@@ -125,6 +132,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::runStartup() {
     // The decimal comma is built into the number helpers; nothing to switch here.
     googleEarthCommand_ = DesktopIntegration::FindGoogleEarthCommand();
+    menus_.openInGoogleEarth->setEnabled(true);
     menus_.extrudeAltitude->setEnabled(true);
 
     const QString errorCodes = FindData("errorcodes.txt");
@@ -185,6 +193,7 @@ void MainWindow::saveSettings() {
     // Before the stored settings were read, saving would only overwrite them with defaults.
     if (!startupDone_) return;
     settings_->saveMainWindow(currentSettings());
+    map_->saveSettings();
     settings_->sync();
     settingsSaved_ = true;
 }
@@ -267,6 +276,8 @@ void MainWindow::finishLoad() {
     }
 
     adopt(std::move(*loaded));
+    // The map's track restarts before the charts are rebuilt; ReloadCharts will make this call.
+    beginMapTrack();
     ReloadCharts();
     RefreshMapView();
     info_->setStatistics(log_.statistics);
@@ -334,6 +345,38 @@ void MainWindow::SelectRow(int row, int column) {
     table_->scrollTo(target);
     table_->viewport()->update();
     emit rowSelected(row);
+}
+
+void MainWindow::beginMapTrack() {
+    if (menus_.googleMapsView->isChecked()) map_->BeginTrack();
+}
+
+void MainWindow::RefreshMapView() {
+    if (!menus_.googleMapsView->isChecked()) return;
+    const QString error = map_->RefreshTrack(log_.load.table);
+    if (!error.isEmpty())
+        dialogs_->critical(this, QStringLiteral("ERROR"), currentFile_ + ": " + error);
+}
+
+void MainWindow::ShowMarkerAt(int row) { map_->ShowMarkerAt(row); }
+
+void MainWindow::toggleMapView() {
+    if (menus_.googleMapsView->isChecked())
+        RefreshMapView();
+    else
+        map_->hide();
+}
+
+void MainWindow::openInGoogleEarth() {
+    TrackKmlOptions options;
+    options.extrude = menus_.extrudeAltitude->isChecked();
+    options.rawGpsAltitude =
+        menus_.useRawGpsAltitude->isChecked() && menus_.useRawGpsAltitude->isEnabled();
+    options.iconHref = settings_->kmlIconAddress().toStdString();
+    const QString error =
+        GoogleEarthExport::open(log_.load.table, currentFile_, options, googleEarthCommand_,
+                                QFile::decodeName(TrackKmlPath().c_str()));
+    if (!error.isEmpty()) dialogs_->critical(this, QStringLiteral("ERROR"), error);
 }
 
 void MainWindow::selectNextError() {

@@ -20,6 +20,7 @@ class FileInfoWindow;
 class LoadWorker;
 class LogTableModel;
 class LogTableView;
+class MapView;
 
 struct MainWindowSetup {
     QStringList arguments;                    // the command line without the program
@@ -48,6 +49,9 @@ class MainWindow : public QMainWindow {
     void openInEditor();
     void exitProgram();
     void setParseData();
+    void openInGoogleEarth();
+    // "Google Maps View": on draws the current track, off hides the window.
+    void toggleMapView();
 
     int selectedRow() const { return selectedRow_; }
     QString currentFileName() const { return currentFile_; }
@@ -58,6 +62,7 @@ class MainWindow : public QMainWindow {
     LogTableView* tableView() const { return table_; }
     LogTableModel* tableModel() const { return model_; }
     FileInfoWindow* infoWindow() const { return info_; }
+    MapView* mapView() const { return map_; }
     QProgressBar* progressBar() const { return progress_; }
 
   signals:
@@ -69,8 +74,8 @@ class MainWindow : public QMainWindow {
   protected:
     // Hooks of the chart and map windows, called where a load and a selection need them.
     virtual void ReloadCharts() {}
-    virtual void RefreshMapView() {}
-    virtual void ShowMarkerAt(int row) { Q_UNUSED(row); }
+    virtual void RefreshMapView();
+    virtual void ShowMarkerAt(int row);
     virtual void BuildChartFileList() {}
     virtual void ShowAllCharts() {}
     virtual void HideAllCharts() {}
@@ -93,12 +98,15 @@ class MainWindow : public QMainWindow {
     void adopt(LoadedLog&& loaded);
     void reportChecksum();
     void setLoadRunning(bool running);
+    // The map's part of rebuilding the charts: a fresh, empty track while the map is on.
+    void beginMapTrack();
 
     MainMenus menus_;
     QProgressBar* progress_ = nullptr;
     LogTableModel* model_ = nullptr;
     LogTableView* table_ = nullptr;
     FileInfoWindow* info_ = nullptr;
+    MapView* map_ = nullptr;
     LoadWorker* worker_ = nullptr;
 
     std::unique_ptr<SettingsStore> settings_;
