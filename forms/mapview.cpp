@@ -58,7 +58,7 @@ void MapView::startMapOnFirstShow() {
     map_->start(startTimeoutMs_);
 }
 
-bool MapView::mapReady() const { return map_->ready(); }
+bool MapView::isMapReady() const { return map_->ready(); }
 
 QString MapView::mapFailure() const { return map_->failure(); }
 

@@ -45,7 +45,7 @@ class MapView : public QWidget {
     // How long the page may take to come up the first time.
     void setStartTimeout(int milliseconds) { startTimeoutMs_ = milliseconds; }
 
-    bool mapReady() const;
+    bool isMapReady() const;
     // The text shown in place of the map when it could not start; empty otherwise.
     QString mapFailure() const;
     int trackPointCount() const { return hasLine_ ? static_cast<int>(points_.size()) : -1; }

@@ -41,7 +41,10 @@ QString RecordingWindow::snapshot(const char* hook) const {
 }
 
 void RecordingWindow::ReloadCharts() { *events_ << snapshot("charts"); }
-void RecordingWindow::RefreshMapView() { *events_ << snapshot("map"); }
+void RecordingWindow::RefreshMapView() {
+    *events_ << snapshot("map");
+    MainWindow::RefreshMapView();
+}
 
 WindowHarness::WindowHarness(QStringList arguments, bool checksumTest,
                              const QString& settingsFile) {

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -5,8 +7,12 @@ int RunSettingsStoreTests(int argc, char** argv);
 int RunLogTableTests(int argc, char** argv);
 int RunFileInfoWindowTests(int argc, char** argv);
 int RunMainWindowTests(int argc, char** argv);
+int RunMapViewTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
+    // The map view's browser: shared graphics contexts, and no sandbox when run as root.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     app.setOrganizationName("TrackScope2Test");
     app.setApplicationName("TrackScope2Test");
@@ -17,5 +23,6 @@ int main(int argc, char** argv) {
     failed += RunLogTableTests(argc, argv);
     failed += RunFileInfoWindowTests(argc, argv);
     failed += RunMainWindowTests(argc, argv);
+    failed += RunMapViewTests(argc, argv);
     return failed;
 }
