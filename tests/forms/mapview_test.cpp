@@ -76,6 +76,7 @@ class MapViewTest : public QObject {
     // moves it, and rows outside the track leave it alone.
     void loadDrawsTheTrackAndSelectionMovesTheMarker() {
         MapHarness h;
+        QVERIFY(h.window->menus().openInGoogleEarth->isEnabled());
         QVERIFY(!h.map().isVisible());
         QCOMPARE(h.map().windowTitle(), QString("Google Map"));
         QVERIFY(h.load(h.write("f.gpx", FlightGpx(30).toUtf8())));
