@@ -45,6 +45,19 @@ std::string MarkerScript(const GeoPoint& p) {
     return s;
 }
 
+// One profile for every map page of the run: its name keeps its disk cache between runs, so
+// tiles seen once are there without network. It goes when the last page does.
+std::shared_ptr<QWebEngineProfile> MapProfile() {
+    static std::weak_ptr<QWebEngineProfile> shared;
+    if (auto profile = shared.lock()) return profile;
+    auto profile = std::make_shared<QWebEngineProfile>(QStringLiteral("TrackScope2"));
+    profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    // Tile servers ask programs to name themselves.
+    profile->setHttpUserAgent(profile->httpUserAgent() + QStringLiteral(" TrackScope2/0.74"));
+    shared = profile;
+    return profile;
+}
+
 QString Latin1(const std::string& s) {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -65,19 +78,14 @@ MapPage::~MapPage() {
     // The page must go before the profile it was made with.
     delete view_;
     view_ = nullptr;
+    profile_.reset();
 }
 
 void MapPage::start(int timeoutMs) {
     if (view_) return;
-    // A profile with a name keeps its disk cache between runs, so tiles seen once are there
-    // without network.
-    profile_ = new QWebEngineProfile(QStringLiteral("TrackScope2"), this);
-    profile_->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    // Tile servers ask programs to name themselves.
-    profile_->setHttpUserAgent(profile_->httpUserAgent() + QStringLiteral(" TrackScope2/0.74"));
-
+    profile_ = MapProfile();
     view_ = new QWebEngineView(this);
-    auto* page = new QWebEnginePage(profile_, view_);
+    auto* page = new QWebEnginePage(profile_.get(), view_);
     // The page is a local file; its tiles come from the network.
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     view_->setPage(page);

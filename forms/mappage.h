@@ -5,6 +5,7 @@
 // is ready; the map view keeps what it needs until then.
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "maptrack.h"
@@ -57,7 +58,7 @@ class MapPage : public QWidget {
     QStackedLayout* stack_ = nullptr;
     QLabel* message_ = nullptr;
     QTimer* timeout_ = nullptr;
-    QWebEngineProfile* profile_ = nullptr;
+    std::shared_ptr<QWebEngineProfile> profile_;
     QWebEngineView* view_ = nullptr;
     bool loadSeen_ = false;
     bool ready_ = false;

@@ -1,8 +1,14 @@
 #include "mapview.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -56,6 +62,78 @@ QPair<double, double> PointOfRow(int row) {
 bool Near(QPair<double, double> a, QPair<double, double> b) {
     return qAbs(a.first - b.first) < 1e-9 && qAbs(a.second - b.second) < 1e-9;
 }
+
+// A tile server on a free local port: one PNG for every address, cacheable for a day.
+class TileServer : public QObject {
+  public:
+    TileServer() {
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(200, 230, 190));
+        QBuffer buffer(&png_);
+        buffer.open(QIODevice::WriteOnly);
+        tile.save(&buffer, "PNG");
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                    *request += socket->readAll();
+                    if (!request->contains("\r\n\r\n")) return;
+                    request->clear();
+                    ++requests;
+                    const QByteArray date = QLocale::c()
+                                                .toString(QDateTime::currentDateTimeUtc(),
+                                                          "ddd, dd MMM yyyy hh:mm:ss 'GMT'")
+                                                .toLatin1();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nDate: " + date +
+                                  "\r\nCache-Control: max-age=86400\r\nConnection: close\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(png_.size()) + "\r\n\r\n" + png_);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    void stop() { server_.close(); }
+    QString urlTemplate() const {
+        return QString("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server_.serverPort());
+    }
+    int requests = 0;
+
+  private:
+    QTcpServer server_;
+    QByteArray png_;
+};
+
+// A map window of its own, with the given tile template, showing one short track.
+struct TileMap {
+    explicit TileMap(const QString& urlTemplate) {
+        QSettings(dir.filePath("s.ini"), QSettings::IniFormat)
+            .setValue("GMaps/TileUrl", urlTemplate);
+        settings = std::make_unique<SettingsStore>(dir.filePath("s.ini"));
+        map = std::make_unique<MapView>(*settings);
+        map->BeginTrack();
+        map->AddTrackPoint(47.5, 8.5);
+        map->AddTrackPoint(47.51, 8.52);
+        map->EndTrack();
+    }
+    // The page state once the tiles have loaded or failed, or after 10 seconds.
+    QVariantMap settledState() {
+        if (!WaitForMap(*map)) return {};
+        QVariantMap s = PageState(*map);
+        for (int i = 0;
+             i < 100 && s.value("tilesLoaded").toInt() + s.value("tileErrors").toInt() == 0; ++i) {
+            RunEventsFor(100);
+            s = PageState(*map);
+        }
+        RunEventsFor(300);  // the rest of the visible tiles
+        return PageState(*map);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<MapView> map;
+};
 
 // A harness whose map view is switched on before any load.
 struct MapHarness : WindowHarness {
@@ -203,26 +281,39 @@ class MapViewTest : public QObject {
         QVERIFY(Near(Marker(s), {47.6, 8.6}));
     }
 
-    // Without tiles the track still shows, and the page says the tiles are missing.
-    void unreachableTilesAreNamedOnThePage() {
-        QTemporaryDir dir;
-        const QString ini = dir.filePath("s.ini");
-        QSettings(ini, QSettings::IniFormat)
-            .setValue("GMaps/TileUrl", "http://127.0.0.1:9/{z}/{x}/{y}.png");
-        SettingsStore settings(ini);
-        MapView map(settings);
-        map.BeginTrack();
-        map.AddTrackPoint(47.5, 8.5);
-        map.EndTrack();
-        QVERIFY(WaitForMap(map));
-        QVariantMap s = PageState(map);
-        for (int i = 0; i < 100 && !s.value("notice").toBool(); ++i) {
-            RunEventsFor(100);
-            s = PageState(map);
-        }
-        QVERIFY(s.value("notice").toBool());
-        QCOMPARE(s.value("points").toInt(), 1);
+    // Tiles come from the configured server, and once seen from the browser's cache, also when
+    // the server is gone. Without tiles the track still shows, and the page says so.
+    void tilesFromTheServerTheCacheOrNone() {
+        TileServer server;
+        TileMap first(server.urlTemplate());
+        QVariantMap s = first.settledState();
+        QVERIFY(s.value("tilesLoaded").toInt() > 0);
+        QCOMPARE(s.value("tileErrors").toInt(), 0);
+        QVERIFY(!s.value("notice").toBool());
+        QVERIFY(server.requests > 0);
+
+        // A second map of the same tiles asks the server nothing.
+        const int requests = server.requests;
+        TileMap cached(server.urlTemplate());
+        s = cached.settledState();
+        QVERIFY(s.value("tilesLoaded").toInt() > 0);
+        QCOMPARE(server.requests, requests);
+        // With the server gone, tiles fetched again come from the cache.
+        server.stop();
+        cached.map->page()->runJavaScript(
+            "tsTileErrors = 0; tsTilesLoaded = 0;"
+            "tsMap.eachLayer(l => { if (l instanceof L.TileLayer) l.redraw(); });");
+        s = cached.settledState();
+        QVERIFY(s.value("tilesLoaded").toInt() > 0);
+        QCOMPARE(s.value("tileErrors").toInt(), 0);
+        QCOMPARE(server.requests, requests);
+
+        TileMap offline("http://127.0.0.1:9/{z}/{x}/{y}.png");
+        s = offline.settledState();
         QVERIFY(s.value("tileErrors").toInt() > 0);
+        QVERIFY(s.value("notice").toBool());
+        QCOMPARE(s.value("points").toInt(), 2);
+        QVERIFY(s.value("visible").toBool());
     }
 
     void placementIsKeptUnderGMapsWithItsVersion() {
