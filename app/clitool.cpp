@@ -14,6 +14,7 @@
 #include "csvwriter.h"
 #include "datafiles.h"
 #include "errorcodetexts.h"
+#include "kmlcommand.h"
 #include "logpipeline.h"
 #include "numbers.h"
 #include "textutil.h"
@@ -35,6 +36,8 @@ constexpr const char* kUsage =
     "  photolog LOG --photo JPG (--row N | --time HH:MM:SS | --diff [+|-]HH:MM:SS)\n"
     "           [--format agisoft|pix4d|kml] [--output NAME]\n"
     "                                      matches the photo's folder, writes the photo log\n"
+    "  kml    LOG [-o OUT] [--extrude] [--raw-gps]\n"
+    "                                      the track KML file (default: the temporary folder)\n"
     "options: --errorcodes FILE  error code texts (default: errorcodes.txt of the data folders)\n";
 
 class Cli {
@@ -57,6 +60,8 @@ class Cli {
             if (cmd == "verify") return verify(parseArgs(raw, {"--seed", "--errorcodes"}, {}));
             if (cmd == "charts") return charts(parseArgs(raw, {"--ini", "--errorcodes"}, {}));
             if (cmd == "photolog") return RunPhotoLogCommand(raw, out_, err_);
+            if (cmd == "kml")
+                return kml(parseArgs(raw, {"-o", "--errorcodes"}, {"--extrude", "--raw-gps"}));
             throw UsageError{"unknown command '" + cmd + "'"};
         } catch (const UsageError& e) {
             err_ << "trackscope2-cli: " << e.text << "\n" << kUsage;
@@ -202,6 +207,13 @@ class Cli {
         WriteChartReport(BuildCharts(log->load.table, ReadChartDefinitions(IniFile::load(ini))),
                          out_);
         return out_ ? 0 : 1;
+    }
+
+    int kml(const Args& a) {
+        auto log = load(a, false);
+        if (!log) return 1;
+        return RunKmlCommand(*log, logArg(a), {a.get("-o"), a.has("--extrude"), a.has("--raw-gps")},
+                             out_, err_);
     }
 
     ErrorCodeTexts errorCodes_;

@@ -2,6 +2,8 @@
 #include "mainwindow.h"
 
 int main(int argc, char** argv) {
+    // The map view's browser shares the GUI's graphics contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ts::GuardedApplication app(argc, argv);
     ts::MainWindowSetup setup;
     setup.arguments = app.arguments().mid(1);

@@ -11,13 +11,13 @@ namespace ts {
 
 namespace {
 
-// The desktop entry registered for text/plain, e.g. "org.gnome.TextEditor.desktop".
-QString DefaultTextEditorEntry() {
+// The desktop entry registered for a MIME type, e.g. "org.gnome.TextEditor.desktop" for
+// text/plain; empty when there is none or xdg-mime is missing.
+QString DefaultEntry(const QString& mimeType) {
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty()) return {};
     QProcess query;
-    query.start(xdgMime,
-                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/plain")});
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit ||
         query.exitCode() != 0)
         return {};
@@ -40,9 +40,17 @@ QString DesktopIntegration::ChecksumMarkerPath() {
 
 bool DesktopIntegration::ChecksumMarkerExists() { return QFileInfo::exists(ChecksumMarkerPath()); }
 
+bool DesktopIntegration::OpenWithDesktop(const QString& file, const QString& mimeType) {
+    // Where xdg-mime can tell, a type without a program is known before anything starts.
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty() &&
+        DefaultEntry(mimeType).isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
 bool DesktopIntegration::OpenInTextEditor(const QString& file) {
     if (file.isEmpty()) return false;
-    const QString entry = DefaultTextEditorEntry();
+    const QString entry = DefaultEntry(QStringLiteral("text/plain"));
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gtk-launch"));
     if (!entry.isEmpty() && !launcher.isEmpty() && QProcess::startDetached(launcher, {entry, file}))
         return true;

@@ -13,6 +13,9 @@ class DesktopIntegration {
     // In $windir when set, otherwise in the application's config folder.
     static QString ChecksumMarkerPath();
     static bool ChecksumMarkerExists();
+    // The desktop's default program for a file of that MIME type; false when the desktop has
+    // none or nothing could be started.
+    static bool OpenWithDesktop(const QString& file, const QString& mimeType);
     // The desktop's editor for plain text; false when nothing could be started.
     static bool OpenInTextEditor(const QString& file);
 };

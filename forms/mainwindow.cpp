@@ -29,11 +29,13 @@
 #include "desktopintegration.h"
 #include "errornavigation.h"
 #include "fileinfowindow.h"
+#include "googleearthexport.h"
 #include "gototarget.h"
 #include "loadworker.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mainstatusbar.h"
+#include "mapview.h"
 #include "photologdialog.h"
 #include "recentfiles.h"
 #include "trackscopestyle.h"
@@ -81,6 +83,9 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     recent_ = new RecentFiles(menus_.openRecent, *settings_, this);
     connect(recent_, &RecentFiles::openRequested, this, &MainWindow::LoadGpxFile);
     setAcceptDrops(true);
+
+    map_ = new MapView(*settings_, this);
+    menus_.googleMapsView->setEnabled(true);
 
     worker_ = new LoadWorker(this);
     connect(worker_, &LoadWorker::progress, progress_, &QProgressBar::setValue);
@@ -139,6 +144,8 @@ void MainWindow::connectMenus() {
     connect(menus_.goTo, &QAction::triggered, this, &MainWindow::goTo);
     connect(menus_.reload, &QAction::triggered, this, &MainWindow::reloadLog);
     connect(menus_.about, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(menus_.openInGoogleEarth, &QAction::triggered, this, &MainWindow::openInGoogleEarth);
+    connect(menus_.googleMapsView, &QAction::triggered, this, &MainWindow::toggleMapView);
 }
 
 // Top left, full width, half the height; maximized when there is more than one screen.
@@ -161,6 +168,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::runStartup() {
     // The decimal comma is built into the number helpers; nothing to switch here.
     googleEarthCommand_ = DesktopIntegration::FindGoogleEarthCommand();
+    menus_.openInGoogleEarth->setEnabled(true);
     menus_.extrudeAltitude->setEnabled(true);
 
     const QString errorCodes = FindData("errorcodes.txt");
@@ -221,6 +229,7 @@ void MainWindow::saveSettings() {
     // Before the stored settings were read, saving would only overwrite them with defaults.
     if (!startupDone_) return;
     settings_->saveMainWindow(currentSettings());
+    map_->saveSettings();
     settings_->sync();
     settingsSaved_ = true;
 }
@@ -398,6 +407,38 @@ void MainWindow::SelectRow(int row, int column) {
     emit rowSelected(row);
 }
 
+void MainWindow::beginMapTrack() {
+    if (menus_.googleMapsView->isChecked()) map_->BeginTrack();
+}
+
+void MainWindow::RefreshMapView() {
+    if (!menus_.googleMapsView->isChecked()) return;
+    const QString error = map_->RefreshTrack(log_.load.table);
+    if (!error.isEmpty())
+        dialogs_->critical(this, QStringLiteral("ERROR"), currentFile_ + ": " + error);
+}
+
+void MainWindow::ShowMarkerAt(int row) { map_->ShowMarkerAt(row); }
+
+void MainWindow::toggleMapView() {
+    if (menus_.googleMapsView->isChecked())
+        RefreshMapView();
+    else
+        map_->hide();
+}
+
+void MainWindow::openInGoogleEarth() {
+    TrackKmlOptions options;
+    options.extrude = menus_.extrudeAltitude->isChecked();
+    options.rawGpsAltitude =
+        menus_.useRawGpsAltitude->isChecked() && menus_.useRawGpsAltitude->isEnabled();
+    options.iconHref = settings_->kmlIconAddress().toStdString();
+    const QString error =
+        GoogleEarthExport::open(log_.load.table, currentFile_, options, googleEarthCommand_,
+                                QFile::decodeName(TrackKmlPath().c_str()));
+    if (!error.isEmpty()) dialogs_->critical(this, QStringLiteral("ERROR"), error);
+}
+
 void MainWindow::selectNextError() {
     if (const auto e = NextErrorLine(log_.errorLines, log_.load.table.rowCount(), selectedRow_))
         SelectRow(e->row, e->column);
@@ -547,6 +588,7 @@ void MainWindow::BuildChartFileList() {
 }
 
 void MainWindow::ReloadCharts(std::function<void()> then) {
+    beginMapTrack();  // the map's track restarts before the charts are rebuilt
     charts_->destroyAll();
     LoadDefaultCharts(std::move(then));
 }

@@ -29,6 +29,7 @@ class LoadWorker;
 class LogTableModel;
 class LogTableView;
 class PhotoLogDialog;
+class MapView;
 
 struct MainWindowSetup {
     QStringList arguments;                    // the command line without the program
@@ -74,6 +75,9 @@ class MainWindow : public QMainWindow {
     void HideAllCharts();
     ChartWindows* chartWindows() const { return charts_; }
     const QStringList& chartFileList() const { return chartFiles_; }
+    void openInGoogleEarth();
+    // "Google Maps View": on draws the current track, off hides the window.
+    void toggleMapView();
 
     int selectedRow() const { return selectedRow_; }
     QString currentFileName() const { return currentFile_; }
@@ -85,6 +89,7 @@ class MainWindow : public QMainWindow {
     LogTableModel* tableModel() const { return model_; }
     FileInfoWindow* infoWindow() const { return info_; }
     PhotoLogDialog* photoLogDialog() const { return photoLog_; }
+    MapView* mapView() const { return map_; }
     QProgressBar* progressBar() const { return progress_; }
     MainStatusBar* status() const { return status_.get(); }
     RecentFiles* recentFiles() const { return recent_; }
@@ -98,8 +103,8 @@ class MainWindow : public QMainWindow {
 
   protected:
     // Hooks of the map window, called where a load and a selection need them.
-    virtual void RefreshMapView() {}
-    virtual void ShowMarkerAt(int row) { Q_UNUSED(row); }
+    virtual void RefreshMapView();
+    virtual void ShowMarkerAt(int row);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -127,6 +132,8 @@ class MainWindow : public QMainWindow {
     void adopt(LoadedLog&& loaded);
     void reportChecksum();
     void setLoadRunning(bool running);
+    // The map's part of rebuilding the charts: a fresh, empty track while the map is on.
+    void beginMapTrack();
 
     MainMenus menus_;
     QProgressBar* progress_ = nullptr;
@@ -134,6 +141,7 @@ class MainWindow : public QMainWindow {
     LogTableView* table_ = nullptr;
     FileInfoWindow* info_ = nullptr;
     PhotoLogDialog* photoLog_ = nullptr;
+    MapView* map_ = nullptr;
     LoadWorker* worker_ = nullptr;
     std::unique_ptr<MainStatusBar> status_;
     RecentFiles* recent_ = nullptr;

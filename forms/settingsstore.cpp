@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "trackkmlwriter.h"
+
 namespace ts {
 
 namespace {
@@ -28,11 +30,37 @@ constexpr const char* kMinimized = "Minimized";
 constexpr const char* kContentVisibleKey = "Chart.Visible";
 constexpr const char* kSeedKey = "Checksum/Seed";
 constexpr const char* kRecentFilesKey = "RecentFiles";
+constexpr const char* kMapGroup = "GMaps";
+constexpr const char* kTilePresetKey = "TileSource";
+constexpr const char* kTileUrlKey = "TileUrl";
+constexpr const char* kTileAttributionKey = "TileAttribution";
+constexpr const char* kKmlIconKey = "KML/IconAddress";
 
 std::optional<int> ReadInt(const QVariant& v) {
     bool ok = false;
     const int n = v.toString().trimmed().toInt(&ok);
     return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+// A window's placement in the current group; none when incomplete.
+std::optional<WindowPlacement> ReadPlacement(const QSettings& s) {
+    const auto x = ReadInt(s.value("Left"));
+    const auto y = ReadInt(s.value("Top"));
+    const auto w = ReadInt(s.value("Width"));
+    const auto h = ReadInt(s.value("Height"));
+    if (!x || !y || !w || !h || *w <= 0 || *h <= 0) return std::nullopt;
+    WindowPlacement p;
+    p.geometry = QRect(*x, *y, *w, *h);
+    p.maximized = s.value(kStateKey).toString() == kMaximized;
+    return p;
+}
+
+void WritePlacement(QSettings& s, const WindowPlacement& p) {
+    s.setValue(kStateKey, p.maximized ? kMaximized : kNormal);
+    s.setValue("Left", p.geometry.x());
+    s.setValue("Top", p.geometry.y());
+    s.setValue("Width", p.geometry.width());
+    s.setValue("Height", p.geometry.height());
 }
 
 }  // namespace
@@ -109,6 +137,18 @@ std::optional<StoredPlacement> SettingsStore::loadPlacement(const QString& group
     return out;
 }
 
+MapViewSettings SettingsStore::loadMapView() const {
+    MapViewSettings out;
+    settings_->beginGroup(kMapGroup);
+    if (ReadInt(settings_->value(kVersionKey)) == kVersion)
+        out.placement = ReadPlacement(*settings_);
+    out.tilePreset = settings_->value(kTilePresetKey, out.tilePreset).toString();
+    out.tileUrl = settings_->value(kTileUrlKey).toString();
+    out.tileAttribution = settings_->value(kTileAttributionKey).toString();
+    settings_->endGroup();
+    return out;
+}
+
 void SettingsStore::savePlacement(const QString& group, const StoredPlacement& p) {
     settings_->beginGroup(group);
     settings_->setValue(kVersionKey, kVersion);
@@ -165,6 +205,22 @@ QStringList SettingsStore::recentFiles() const {
 
 void SettingsStore::setRecentFiles(const QStringList& files) {
     settings_->setValue(kRecentFilesKey, files);
+}
+
+void SettingsStore::saveMapView(const MapViewSettings& values) {
+    settings_->beginGroup(kMapGroup);
+    settings_->setValue(kVersionKey, kVersion);
+    if (values.placement) WritePlacement(*settings_, *values.placement);
+    // Written back so the keys are there to edit.
+    settings_->setValue(kTilePresetKey, values.tilePreset);
+    settings_->setValue(kTileUrlKey, values.tileUrl);
+    settings_->setValue(kTileAttributionKey, values.tileAttribution);
+    settings_->endGroup();
+}
+
+QString SettingsStore::kmlIconAddress() const {
+    const QString icon = settings_->value(kKmlIconKey).toString().trimmed();
+    return icon.isEmpty() ? QString::fromStdString(TrackKmlOptions().iconHref) : icon;
 }
 
 quint16 SettingsStore::checksumSeed() const {

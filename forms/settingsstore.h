@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "tilesource.h"
+
 class QSettings;
 
 namespace ts {
@@ -42,6 +44,16 @@ struct PhotoLogSettings {
     bool diffNegative = false;
 };
 
+// The map view window: placement under "GMaps/", tile source beside it.
+struct MapViewSettings {
+    std::optional<WindowPlacement> placement;              // none: centred at its designed size
+    QString tilePreset = QStringLiteral("OpenStreetMap");  // or "Satellite"
+    QString tileUrl;                                       // set: replaces the preset
+    QString tileAttribution;
+
+    TileSource tiles() const { return TileSource::resolve(tilePreset, tileUrl, tileAttribution); }
+};
+
 class SettingsStore {
   public:
     static constexpr int kVersion = 1;
@@ -69,6 +81,13 @@ class SettingsStore {
     // Logs opened lately, newest first.
     QStringList recentFiles() const;
     void setRecentFiles(const QStringList& files);
+
+    // The placement only when "GMaps/Version" is 1; the tile keys always.
+    MapViewSettings loadMapView() const;
+    void saveMapView(const MapViewSettings& values);
+
+    // The icon of the track in Google Earth.
+    QString kmlIconAddress() const;
 
     // Start value of the file checksum; 0 unless set.
     quint16 checksumSeed() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -182,4 +183,42 @@ TEST(Cli, ChartsReportsWhatADefinitionFileBuilds) {
     // The shipped default file builds its charts on any log without failing.
     const CliRun d = cli({"charts", fixture("small-flight.gpx")});
     EXPECT_EQ(d.status, 0) << d.err;
+}
+
+TEST(Cli, KmlWritesTheTrackFile) {
+    const std::string out = (fs::temp_directory_path() / "ts_cli_track.kml").string();
+    const CliRun r = cli({"kml", fixture("kml-edge.gpx"), "-o", out, "--extrude", "--raw-gps"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, out + "\n");
+    EXPECT_TRUE(readFile(out) == readFile(fixture("kml-edge-extrude-raw.kml")));
+
+    // Without ele_raw the raw-GPS switch falls back to the altimeter, as in the window.
+    const std::string noRaw = writeTemp(
+        "noraw.gpx",
+        "<gpx><trk><trkseg><trkpt lat=\"1.5\" lon=\"2.5\"><extensions><Altimeter>1234</Altimeter>"
+        "</extensions></trkpt></trkseg></trk></gpx>");
+    EXPECT_EQ(cli({"kml", noRaw, "-o", out, "--raw-gps"}).status, 0);
+    EXPECT_NE(readFile(out).find(" <gx:coord>2.5,1.5,61.70</gx:coord>\r\n"), std::string::npos);
+
+    // Without -o the file goes to the temporary folder.
+    const fs::path tmp = fs::temp_directory_path() / "ts_cli_tmpdir";
+    fs::create_directories(tmp);
+    const char* oldTmp = getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const CliRun t = cli({"kml", noRaw});
+    if (oldTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(t.out, (tmp / "~trackscopedata.kml").string() + "\n");
+    EXPECT_TRUE(fs::exists(tmp / "~trackscopedata.kml"));
+
+    EXPECT_EQ(cli({"kml", noRaw, "-o", "/nonexistent-dir/t.kml"}).status, 1);
+    EXPECT_EQ(cli({"kml", "/nonexistent/x.gpx"}).status, 1);
+    EXPECT_EQ(cli({"kml", noRaw, "--bogus"}).status, 2);
+    fs::remove_all(tmp);
+    fs::remove(out);
+    fs::remove(noRaw);
 }

@@ -44,7 +44,10 @@ RecordingWindow::RecordingWindow(MainWindowSetup setup, QStringList* events)
     : MainWindow(std::move(setup)), events_(events) {
     connect(this, &MainWindow::chartsBuilt, this, [this] { *events_ << snapshot("charts"); });
 }
-void RecordingWindow::RefreshMapView() { *events_ << snapshot("map"); }
+void RecordingWindow::RefreshMapView() {
+    *events_ << snapshot("map");
+    MainWindow::RefreshMapView();
+}
 
 WindowHarness::WindowHarness(QStringList arguments, bool checksumTest,
                              const QString& settingsFile) {

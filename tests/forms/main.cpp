@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -7,8 +9,12 @@ int RunFileInfoWindowTests(int argc, char** argv);
 int RunMainWindowTests(int argc, char** argv);
 int RunChartWindowTests(int argc, char** argv);
 int RunPhotoLogDialogTests(int argc, char** argv);
+int RunMapViewTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
+    // The map view's browser: shared graphics contexts, and no sandbox when run as root.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     app.setOrganizationName("TrackScope2Test");
     app.setApplicationName("TrackScope2Test");
@@ -21,5 +27,6 @@ int main(int argc, char** argv) {
     failed += RunMainWindowTests(argc, argv);
     failed += RunChartWindowTests(argc, argv);
     failed += RunPhotoLogDialogTests(argc, argv);
+    failed += RunMapViewTests(argc, argv);
     return failed;
 }

@@ -1,0 +1,133 @@
+// Map view benchmarks on a generated 100,000-point log (TS_BENCH_LOG, or the temp-folder file,
+// generated with ts-genlog when missing): the whole track from the table to the painted line,
+// and one marker move until the page has run it. Run offscreen:
+// QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 ts-map-bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "datafiles.h"
+#include "logloader.h"
+#include "mapview.h"
+#include "settingsstore.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+std::string BenchLog() {
+    if (const char* p = std::getenv("TS_BENCH_LOG")) return p;
+    const std::string p =
+        (std::filesystem::temp_directory_path() / "trackscope2-bench-100k.gpx").string();
+    if (!std::filesystem::exists(p))
+        QProcess::execute(QString::fromStdString(ts::ExecutableDir() + "/ts-genlog"),
+                          {"--points", "100000", "--out", QString::fromStdString(p)});
+    return p;
+}
+
+// The page's answer to a script; the GUI thread runs a real event loop meanwhile.
+QVariant Evaluate(QWebEnginePage* page, const QString& script) {
+    QVariant result;
+    QEventLoop loop;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        loop.quit();
+    });
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result;
+}
+
+struct Fixture {
+    ts::LoadResult log;
+    QTemporaryDir dir;
+    std::unique_ptr<ts::SettingsStore> settings;
+    std::unique_ptr<ts::MapView> map;
+    bool ready = false;
+};
+
+std::unique_ptr<Fixture> gFixture;
+
+Fixture& fixture() {
+    if (!gFixture) {
+        gFixture = std::make_unique<Fixture>();
+        Fixture& x = *gFixture;
+        x.log = ts::loadLog(BenchLog());
+        // No tile traffic: the figures are the track's and the marker's alone.
+        const QString ini = x.dir.filePath("bench.ini");
+        ts::SettingsStore(ini).saveMapView(
+            {std::nullopt, "OpenStreetMap", "http://127.0.0.1:9/{z}/{x}/{y}.png", "none"});
+        x.settings = std::make_unique<ts::SettingsStore>(ini);
+        x.map = std::make_unique<ts::MapView>(*x.settings);
+        QEventLoop loop;
+        QObject::connect(x.map.get(), &ts::MapView::mapReady, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+        x.map->BeginTrack();
+        if (!x.map->isMapReady()) loop.exec();
+        x.ready = x.map->isMapReady();
+    }
+    return *gFixture;
+}
+
+bool Usable(benchmark::State& state, Fixture& f) {
+    if (f.log.status != ts::LoadStatus::Ok) {
+        state.SkipWithError("no 100,000-point log");
+        return false;
+    }
+    if (!f.ready) {
+        state.SkipWithError("the map page did not come up");
+        return false;
+    }
+    return true;
+}
+
+// From the table to the painted line: reading Lat/Lon, the one call with the whole track,
+// Leaflet's line, the fit and the frame that paints it.
+void BM_MapTrackDraw(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!Usable(state, f)) return;
+    for (auto _ : state) {
+        f.map->RefreshTrack(f.log.table);
+        while (!Evaluate(f.map->page(), QStringLiteral("tsDrawn")).toBool()) {
+        }
+    }
+    const QVariantMap s = Evaluate(f.map->page(), QStringLiteral("tsState()")).toMap();
+    state.counters["points"] = s.value("points").toDouble();
+}
+
+// One selected row: the marker's script sent and run by the page.
+void BM_MapMarkerMove(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!Usable(state, f)) return;
+    if (f.map->trackPointCount() <= 0) f.map->RefreshTrack(f.log.table);
+    const int points = f.map->trackPointCount();
+    int row = 1;
+    for (auto _ : state) {
+        row = static_cast<int>((static_cast<long long>(row) * 7919) % points) + 1;
+        f.map->ShowMarkerAt(row);
+        Evaluate(f.map->page(), QStringLiteral("0"));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_MapTrackDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapMarkerMove)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gFixture.reset();  // the browser goes before the application
+    return 0;
+}

@@ -1,0 +1,177 @@
+#include "mappage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <charconv>
+#include <string>
+
+#include "datafiles.h"
+
+namespace ts {
+
+namespace {
+
+void AppendNumber(std::string& out, double value) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, r.ptr);
+}
+
+std::string PointText(const GeoPoint& p) {
+    std::string s = "[";
+    AppendNumber(s, p.lat);
+    s += ',';
+    AppendNumber(s, p.lon);
+    s += ']';
+    return s;
+}
+
+std::string MarkerScript(const GeoPoint& p) {
+    std::string s = "tsMoveMarker(";
+    AppendNumber(s, p.lat);
+    s += ',';
+    AppendNumber(s, p.lon);
+    s += ");";
+    return s;
+}
+
+// One profile for every map page of the run: its name keeps its disk cache between runs, so
+// tiles seen once are there without network. It goes when the last page does.
+std::shared_ptr<QWebEngineProfile> MapProfile() {
+    static std::weak_ptr<QWebEngineProfile> shared;
+    if (auto profile = shared.lock()) return profile;
+    auto profile = std::make_shared<QWebEngineProfile>(QStringLiteral("TrackScope2"));
+    profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    // Tile servers ask programs to name themselves.
+    profile->setHttpUserAgent(profile->httpUserAgent() + QStringLiteral(" TrackScope2/0.74"));
+    shared = profile;
+    return profile;
+}
+
+QString Latin1(const std::string& s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+MapPage::MapPage(TileSource tiles, QWidget* parent) : QWidget(parent), tiles_(std::move(tiles)) {
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    message_ = new QLabel(this);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setMargin(20);
+    stack_->addWidget(message_);
+}
+
+MapPage::~MapPage() {
+    // The page must go before the profile it was made with.
+    delete view_;
+    view_ = nullptr;
+    profile_.reset();
+}
+
+void MapPage::start(int timeoutMs) {
+    if (view_) return;
+    profile_ = MapProfile();
+    view_ = new QWebEngineView(this);
+    auto* page = new QWebEnginePage(profile_.get(), view_);
+    // The page is a local file; its tiles come from the network.
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    view_->setPage(page);
+    stack_->addWidget(view_);
+    stack_->setCurrentWidget(view_);
+
+    connect(page, &QWebEnginePage::loadFinished, this, &MapPage::buildMapOnFirstLoad);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this] { fail(QStringLiteral("its browser process ended.")); });
+
+    timeout_ = new QTimer(this);
+    timeout_->setSingleShot(true);
+    connect(timeout_, &QTimer::timeout, this, [this, timeoutMs] {
+        if (!ready_)
+            fail(QStringLiteral("the map page did not load within %1 seconds.")
+                     .arg(timeoutMs / 1000.0));
+    });
+    timeout_->start(timeoutMs);
+
+    const QString file = QString::fromStdString(FindDataFile(kPageFile));
+    if (file.isEmpty()) {
+        fail(QStringLiteral("the map page %1 is missing.").arg(QLatin1String(kPageFile)));
+        return;
+    }
+    view_->load(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+}
+
+void MapPage::buildMapOnFirstLoad(bool ok) {
+    if (loadSeen_ || ready_) return;
+    loadSeen_ = true;
+    if (!ok) {
+        fail(QStringLiteral("the map page could not be loaded."));
+        return;
+    }
+    const QString args =
+        QString::fromUtf8(QJsonDocument(QJsonArray{tiles_.urlTemplate, tiles_.attribution})
+                              .toJson(QJsonDocument::Compact));
+    view_->page()->runJavaScript(
+        QStringLiteral("typeof tsBuildMap === 'function' && tsBuildMap.apply(null, %1) === true")
+            .arg(args),
+        [this](const QVariant& built) {
+            if (!built.toBool()) {
+                fail(QStringLiteral("the map library (Leaflet) could not be loaded."));
+                return;
+            }
+            ready_ = true;
+            timeout_->stop();
+            // A page that came up late replaces the message.
+            failure_.clear();
+            stack_->setCurrentWidget(view_);
+            emit mapReady();
+        });
+}
+
+void MapPage::fail(const QString& reason) {
+    ready_ = false;
+    failure_ = QStringLiteral("The map could not start: ") + reason;
+    message_->setText(failure_);
+    stack_->setCurrentWidget(message_);
+}
+
+QString MapPage::TrackScript(const std::vector<GeoPoint>& points, bool visible, bool fit) {
+    std::string s = "tsSetTrack([";
+    s.reserve(points.size() * 26 + 40);
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i) s += ',';
+        s += PointText(points[i]);
+    }
+    s += visible ? "],true," : "],false,";
+    s += fit ? "true);" : "false);";
+    return Latin1(s);
+}
+
+void MapPage::setTrack(const std::vector<GeoPoint>& points, bool visible, bool fit,
+                       const GeoPoint* marker) {
+    if (!ready_) return;
+    QString script = TrackScript(points, visible, fit);
+    if (marker) script += Latin1(MarkerScript(*marker));
+    view_->page()->runJavaScript(script);
+}
+
+void MapPage::moveMarker(const GeoPoint& point) {
+    if (!ready_) return;
+    view_->page()->runJavaScript(Latin1(MarkerScript(point)));
+}
+
+QWebEnginePage* MapPage::page() const { return view_ ? view_->page() : nullptr; }
+
+}  // namespace ts

@@ -1,0 +1,61 @@
+#include "maptrack.h"
+
+#include <gtest/gtest.h>
+
+using namespace ts;
+
+namespace {
+
+LogTable LatLonTable(const std::vector<std::pair<std::string, std::string>>& rows,
+                     const char* latName = "Lat") {
+    LogTable t;
+    t.setColumnCount(LogTable::kMinColumns);
+    t.setRowCount(static_cast<int>(rows.size()) + 1);
+    t.setCell(1, 0, "ele");
+    t.setCell(2, 0, latName);
+    t.setCell(3, 0, "Lon");
+    for (size_t r = 0; r < rows.size(); ++r) {
+        t.setCell(2, static_cast<int>(r) + 1, rows[r].first);
+        t.setCell(3, static_cast<int>(r) + 1, rows[r].second);
+    }
+    return t;
+}
+
+}  // namespace
+
+TEST(MapTrack, OnePointPerRowInOrder) {
+    const MapTrack t = ReadMapTrack(LatLonTable({{"48,5", "9,25"}, {" -47,1 ", "8"}}));
+    ASSERT_TRUE(t.hasColumns && t.ok());
+    ASSERT_EQ(t.points.size(), 2u);
+    EXPECT_DOUBLE_EQ(t.points[0].lat, 48.5);
+    EXPECT_DOUBLE_EQ(t.points[0].lon, 9.25);
+    EXPECT_DOUBLE_EQ(t.points[1].lat, -47.1);
+    EXPECT_DOUBLE_EQ(t.points[1].lon, 8.0);
+}
+
+TEST(MapTrack, NamesAreExact) {
+    const MapTrack t = ReadMapTrack(LatLonTable({{"48,5", "9,25"}}, "LAT"));
+    EXPECT_FALSE(t.hasColumns);
+    EXPECT_TRUE(t.ok());
+    EXPECT_TRUE(t.points.empty());
+}
+
+// A cell that is no number leaves no points at all and names its row and column.
+TEST(MapTrack, NonNumberEndsTheReadingWithNoPoints) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> rows;
+        int badRow;
+        const char* error;
+    } cases[] = {
+        {{{"48,5", "9,25"}, {"48.6", "9,3"}}, 2, "row 2: Lat \"48.6\" is not a number"},
+        {{{"48,5", "9,25"}, {"48,6", "9,3"}, {"48,7", ""}}, 3, "row 3: Lon \"\" is not a number"},
+        {{{"1e999", "9"}}, 1, "row 1: Lat \"1e999\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        const MapTrack t = ReadMapTrack(LatLonTable(c.rows));
+        EXPECT_TRUE(t.hasColumns);
+        EXPECT_TRUE(t.points.empty());
+        EXPECT_EQ(t.badRow, c.badRow);
+        EXPECT_EQ(t.error, c.error);
+    }
+}

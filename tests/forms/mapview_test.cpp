@@ -1,0 +1,431 @@
+#include "mapview.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include "formstestsupport.h"
+#include "googleearthexport.h"
+#include "tilesource.h"
+
+using namespace ts;
+using namespace ts::test;
+
+namespace {
+
+constexpr int kPageWait = 30000;
+
+// The browser talks to the GUI thread all the time: waits run a real event loop, since the
+// polling of QTest::qWaitFor slows it down many times over.
+void RunEventsFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool WaitForMap(MapView& map) {
+    if (map.isMapReady()) return true;
+    QSignalSpy ready(&map, &MapView::mapReady);
+    return ready.wait(kPageWait);
+}
+
+// What the page draws: track points, visibility and marker, read back from the browser.
+QVariantMap PageState(MapView& map) {
+    QVariantMap state;
+    QEventLoop loop;
+    map.page()->runJavaScript(QStringLiteral("tsState()"), [&](const QVariant& v) {
+        state = v.toMap();
+        loop.quit();
+    });
+    QTimer::singleShot(kPageWait, &loop, &QEventLoop::quit);
+    loop.exec();
+    return state;
+}
+
+QPair<double, double> Marker(const QVariantMap& state) {
+    return {state.value("markerLat").toDouble(), state.value("markerLon").toDouble()};
+}
+
+QPair<double, double> PointOfRow(int row) {
+    return {48.0 + row / 10000.0, 11.0 + row / 10000.0};  // as FlightGpx writes them
+}
+
+bool Near(QPair<double, double> a, QPair<double, double> b) {
+    return qAbs(a.first - b.first) < 1e-9 && qAbs(a.second - b.second) < 1e-9;
+}
+
+// A tile server on a free local port: one PNG for every address, cacheable for a day.
+class TileServer : public QObject {
+  public:
+    TileServer() {
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(200, 230, 190));
+        QBuffer buffer(&png_);
+        buffer.open(QIODevice::WriteOnly);
+        tile.save(&buffer, "PNG");
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                    *request += socket->readAll();
+                    if (!request->contains("\r\n\r\n")) return;
+                    request->clear();
+                    ++requests;
+                    const QByteArray date = QLocale::c()
+                                                .toString(QDateTime::currentDateTimeUtc(),
+                                                          "ddd, dd MMM yyyy hh:mm:ss 'GMT'")
+                                                .toLatin1();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nDate: " + date +
+                                  "\r\nCache-Control: max-age=86400\r\nConnection: close\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(png_.size()) + "\r\n\r\n" + png_);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    void stop() { server_.close(); }
+    QString urlTemplate() const {
+        return QString("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server_.serverPort());
+    }
+    int requests = 0;
+
+  private:
+    QTcpServer server_;
+    QByteArray png_;
+};
+
+// A map window of its own, with the given tile template, showing one short track.
+struct TileMap {
+    explicit TileMap(const QString& urlTemplate) {
+        QSettings(dir.filePath("s.ini"), QSettings::IniFormat)
+            .setValue("GMaps/TileUrl", urlTemplate);
+        settings = std::make_unique<SettingsStore>(dir.filePath("s.ini"));
+        map = std::make_unique<MapView>(*settings);
+        map->BeginTrack();
+        map->AddTrackPoint(47.5, 8.5);
+        map->AddTrackPoint(47.51, 8.52);
+        map->EndTrack();
+    }
+    // The page state once the tiles have loaded or failed, or after 10 seconds.
+    QVariantMap settledState() {
+        if (!WaitForMap(*map)) return {};
+        QVariantMap s = PageState(*map);
+        for (int i = 0;
+             i < 100 && s.value("tilesLoaded").toInt() + s.value("tileErrors").toInt() == 0; ++i) {
+            RunEventsFor(100);
+            s = PageState(*map);
+        }
+        RunEventsFor(300);  // the rest of the visible tiles
+        return PageState(*map);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<MapView> map;
+};
+
+// A harness whose map view is switched on before any load.
+struct MapHarness : WindowHarness {
+    MapHarness() {
+        start();
+        window->menus().googleMapsView->setChecked(true);
+    }
+    MapView& map() { return *window->mapView(); }
+    bool waitForMap() { return WaitForMap(map()); }
+};
+
+}  // namespace
+
+class MapViewTest : public QObject {
+    Q_OBJECT
+  private slots:
+    // The track of a load is drawn whole and fitted, with the marker on row 1; selecting rows
+    // moves it, and rows outside the track leave it alone.
+    void loadDrawsTheTrackAndSelectionMovesTheMarker() {
+        MapHarness h;
+        QVERIFY(h.window->menus().openInGoogleEarth->isEnabled());
+        QVERIFY(!h.map().isVisible());
+        QCOMPARE(h.map().windowTitle(), QString("Google Map"));
+        QVERIFY(h.load(h.write("f.gpx", FlightGpx(30).toUtf8())));
+        QVERIFY(h.map().isVisible());
+        QCOMPARE(h.map().windowTitle(), QString("Google Maps"));
+        QVERIFY(h.waitForMap());
+
+        QVariantMap s = PageState(h.map());
+        QCOMPARE(s.value("points").toInt(), 30);
+        QVERIFY(s.value("visible").toBool());
+        QVERIFY(Near(Marker(s), PointOfRow(1)));
+        QVERIFY(s.value("zoom").toInt() > 10);  // fitted to a track of a few hundred metres
+
+        h.window->SelectRow(30, -1);
+        QVERIFY(Near(Marker(PageState(h.map())), PointOfRow(30)));
+        h.window->SelectRow(7, -1);
+        QVERIFY(Near(Marker(PageState(h.map())), PointOfRow(7)));
+        for (int outside : {31, 500, 0, -3}) {
+            h.window->SelectRow(outside, -1);
+            QVERIFY2(Near(Marker(PageState(h.map())), PointOfRow(7)),
+                     qPrintable(QString::number(outside)));
+        }
+    }
+
+    // Unchecking hides the window and keeps the track; checking again redraws the current log.
+    void menuItemSwitchesTheWindow() {
+        MapHarness h;
+        h.load(h.write("f.gpx", FlightGpx(12).toUtf8()));
+        QVERIFY(h.waitForMap());
+        QAction* item = h.window->menus().googleMapsView;
+        QVERIFY(item->isEnabled());
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QVERIFY(!h.map().isVisible());
+        h.window->SelectRow(5, -1);  // no marker moves while the item is off
+        item->trigger();
+        QVERIFY(h.map().isVisible());
+        const QVariantMap s = PageState(h.map());
+        QCOMPARE(s.value("points").toInt(), 12);
+        QVERIFY(Near(Marker(s), PointOfRow(1)));
+        // Its close button only hides it; the item stays checked and marker moves go on.
+        h.map().close();
+        QVERIFY(item->isChecked());
+        h.window->SelectRow(9, -1);
+        QVERIFY(Near(Marker(PageState(h.map())), PointOfRow(9)));
+    }
+
+    void checkedAtStartShowsNoMapUntilALoad() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("s.ini");
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue("Version", 1);
+            s.setValue("GoogleMapsView.Checked", "TRUE");
+        }
+        WindowHarness h({}, false, ini);
+        h.start();
+        QVERIFY(h.window->menus().googleMapsView->isChecked());
+        QVERIFY(!h.window->mapView()->isVisible());
+        QVERIFY(h.window->mapView()->page() == nullptr);  // the browser starts at first show
+    }
+
+    // No "Lat"/"Lon" (a log without track points): the window shows an empty map, caption kept.
+    // A Lat or Lon that is no number: one message naming the file and row, and no track at all.
+    void logsWithoutATrack() {
+        MapHarness h;
+        h.load(h.write("good.gpx", FlightGpx(10).toUtf8()));
+        QVERIFY(h.waitForMap());
+
+        const QString empty = h.write(
+            "empty.gpx", "<gpx><metadata><desc>X</desc></metadata><trk><trkseg/></trk></gpx>");
+        h.dialogs->events.clear();
+        QVERIFY(h.load(empty));
+        QVERIFY(h.dialogs->events.filter("critical").isEmpty());
+        QVERIFY(h.map().isVisible());
+        QCOMPARE(h.map().windowTitle(), QString("Google Maps"));
+        QVariantMap s = PageState(h.map());
+        QCOMPARE(s.value("points").toInt(), 0);
+        QVERIFY(!s.value("visible").toBool());
+        QVERIFY(s.value("markerLat").isNull());
+
+        h.load(h.write("good.gpx", FlightGpx(10).toUtf8()));
+        QString bad = FlightGpx(10);
+        bad.replace("lat=\"48.0004\"", "lat=\"48.0004x\"");
+        const QString badPath = h.write("bad.gpx", bad.toUtf8());
+        h.dialogs->events.clear();
+        QVERIFY(h.load(badPath));
+        const QStringList messages = h.dialogs->events.filter("critical");
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first(), "critical|ERROR|" + badPath +
+                                       ": row 4: Lat \"48,0004x\" is not a number - the map "
+                                       "shows no track.");
+        QCOMPARE(h.map().windowTitle(), QString("Google Maps"));
+        QCOMPARE(h.map().trackPointCount(), 0);
+        s = PageState(h.map());
+        QCOMPARE(s.value("points").toInt(), 0);
+        QVERIFY(!s.value("visible").toBool());
+        QVERIFY(s.value("markerLat").isNull());
+        h.window->SelectRow(2, -1);  // nothing to point at
+        QVERIFY(PageState(h.map()).value("markerLat").isNull());
+    }
+
+    // A page that takes too long gets a message in its place, and nothing waits for it; when
+    // it comes up after all, the track sent meanwhile is drawn.
+    void slowPageSaysSoAndNothingWaits() {
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath("s.ini"));
+        MapView map(settings);
+        map.setStartTimeout(1);
+        map.BeginTrack();
+        map.AddTrackPoint(47.5, 8.5);
+        map.AddTrackPoint(47.6, 8.6);
+        map.EndTrack();
+        map.ShowMarkerAt(2);
+        QVERIFY(!map.isMapReady());
+        QTRY_VERIFY(map.mapFailure().startsWith("The map could not start: "));
+        QVERIFY(map.findChild<QLabel*>()->isVisible());
+
+        QVERIFY(WaitForMap(map));
+        QVERIFY(map.mapFailure().isEmpty());
+        const QVariantMap s = PageState(map);
+        QCOMPARE(s.value("points").toInt(), 2);
+        QVERIFY(s.value("visible").toBool());
+        QVERIFY(Near(Marker(s), {47.6, 8.6}));
+    }
+
+    // Tiles come from the configured server, and once seen from the browser's cache, also when
+    // the server is gone. Without tiles the track still shows, and the page says so.
+    void tilesFromTheServerTheCacheOrNone() {
+        TileServer server;
+        TileMap first(server.urlTemplate());
+        QVariantMap s = first.settledState();
+        QVERIFY(s.value("tilesLoaded").toInt() > 0);
+        QCOMPARE(s.value("tileErrors").toInt(), 0);
+        QVERIFY(!s.value("notice").toBool());
+        QVERIFY(server.requests > 0);
+
+        // A second map of the same tiles asks the server nothing.
+        const int requests = server.requests;
+        TileMap cached(server.urlTemplate());
+        s = cached.settledState();
+        QVERIFY(s.value("tilesLoaded").toInt() > 0);
+        QCOMPARE(server.requests, requests);
+        // With the server gone, tiles fetched again come from the cache.
+        server.stop();
+        cached.map->page()->runJavaScript(
+            "tsTileErrors = 0; tsTilesLoaded = 0;"
+            "tsMap.eachLayer(l => { if (l instanceof L.TileLayer) l.redraw(); });");
+        s = cached.settledState();
+        QVERIFY(s.value("tilesLoaded").toInt() > 0);
+        QCOMPARE(s.value("tileErrors").toInt(), 0);
+        QCOMPARE(server.requests, requests);
+
+        TileMap offline("http://127.0.0.1:9/{z}/{x}/{y}.png");
+        s = offline.settledState();
+        QVERIFY(s.value("tileErrors").toInt() > 0);
+        QVERIFY(s.value("notice").toBool());
+        QCOMPARE(s.value("points").toInt(), 2);
+        QVERIFY(s.value("visible").toBool());
+    }
+
+    void placementIsKeptUnderGMapsWithItsVersion() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("s.ini");
+        {
+            SettingsStore settings(ini);
+            MapView map(settings);
+            map.show();
+            map.setGeometry(30, 40, 500, 300);
+            map.saveSettings();
+        }
+        QSettings raw(ini, QSettings::IniFormat);
+        QCOMPARE(raw.value("GMaps/Version").toInt(), 1);
+        QCOMPARE(raw.value("GMaps/Width").toInt(), 500);
+        {
+            SettingsStore settings(ini);
+            MapView map(settings);
+            QCOMPARE(map.geometry(), QRect(30, 40, 500, 300));
+        }
+        raw.setValue("GMaps/Version", 2);
+        raw.sync();
+        SettingsStore settings(ini);
+        QVERIFY(!settings.loadMapView().placement);
+        MapView map(settings);
+        QCOMPARE(map.size(), QSize(MapView::kClientWidth, MapView::kClientHeight));
+    }
+
+    void tileSourceSetting_data() {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected");
+        const QString osm = TileSource::openStreetMap().urlTemplate;
+        const QString satellite = TileSource::satellite().urlTemplate;
+        QTest::newRow("default") << QString() << QString() << osm;
+        QTest::newRow("satellite") << "Satellite" << QString() << satellite;
+        QTest::newRow("any case") << " satellite " << QString() << satellite;
+        QTest::newRow("unknown") << "Topo" << QString() << osm;
+        QTest::newRow("own server") << "Satellite"
+                                    << "http://tiles.local/{z}/{x}/{y}.png"
+                                    << "http://tiles.local/{z}/{x}/{y}.png";
+    }
+    void tileSourceSetting() {
+        QFETCH(QString, preset);
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("s.ini");
+        {
+            QSettings raw(ini, QSettings::IniFormat);
+            if (!preset.isNull()) raw.setValue("GMaps/TileSource", preset);
+            if (!url.isNull()) raw.setValue("GMaps/TileUrl", url);
+        }
+        QCOMPARE(SettingsStore(ini).loadMapView().tiles().urlTemplate, expected);
+    }
+
+    // Google Earth with the file as its one argument; else the desktop's KML program; else one
+    // message. A file that cannot be written starts nothing.
+    void googleEarthHandOver_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("programStarts");
+        QTest::addColumn<bool>("desktopOpens");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("google earth") << "/opt/ge" << true << true << true << "start /opt/ge ARG"
+                                      << "";
+        QTest::newRow("no command") << "" << true << true << true << "desktop ARG"
+                                    << "";
+        QTest::newRow("start fails")
+            << "/opt/ge" << false << true << true << "start /opt/ge ARG|desktop ARG"
+            << "";
+        QTest::newRow("neither") << "" << false << false << true << "desktop ARG"
+                                 << "Google Earth was not found";
+        QTest::newRow("unwritable") << "/opt/ge" << true << true << false << ""
+                                    << "cannot create the file";
+    }
+    void googleEarthHandOver() {
+        QFETCH(QString, command);
+        QFETCH(bool, programStarts);
+        QFETCH(bool, desktopOpens);
+        QFETCH(bool, writable);
+        QFETCH(QString, calls);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString kml = writable ? dir.filePath("~trackscopedata.kml")
+                                     : dir.filePath("missing/~trackscopedata.kml");
+        QStringList seen;
+        KmlHandOver handOver;
+        handOver.startProgram = [&](const QString& program, const QStringList& args) {
+            seen << "start " + program + " " + args.join(" ").replace(kml, "ARG");
+            return programStarts;
+        };
+        handOver.openWithDesktop = [&](const QString& file) {
+            seen << "desktop " + QString(file).replace(kml, "ARG");
+            return desktopOpens;
+        };
+        LogTable table;
+        const QString error =
+            GoogleEarthExport::open(table, "/logs/f.gpx", {}, command, kml, handOver);
+        QCOMPARE(seen.join("|"), calls);
+        if (message.isEmpty())
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        else
+            QVERIFY2(error.contains(message) && error.contains(kml), qPrintable(error));
+        QCOMPARE(QFile::exists(kml), writable);
+    }
+};
+
+int RunMapViewTests(int argc, char** argv) {
+    MapViewTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "mapview_test.moc"
