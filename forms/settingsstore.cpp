@@ -89,49 +89,30 @@ MainWindowSettings SettingsStore::loadMainWindow() const {
     for (const BoolOption& o : kMainOptions)
         if (const auto b = ReadBool(settings_->value(o.key))) out.*o.member = *b;
 
-    const auto x = ReadInt(settings_->value("Left"));
-    const auto y = ReadInt(settings_->value("Top"));
-    const auto w = ReadInt(settings_->value("Width"));
-    const auto h = ReadInt(settings_->value("Height"));
-    if (x && y && w && h && *w > 0 && *h > 0) {
-        WindowPlacement p;
-        p.geometry = QRect(*x, *y, *w, *h);
-        p.maximized = settings_->value(kStateKey).toString() == kMaximized;
-        out.placement = p;
-    }
+    out.placement = ReadPlacement(*settings_);
     return out;
 }
 
 void SettingsStore::saveMainWindow(const MainWindowSettings& values) {
     settings_->setValue(kVersionKey, kVersion);
     for (const BoolOption& o : kMainOptions) settings_->setValue(o.key, BoolText(values.*o.member));
-    if (values.placement) {
-        const QRect& g = values.placement->geometry;
-        settings_->setValue(kStateKey, values.placement->maximized ? kMaximized : kNormal);
-        settings_->setValue("Left", g.x());
-        settings_->setValue("Top", g.y());
-        settings_->setValue("Width", g.width());
-        settings_->setValue("Height", g.height());
-    }
+    if (values.placement) WritePlacement(*settings_, *values.placement);
 }
 
 std::optional<StoredPlacement> SettingsStore::loadPlacement(const QString& group) const {
     settings_->beginGroup(group);
     std::optional<StoredPlacement> out;
-    const auto x = ReadInt(settings_->value("Left"));
-    const auto y = ReadInt(settings_->value("Top"));
-    const auto w = ReadInt(settings_->value("Width"));
-    const auto h = ReadInt(settings_->value("Height"));
-    if (ReadInt(settings_->value(kVersionKey)) == kVersion && x && y && w && h && *w > 0 &&
-        *h > 0) {
-        StoredPlacement p;
-        p.geometry = QRect(*x, *y, *w, *h);
-        const QString state = settings_->value(kStateKey).toString();
-        p.state = state == kMaximized   ? StoredPlacement::State::Maximized
-                  : state == kMinimized ? StoredPlacement::State::Minimized
-                                        : StoredPlacement::State::Normal;
-        p.contentVisible = ReadBool(settings_->value(kContentVisibleKey)).value_or(true);
-        out = p;
+    const std::optional<WindowPlacement> p = ReadInt(settings_->value(kVersionKey)) == kVersion
+                                                 ? ReadPlacement(*settings_)
+                                                 : std::nullopt;
+    if (p) {
+        out = StoredPlacement{};
+        out->geometry = p->geometry;
+        out->state = p->maximized ? StoredPlacement::State::Maximized
+                     : settings_->value(kStateKey).toString() == kMinimized
+                         ? StoredPlacement::State::Minimized
+                         : StoredPlacement::State::Normal;
+        out->contentVisible = ReadBool(settings_->value(kContentVisibleKey)).value_or(true);
     }
     settings_->endGroup();
     return out;
@@ -152,13 +133,8 @@ MapViewSettings SettingsStore::loadMapView() const {
 void SettingsStore::savePlacement(const QString& group, const StoredPlacement& p) {
     settings_->beginGroup(group);
     settings_->setValue(kVersionKey, kVersion);
-    settings_->setValue(kStateKey, p.state == StoredPlacement::State::Maximized   ? kMaximized
-                                   : p.state == StoredPlacement::State::Minimized ? kMinimized
-                                                                                  : kNormal);
-    settings_->setValue("Left", p.geometry.x());
-    settings_->setValue("Top", p.geometry.y());
-    settings_->setValue("Width", p.geometry.width());
-    settings_->setValue("Height", p.geometry.height());
+    WritePlacement(*settings_, {p.state == StoredPlacement::State::Maximized, p.geometry});
+    if (p.state == StoredPlacement::State::Minimized) settings_->setValue(kStateKey, kMinimized);
     settings_->setValue(kContentVisibleKey, BoolText(p.contentVisible));
     settings_->endGroup();
 }
