@@ -24,7 +24,7 @@ namespace ts {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: trackscope2-cli COMMAND ...\n"
+    "usage: trackscope2-cli COMMAND ...   (or --version)\n"
     "  table  LOG [-o OUT]                 the log table as CSV\n"
     "  info   LOG [--verify] [--seed N]    firmware, information lines and statistics\n"
     "  decode LOG [-o OUT]                 the table CSV with every value decoded\n"
@@ -46,6 +46,10 @@ class Cli {
 
     int run(const std::vector<std::string>& raw) {
         try {
+            if (!raw.empty() && (raw[0] == "--version" || raw[0] == "-v")) {
+                out_ << "trackscope2-cli " << TS_VERSION << "\n";
+                return 0;
+            }
             if (raw.empty() || raw[0] == "-h" || raw[0] == "--help") {
                 (raw.empty() ? err_ : out_) << kUsage;
                 return raw.empty() ? 2 : 0;

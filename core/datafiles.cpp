@@ -17,6 +17,9 @@ std::vector<std::string> DataFolders() {
     std::vector<std::string> out;
     const std::string exeDir = ExecutableDir();
     if (!exeDir.empty()) out.push_back(exeDir);
+    // An installed program finds its files under its own prefix, whatever that is.
+    const std::string installed =
+        exeDir.empty() ? std::string() : exeDir + "/../share/TrackScope2/TrackScope2";
     const char* home = std::getenv("HOME");
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && *dataHome)
@@ -30,6 +33,7 @@ std::vector<std::string> DataFolders() {
         if (!d.empty()) out.push_back(d);
     for (size_t i = exeDir.empty() ? 0 : 1; i < out.size(); ++i)
         out[i] += "/TrackScope2/TrackScope2";
+    if (!installed.empty()) out.insert(out.begin() + 1, installed);
     return out;
 }
 

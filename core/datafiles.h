@@ -1,5 +1,6 @@
 #pragma once
-// Where the shipped text files are looked up: the executable's folder first, then the
+// Where the shipped text files are looked up: the executable's folder first, then
+// <executable's folder>/../share/TrackScope2/TrackScope2 (an installed program), then the
 // application data folders (as Qt's AppDataLocation lists them on this system).
 #include <string>
 #include <vector>

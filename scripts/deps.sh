@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-webengine-dev libqcustomplot-dev
   libpugixml-dev libjs-leaflet
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libxml2-utils
+  xvfb xauth libxml2-utils desktop-file-utils
 )
 
 missing=()
