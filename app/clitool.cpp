@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "  charts LOG [--ini FILE]             the charts a definition file builds (default "
     "CHARTS.INI)\n"
     "  photolog LOG --photo JPG (--row N | --time HH:MM:SS | --diff [+|-]HH:MM:SS)\n"
-    "           [--format agisoft|pix4d|kml] [--output NAME]\n"
+    "           [--format agisoft|pix4d|kml] [--output NAME] [--time-source file|exif]\n"
+    "           [--interpolate [--max-gap SECONDS]]\n"
     "                                      matches the photo's folder, writes the photo log\n"
     "options: --errorcodes FILE  error code texts (default: errorcodes.txt of the data folders)\n";
 
