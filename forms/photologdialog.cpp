@@ -221,6 +221,7 @@ void PhotoLogDialog::applySettings() {
     timeSource_->setCurrentIndex(s.exifTime ? 1 : 0);
     interpolate_->setChecked(s.interpolate);
     maxGap_->setValue(s.maxGapSeconds);
+    maxGap_->setEnabled(s.interpolate);
     const QSignalBlocker block(timeDiff_);
     timeDiff_->setTime(s.timeDiff);
     (s.diffNegative ? diffNegative_ : diffPositive_)->setChecked(true);
