@@ -37,7 +37,7 @@ PhotoTimeSource TimeSourceArg(const Args& a) {
 }
 
 double MaxGapArg(const Args& a) {
-    if (!a.has("--max-gap")) return 10;
+    if (!a.has("--max-gap")) return PhotoRunOptions{}.maxGapSeconds;
     const auto seconds = ReadInteger(a.get("--max-gap"));
     if (!seconds || *seconds < 1 || *seconds > kMaxGapSeconds)
         throw UsageError{"--max-gap takes seconds from 1 to " + std::to_string(kMaxGapSeconds)};

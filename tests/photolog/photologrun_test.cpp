@@ -337,3 +337,11 @@ TEST_F(PhotoRunTest, InterpolatesBetweenPointsAndSaysWhyPhotosAreSkipped) {
         }
     }
 }
+
+TEST_F(PhotoRunTest, AnchorRowKeepsItsFractionWhenInterpolating) {
+    interpolate = true;
+    ASSERT_EQ(run(PhotoLogFormat::Agisoft, "photolog.txt", 8).finishError, "");  // 12:00:05,5
+    EXPECT_NE(ReadFile(folder() + "photolog.txt")
+                  .find("\r\na.JPG\t50.1000008\t8.1000008\t208.75\t61.70\t0.0\r\n"),
+              std::string::npos);
+}
