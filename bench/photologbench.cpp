@@ -1,6 +1,7 @@
-// A photo run of 2,000 photos against a generated 100,000-point log: collect, sort, match,
-// write. The log is TS_BENCH_LOG, or generated once into the temporary folder with ts-genlog
-// (the same file ts-bench uses).
+// A photo run of 2,000 photos against a generated 100,000-point log: collect, sort, read the
+// photo times (file or EXIF), match to the second or between points, write. The log is
+// TS_BENCH_LOG, or generated once into the temporary folder with ts-genlog (the same file
+// ts-bench uses).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "../tests/photolog/exifjpeg.h"
 #include "datafiles.h"
 #include "logloader.h"
 #include "photologrun.h"
@@ -46,28 +48,36 @@ const ts::LogTable& Table() {
     return loaded.table;
 }
 
-// 2,000 photos two seconds apart, named as a camera names them, the first one at row 1.
+// 2,000 small JPEG photos 1.3 s apart by file time and by EXIF time, named as a camera names
+// them, the first one at row 1.
 struct PhotoFolder {
     PhotoFolder() {
         const QDateTime first(QDate(2024, 3, 1), QTime(8, 0, 0));
         for (int i = 0; i < kPhotos; ++i) {
+            const QDateTime taken = first.addMSecs(1300LL * i);
+            const std::string jpeg =
+                ts::test::ExifJpeg(taken.toString("yyyy:MM:dd HH:mm:ss").toStdString(),
+                                   taken.toString("zzz").toStdString());
             QFile f(dir.filePath(QString("IMG_%1.JPG").arg(i + 1)));
             f.open(QIODevice::WriteOnly);
-            f.write("\xFF\xD8\xFF\xD9", 4);
-            f.setFileTime(first.addSecs(2 * i), QFileDevice::FileModificationTime);
+            f.write(jpeg.data(), static_cast<qint64>(jpeg.size()));
+            f.setFileTime(taken, QFileDevice::FileModificationTime);
         }
     }
     QString photo() const { return dir.filePath("IMG_1.JPG"); }
     QTemporaryDir dir;
 };
 
-void RunOnce(benchmark::State& state, const PhotoFolder& photos, ts::PhotoLogFormat format) {
+void RunOnce(benchmark::State& state, const PhotoFolder& photos, ts::PhotoLogFormat format,
+             ts::PhotoTimeSource source, bool interpolate) {
     ts::PhotoLogWriter writer(format);
     const std::string fileName =
         QFile::encodeName(photos.dir.filePath("photolog.txt")).toStdString();
     ts::PhotoRunOptions o;
     o.photoPath = photos.photo();
     o.anchorRow = 1;
+    o.timeSource = source;
+    o.interpolate = interpolate;
     o.outputFile = QFile::decodeName(ts::PhotoLogWriter::outputFileName(fileName, format).c_str());
     ts::PhotoRunCallbacks cb;
     cb.addPhoto = [&](ts::PhotoLogData&& d, const std::string& n) { writer.add(std::move(d), n); };
@@ -82,14 +92,24 @@ void BM_PhotoRun2000(benchmark::State& state) {
     if (Table().rowCount() < 100001) state.SkipWithError("the benchmark log did not load");
     const PhotoFolder photos;
     const auto format = static_cast<ts::PhotoLogFormat>(state.range(0));
-    for (auto _ : state) RunOnce(state, photos, format);
+    const auto source = static_cast<ts::PhotoTimeSource>(state.range(1));
+    for (auto _ : state) RunOnce(state, photos, format, source, state.range(2) != 0);
 }
+
+constexpr int kAgisoft = static_cast<int>(ts::PhotoLogFormat::Agisoft);
+constexpr int kKml = static_cast<int>(ts::PhotoLogFormat::Kml);
+constexpr int kFile = static_cast<int>(ts::PhotoTimeSource::File);
+constexpr int kExif = static_cast<int>(ts::PhotoTimeSource::Exif);
 
 }  // namespace
 
+// Arguments: format, time source, interpolation.
 BENCHMARK(BM_PhotoRun2000)
-    ->Arg(static_cast<int>(ts::PhotoLogFormat::Agisoft))
-    ->Arg(static_cast<int>(ts::PhotoLogFormat::Kml))
+    ->Args({kAgisoft, kFile, 0})
+    ->Args({kKml, kFile, 0})
+    ->Args({kAgisoft, kExif, 0})
+    ->Args({kAgisoft, kExif, 1})
+    ->Args({kKml, kExif, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include "photofiles.h"
 #include "photologrun.h"
 #include "photologwriter.h"
+#include "phototime.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
 
@@ -35,6 +37,8 @@ namespace ts {
 namespace {
 
 constexpr int kMaxStartPosition = 99999999;
+constexpr int kMaxGapSeconds = 86400;
+constexpr int kDefaultMaxGap = 10;
 const QTime kInitialGpsTime(9, 14, 43);
 
 // All picture types first, then one entry per type. Both spellings of each pattern, since
@@ -108,6 +112,10 @@ PhotoLogDialog::PhotoLogDialog(SettingsStore& settings, UserDialogs& dialogs, QW
     connect(startPosition_, &QSpinBox::valueChanged, this, &PhotoLogDialog::startPositionChanged);
     connect(gpsTime_, &QTimeEdit::timeChanged, this, &PhotoLogDialog::gpsTimeChanged);
     connect(timeDiff_, &QTimeEdit::timeChanged, this, &PhotoLogDialog::timeDiffChanged);
+    connect(timeSource_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!photoFile_->text().isEmpty()) showChosenPhotoTime();
+    });
+    connect(interpolate_, &QCheckBox::toggled, maxGap_, &QSpinBox::setEnabled);
     connect(start_, &QPushButton::clicked, this, &PhotoLogDialog::startPhotoRun);
     connect(close_, &QPushButton::clicked, this, &PhotoLogDialog::accept);
 }
@@ -115,31 +123,38 @@ PhotoLogDialog::PhotoLogDialog(SettingsStore& settings, UserDialogs& dialogs, QW
 void PhotoLogDialog::buildLayout() {
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
+    int row = 0;
 
-    grid->addWidget(new QLabel(QStringLiteral("Select matching photo file:"), this), 0, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Select matching photo file:"), this), row++, 0, 1,
+                    3);
     photoFile_ = new QLineEdit(this);
     photoFile_->setMinimumWidth(360);
     browse_ = new QToolButton(this);
     browse_->setText(QStringLiteral("..."));
-    grid->addWidget(photoFile_, 1, 0, 1, 2);
-    grid->addWidget(browse_, 1, 2);
+    grid->addWidget(photoFile_, row, 0, 1, 2);
+    grid->addWidget(browse_, row++, 2);
     fileTime_ = new QLabel(this);
     QFont bold = fileTime_->font();
     bold.setBold(true);
     fileTime_->setFont(bold);
-    grid->addWidget(fileTime_, 2, 0, 1, 3);
+    grid->addWidget(fileTime_, row++, 0, 1, 3);
 
-    grid->addWidget(new QLabel(QStringLiteral("GPX file: start at position:"), this), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Photo times from:"), this), row, 0);
+    timeSource_ = new QComboBox(this);
+    timeSource_->addItems({QStringLiteral("File time"), QStringLiteral("EXIF original time")});
+    grid->addWidget(timeSource_, row++, 1);
+
+    grid->addWidget(new QLabel(QStringLiteral("GPX file: start at position:"), this), row, 0);
     startPosition_ = new QSpinBox(this);
     startPosition_->setRange(1, kMaxStartPosition);
     startPosition_->setValue(1);
-    grid->addWidget(startPosition_, 3, 1);
+    grid->addWidget(startPosition_, row++, 1);
 
-    grid->addWidget(new QLabel(QStringLiteral("or at time:"), this), 4, 0);
+    grid->addWidget(new QLabel(QStringLiteral("or at time:"), this), row, 0);
     gpsTime_ = NewTimePicker(this, kInitialGpsTime);
-    grid->addWidget(gpsTime_, 4, 1);
+    grid->addWidget(gpsTime_, row++, 1);
 
-    grid->addWidget(new QLabel(QStringLiteral("or with time diff:"), this), 5, 0);
+    grid->addWidget(new QLabel(QStringLiteral("or with time diff:"), this), row, 0);
     auto* diffRow = new QHBoxLayout();
     diffPositive_ = new QRadioButton(QStringLiteral("+"), this);
     diffNegative_ = new QRadioButton(QStringLiteral("-"), this);
@@ -153,29 +168,41 @@ void PhotoLogDialog::buildLayout() {
     diffRow->addWidget(diffPositive_);
     diffRow->addWidget(diffNegative_);
     diffRow->addWidget(timeDiff_, 1);
-    grid->addLayout(diffRow, 5, 1);
+    grid->addLayout(diffRow, row++, 1);
 
-    grid->addWidget(new QLabel(QStringLiteral("Output file name:"), this), 6, 0);
+    auto* between = new QHBoxLayout();
+    interpolate_ = new QCheckBox(QStringLiteral("Positions between track points up to"), this);
+    maxGap_ = new QSpinBox(this);
+    maxGap_->setRange(1, kMaxGapSeconds);
+    maxGap_->setValue(kDefaultMaxGap);
+    maxGap_->setSuffix(QStringLiteral(" s apart"));
+    maxGap_->setEnabled(false);
+    between->addWidget(interpolate_);
+    between->addWidget(maxGap_);
+    between->addStretch(1);
+    grid->addLayout(between, row++, 0, 1, 3);
+
+    grid->addWidget(new QLabel(QStringLiteral("Output file name:"), this), row, 0);
     outputName_ = new QLineEdit(QStringLiteral("photolog.txt"), this);
-    grid->addWidget(outputName_, 6, 1);
+    grid->addWidget(outputName_, row++, 1);
 
-    grid->addWidget(new QLabel(QStringLiteral("Data format:"), this), 7, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Data format:"), this), row, 0);
     dataFormat_ = new QComboBox(this);
     dataFormat_->addItems({QStringLiteral("Agisoft (tabulator seperated)"),
                            QStringLiteral("Pix 4D (comma separated)"),
                            QStringLiteral("KML format")});
-    grid->addWidget(dataFormat_, 7, 1);
+    grid->addWidget(dataFormat_, row++, 1);
 
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1);
     progress_->setValue(0);
-    grid->addWidget(progress_, 8, 0, 1, 3);
+    grid->addWidget(progress_, row++, 0, 1, 3);
 
     messages_ = new QPlainTextEdit(this);
     messages_->setReadOnly(true);
     messages_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     messages_->setMinimumHeight(160);
-    grid->addWidget(messages_, 9, 0, 1, 3);
+    grid->addWidget(messages_, row++, 0, 1, 3);
 
     auto* buttons = new QHBoxLayout();
     start_ = new QPushButton(QStringLiteral("Start..."), this);
@@ -185,12 +212,16 @@ void PhotoLogDialog::buildLayout() {
     buttons->addStretch(1);
     buttons->addWidget(start_);
     buttons->addWidget(close_);
-    grid->addLayout(buttons, 10, 0, 1, 3);
+    grid->addLayout(buttons, row, 0, 1, 3);
 }
 
 void PhotoLogDialog::applySettings() {
     const PhotoLogSettings s = settings_.loadPhotoLog();
     dataFormat_->setCurrentIndex(s.dataFormat);
+    timeSource_->setCurrentIndex(s.exifTime ? 1 : 0);
+    interpolate_->setChecked(s.interpolate);
+    maxGap_->setValue(s.maxGapSeconds);
+    maxGap_->setEnabled(s.interpolate);
     const QSignalBlocker block(timeDiff_);
     timeDiff_->setTime(s.timeDiff);
     (s.diffNegative ? diffNegative_ : diffPositive_)->setChecked(true);
@@ -201,6 +232,9 @@ void PhotoLogDialog::saveSettings() {
     s.dataFormat = dataFormat_->currentIndex();
     s.timeDiff = timeDiff_->time();
     s.diffNegative = diffNegative_->isChecked();
+    s.exifTime = timeSource() == PhotoTimeSource::Exif;
+    s.interpolate = interpolate_->isChecked();
+    s.maxGapSeconds = maxGap_->value();
     settings_.savePhotoLog(s);
 }
 
@@ -269,15 +303,27 @@ void PhotoLogDialog::setAnchorFound(bool found) {
     startPosition_->setPalette(p);
 }
 
+PhotoTimeSource PhotoLogDialog::timeSource() const {
+    return timeSource_->currentIndex() == 1 ? PhotoTimeSource::Exif : PhotoTimeSource::File;
+}
+
+// Like an unreadable file time, a missing EXIF time counts as 0 in the anchor searches.
 double PhotoLogDialog::chosenPhotoTime() const {
-    return FileTime(photoFile_->text()).value_or(0.0);
+    return ReadPhotoTime(photoFile_->text(), timeSource()).value.value_or(0.0);
+}
+
+void PhotoLogDialog::showChosenPhotoTime() {
+    const PhotoTime t = ReadPhotoTime(photoFile_->text(), timeSource());
+    fileTime_->setText(t.value || timeSource() == PhotoTimeSource::File
+                           ? QString::fromStdString(TimeOfDayText(t.value.value_or(0.0)))
+                           : QString::fromStdString(t.reason));
 }
 
 void PhotoLogDialog::choosePhoto() {
     const QString path = dialogs_.openFileName(this, PictureFilter());
     if (path.isEmpty()) return;
     photoFile_->setText(path);
-    fileTime_->setText(QString::fromStdString(TimeOfDayText(chosenPhotoTime())));
+    showChosenPhotoTime();
     timeDiffChanged();
 }
 
@@ -334,13 +380,16 @@ void PhotoLogDialog::startPhotoRun() {
     progress_->setValue(0);
 
     const QString photo = photoFile_->text();
-    fileTime_->setText(QString::fromStdString(TimeOfDayText(chosenPhotoTime())));
+    showChosenPhotoTime();
     const std::string logName = LocalPath(PhotoFolder(photo) + outputName_->text());
     PhotoRunOptions options;
     options.photoPath = photo;
     options.anchorRow = startPosition_->value();
     options.outputFile = QFile::decodeName(PhotoLogWriter::outputFileName(logName, format).c_str());
     options.logFile = logFile_;
+    options.timeSource = timeSource();
+    options.interpolate = interpolate_->isChecked();
+    options.maxGapSeconds = maxGap_->value();
 
     const auto say = [this](const std::string& line) { addMessage(QString::fromStdString(line)); };
     PhotoRunCallbacks callbacks;

@@ -1,10 +1,13 @@
 #pragma once
 // The photo log dialog: the user anchors one photo to a log-table row (by row, by GPS time
-// or by the difference between file time and GPS time), and a run matches every photo of
+// or by the difference between photo time and GPS time), and a run matches every photo of
 // its folder and writes the photo log. It only reads the log table and the photos.
 #include <QDialog>
 #include <atomic>
 
+#include "phototime.h"
+
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -49,6 +52,9 @@ class PhotoLogDialog : public QDialog {
 
     QLineEdit* photoFileEdit() const { return photoFile_; }
     QLabel* fileTimeLabel() const { return fileTime_; }
+    QComboBox* timeSourceBox() const { return timeSource_; }
+    QCheckBox* interpolateBox() const { return interpolate_; }
+    QSpinBox* maxGapBox() const { return maxGap_; }
     QSpinBox* startPositionBox() const { return startPosition_; }
     QTimeEdit* gpsTimePicker() const { return gpsTime_; }
     QRadioButton* diffPositiveButton() const { return diffPositive_; }
@@ -80,7 +86,10 @@ class PhotoLogDialog : public QDialog {
     void timeDiffChanged();
     void setAnchorFound(bool found);
     void setRunning(bool running);
+    PhotoTimeSource timeSource() const;
     double chosenPhotoTime() const;
+    // The chosen photo's time of day from the chosen source, or why it has none.
+    void showChosenPhotoTime();
     void addMessage(const QString& line);
 
     SettingsStore& settings_;
@@ -94,6 +103,9 @@ class PhotoLogDialog : public QDialog {
     QLineEdit* photoFile_ = nullptr;
     QToolButton* browse_ = nullptr;
     QLabel* fileTime_ = nullptr;
+    QComboBox* timeSource_ = nullptr;
+    QCheckBox* interpolate_ = nullptr;
+    QSpinBox* maxGap_ = nullptr;
     QSpinBox* startPosition_ = nullptr;
     QTimeEdit* gpsTime_ = nullptr;
     QRadioButton* diffPositive_ = nullptr;

@@ -149,7 +149,11 @@ constexpr const char* kPhotoLogFormat = "PhotoLog/CBDataFormat.ItemIndex";
 constexpr const char* kPhotoLogTimeDiff = "PhotoLog/TimeDiff.Time";
 constexpr const char* kPhotoLogNegative = "PhotoLog/RBDiffNeg.Checked";
 constexpr const char* kPhotoLogPositive = "PhotoLog/RBDiffPos.Checked";
+constexpr const char* kPhotoLogTimeSource = "PhotoLog/TimeSource";
+constexpr const char* kPhotoLogInterpolate = "PhotoLog/Interpolate";
+constexpr const char* kPhotoLogMaxGap = "PhotoLog/MaxGapSeconds";
 constexpr int kPhotoLogFormats = 3;
+constexpr int kPhotoLogGapLimit = 86400;
 }  // namespace
 
 PhotoLogSettings SettingsStore::loadPhotoLog() const {
@@ -164,6 +168,11 @@ PhotoLogSettings SettingsStore::loadPhotoLog() const {
     // Restored in the stored order: a checked "+" wins over a checked "-".
     if (ReadBool(settings_->value(kPhotoLogNegative)) == true) out.diffNegative = true;
     if (ReadBool(settings_->value(kPhotoLogPositive)) == true) out.diffNegative = false;
+    out.exifTime = settings_->value(kPhotoLogTimeSource).toString() == QLatin1String("exif");
+    out.interpolate = ReadBool(settings_->value(kPhotoLogInterpolate)).value_or(false);
+    if (const auto gap = ReadInt(settings_->value(kPhotoLogMaxGap));
+        gap && *gap >= 1 && *gap <= kPhotoLogGapLimit)
+        out.maxGapSeconds = *gap;
     return out;
 }
 
@@ -173,6 +182,9 @@ void SettingsStore::savePhotoLog(const PhotoLogSettings& values) {
     settings_->setValue(kPhotoLogTimeDiff, values.timeDiff.toString("HH:mm:ss"));
     settings_->setValue(kPhotoLogNegative, BoolText(values.diffNegative));
     settings_->setValue(kPhotoLogPositive, BoolText(!values.diffNegative));
+    settings_->setValue(kPhotoLogTimeSource, values.exifTime ? "exif" : "file");
+    settings_->setValue(kPhotoLogInterpolate, BoolText(values.interpolate));
+    settings_->setValue(kPhotoLogMaxGap, values.maxGapSeconds);
 }
 
 QStringList SettingsStore::recentFiles() const {

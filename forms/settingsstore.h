@@ -42,6 +42,9 @@ struct PhotoLogSettings {
     int dataFormat = 0;  // index of the format box
     QTime timeDiff = QTime(0, 0);
     bool diffNegative = false;
+    bool exifTime = false;  // photo times from EXIF instead of the file time
+    bool interpolate = false;
+    int maxGapSeconds = 10;
 };
 
 // The map view window: placement under "GMaps/", tile source beside it.

@@ -93,4 +93,38 @@ std::optional<double> ReadGpsDateTime(std::string_view cell) {
     return *date + *time;
 }
 
+std::optional<double> ReadGpsDateTimeWithFraction(std::string_view cell) {
+    const auto whole = ReadGpsDateTime(cell);
+    if (!whole) return std::nullopt;
+    const size_t at = cell.find('T') + 9;
+    if (at >= cell.size() || (cell[at] != ',' && cell[at] != '.')) return whole;
+    int ms = 0, digits = 0;
+    for (size_t i = at + 1; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i, ++digits)
+        if (digits < 3) ms = ms * 10 + (cell[i] - '0');
+    for (int d = digits; d < 3; ++d) ms *= 10;
+    return *whole + ms / kMsPerDay;
+}
+
+std::string GpsDateTimeText(double value) {
+    using namespace std::chrono;
+    const auto total = static_cast<long long>(std::llround(value * kMsPerDay));
+    const long long perDay = static_cast<long long>(kMsPerDay);
+    const long long days = total >= 0 ? total / perDay : -((-total + perDay - 1) / perDay);
+    const long long msOfDay = total - days * perDay;
+    const year_month_day date{sys_days(1899y / December / 30) + std::chrono::days(days)};
+    const auto two = [](long long n) {
+        return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+    };
+    std::string out = IntToText(static_cast<int>(date.year()));
+    out += '-' + two(static_cast<unsigned>(date.month())) + '-' +
+           two(static_cast<unsigned>(date.day())) + 'T';
+    out +=
+        two(msOfDay / 3600000) + ':' + two(msOfDay / 60000 % 60) + ':' + two(msOfDay / 1000 % 60);
+    if (msOfDay % 1000 != 0) {
+        const long long ms = msOfDay % 1000;
+        out += ',' + std::string{static_cast<char>('0' + ms / 100)} + two(ms % 100);
+    }
+    return out;
+}
+
 }  // namespace ts

@@ -29,5 +29,11 @@ std::string_view TimeTextOfCell(std::string_view cell);
 // A "time" cell's GPS date-time: the date before the first "T" plus the time of day in the
 // 8 characters after it. None when either part cannot be read.
 std::optional<double> ReadGpsDateTime(std::string_view cell);
+// The same with the fraction of a second that may follow the time ("12:00:05,5Z"; "," or
+// "."), to the millisecond; digits past it are dropped.
+std::optional<double> ReadGpsDateTimeWithFraction(std::string_view cell);
+
+// "yyyy-mm-ddThh:mm:ss" of a value, with ",mmm" when it has milliseconds.
+std::string GpsDateTimeText(double value);
 
 }  // namespace ts

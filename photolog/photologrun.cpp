@@ -1,9 +1,11 @@
 #include "photologrun.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include "datetimevalue.h"
 #include "photofiles.h"
+#include "photointerpolator.h"
 #include "photomatcher.h"
 #include "textutil.h"
 
@@ -34,14 +36,22 @@ PhotoRunResult RunPhotoLog(const LogTable& table, const PhotoRunOptions& o,
     };
 
     const int timeColumn = table.findColumn("time");
-    const double chosenTime = FileTime(o.photoPath).value_or(0.0);
+    const PhotoTime chosen = ReadPhotoTime(o.photoPath, o.timeSource);
     if (timeColumn <= 0) {
         result.error =
             (logName.empty() ? std::string() : logName + ": ") + "the log has no \"time\" column";
         return result;
     }
+    // An unreadable file time counts as 0; without its EXIF time the photo anchors nothing.
+    if (!chosen.value && o.timeSource == PhotoTimeSource::Exif) {
+        result.error = o.photoPath.toStdString() + ": " + chosen.reason +
+                       "; the chosen photo needs its EXIF original time";
+        return result;
+    }
+    const double chosenTime = chosen.value.value_or(0.0);
     const std::string_view anchorCell = table.cell(timeColumn, o.anchorRow);
-    const auto anchorTime = ReadGpsDateTime(anchorCell);
+    const auto anchorTime =
+        o.interpolate ? ReadGpsDateTimeWithFraction(anchorCell) : ReadGpsDateTime(anchorCell);
     if (!anchorTime) {
         result.error = UnreadableTimeText(logName, o.anchorRow, anchorCell);
         return result;
@@ -63,17 +73,32 @@ PhotoRunResult RunPhotoLog(const LogTable& table, const PhotoRunOptions& o,
     SortPhotoFiles(files);
     say("Gathering data. Please wait... (Press ESC to abort)");
 
-    const PhotoMatcher matcher(table, logName);
-    double fileTime = 0;  // an unreadable file time keeps the previous photo's
+    std::optional<PhotoMatcher> matcher;
+    std::optional<PhotoInterpolator> interpolator;
+    if (o.interpolate)
+        interpolator.emplace(table, logName, o.maxGapSeconds);
+    else
+        matcher.emplace(table, logName);
+    double photoTime = 0;  // an unreadable file time keeps the previous photo's
     for (int i = 0; i < result.files; ++i) {
         const QString& path = files[i];
-        if (const auto t = FileTime(path)) fileTime = *t;
+        const PhotoTime t = ReadPhotoTime(path, o.timeSource);
+        if (t.value) photoTime = *t.value;
         PhotoLogData record;
-        result.error = matcher.GetPhotoLogData(record, fileTime + offset);
-        if (!result.error.empty()) return result;
+        std::string why = t.value || o.timeSource == PhotoTimeSource::File ? "" : t.reason;
+        if (why.empty()) {
+            if (interpolator) {
+                PhotoPlacement placed = interpolator->GetPhotoLogData(record, photoTime + offset);
+                result.error = std::move(placed.error);
+                why = std::move(placed.skipReason);
+            } else {
+                result.error = matcher->GetPhotoLogData(record, photoTime + offset);
+            }
+            if (!result.error.empty()) return result;
+        }
         const std::string name = PhotoName(path).toStdString();
-        if (record.Latitude == "0") {
-            say("File skipped: " + name);
+        if (!why.empty() || record.Latitude == "0") {
+            say("File skipped: " + name + (why.empty() ? "" : " - " + why));
             ++result.skipped;
         } else {
             if (cb.addPhoto) cb.addPhoto(std::move(record), name);

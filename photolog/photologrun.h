@@ -1,6 +1,7 @@
 #pragma once
-// A photo run: every photo in the chosen photo's folder is placed by its file time, shifted
-// by the offset that the anchor row gives the chosen photo, and matched against the log.
+// A photo run: every photo in the chosen photo's folder is placed by its time (file time or
+// EXIF original time), shifted by the offset that the anchor row gives the chosen photo, and
+// matched against the log: to the second, or between two track points.
 // The caller starts the output before the run and finishes it afterwards.
 #include <QString>
 #include <atomic>
@@ -9,6 +10,7 @@
 
 #include "logtable.h"
 #include "photologdata.h"
+#include "phototime.h"
 
 namespace ts {
 
@@ -17,6 +19,12 @@ struct PhotoRunOptions {
     int anchorRow = 1;   // the log-table row at which the chosen photo was taken
     QString outputFile;  // the photo log that will be written: never a photo, never the log
     QString logFile;     // the loaded log, named in error texts
+    PhotoTimeSource timeSource = PhotoTimeSource::File;
+    // Off: a photo takes the first row of its second. On: the anchor and the track times keep
+    // their fractions, and a photo between two points at most `maxGapSeconds` apart gets
+    // values interpolated in time.
+    bool interpolate = false;
+    double maxGapSeconds = 10;
 };
 
 struct PhotoRunCallbacks {

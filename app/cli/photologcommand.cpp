@@ -12,12 +12,14 @@
 #include "photofiles.h"
 #include "photologrun.h"
 #include "photologwriter.h"
+#include "phototime.h"
 
 namespace ts {
 namespace {
 
 constexpr const char* kNoAnchorText = "GPS time not found - Please insert a valid time or index !";
 constexpr int kMaxRow = 99999999;
+constexpr int kMaxGapSeconds = 86400;
 
 PhotoLogFormat FormatArg(const Args& a) {
     const std::string f = a.has("--format") ? a.get("--format") : "agisoft";
@@ -25,6 +27,21 @@ PhotoLogFormat FormatArg(const Args& a) {
     if (f == "pix4d") return PhotoLogFormat::Pix4D;
     if (f == "kml") return PhotoLogFormat::Kml;
     throw UsageError{"--format takes agisoft, pix4d or kml"};
+}
+
+PhotoTimeSource TimeSourceArg(const Args& a) {
+    const std::string s = a.has("--time-source") ? a.get("--time-source") : "file";
+    if (s == "file") return PhotoTimeSource::File;
+    if (s == "exif") return PhotoTimeSource::Exif;
+    throw UsageError{"--time-source takes file or exif"};
+}
+
+double MaxGapArg(const Args& a) {
+    if (!a.has("--max-gap")) return PhotoRunOptions{}.maxGapSeconds;
+    const auto seconds = ReadInteger(a.get("--max-gap"));
+    if (!seconds || *seconds < 1 || *seconds > kMaxGapSeconds)
+        throw UsageError{"--max-gap takes seconds from 1 to " + std::to_string(kMaxGapSeconds)};
+    return *seconds;
 }
 
 double TimeArg(const std::string& option, const std::string& text) {
@@ -62,25 +79,30 @@ Anchor AnchorArg(const Args& a) {
 }
 
 // The anchor row as the dialog finds it; 0 when the search fails.
-int FindAnchorRow(const Anchor& anchor, const LogTable& table, const QString& photo) {
+int FindAnchorRow(const Anchor& anchor, const LogTable& table, double photoTime) {
     if (anchor.row > 0) return anchor.row;
     // The dialog's time pickers carry their own date into the search.
     if (anchor.time) return FindAnchorByTime(table, PickerDate() + *anchor.time);
-    return FindAnchorByDiff(table, FileTime(photo).value_or(0.0), PickerDate() + *anchor.diff,
-                            anchor.positive);
+    return FindAnchorByDiff(table, photoTime, PickerDate() + *anchor.diff, anchor.positive);
 }
 
 }  // namespace
 
 int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-    const Args a =
-        parseArgs(raw, {"--photo", "--row", "--time", "--diff", "--format", "--output"}, {});
+    const Args a = parseArgs(raw,
+                             {"--photo", "--row", "--time", "--diff", "--format", "--output",
+                              "--time-source", "--max-gap"},
+                             {"--interpolate"});
     const std::string& logPath = logArg(a);
     if (!a.has("--photo")) throw UsageError{"photolog needs --photo JPG"};
     const PhotoLogFormat format = FormatArg(a);
     const QString photo = QFile::decodeName(a.get("--photo").c_str());
     const std::string outputName = a.has("--output") ? a.get("--output") : "photolog.txt";
     const Anchor anchorArg = AnchorArg(a);
+    const PhotoTimeSource timeSource = TimeSourceArg(a);
+    const double maxGap = MaxGapArg(a);
+    if (a.has("--max-gap") && !a.has("--interpolate"))
+        throw UsageError{"--max-gap goes with --interpolate"};
 
     const std::optional<LoadedLog> log = LoadLogOrReport(logPath, {}, err);
     if (!log) return 1;
@@ -89,7 +111,13 @@ int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, s
         err << a.get("--photo") << ": photo not found\n";
         return 1;
     }
-    const int anchor = FindAnchorRow(anchorArg, table, photo);
+    const PhotoTime photoTime = ReadPhotoTime(photo, timeSource);
+    if (!photoTime.value && timeSource == PhotoTimeSource::Exif) {
+        err << a.get("--photo") << ": " << photoTime.reason
+            << "; the chosen photo needs its EXIF original time\n";
+        return 1;
+    }
+    const int anchor = FindAnchorRow(anchorArg, table, photoTime.value.value_or(0.0));
     if (anchor == 0) {
         err << kNoAnchorText << "\n";
         return 1;
@@ -103,6 +131,9 @@ int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, s
     options.outputFile =
         QFile::decodeName(PhotoLogWriter::outputFileName(fileName, format).c_str());
     options.logFile = QFile::decodeName(logPath.c_str());
+    options.timeSource = timeSource;
+    options.interpolate = a.has("--interpolate");
+    options.maxGapSeconds = maxGap;
     const auto say = [&out](const std::string& line) { out << line << "\n"; };
     PhotoRunCallbacks callbacks;
     callbacks.message = say;

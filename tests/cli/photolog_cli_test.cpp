@@ -110,10 +110,61 @@ TEST_F(PhotologCli, UsageErrorsExitWithTwo) {
         {"photolog", kLog, "--photo", photo(), "--diff", "*03:30:00"},
         {"photolog", kLog, "--photo", photo(), "--row", "3", "--format", "csv"},
         {"photolog", "--photo", photo(), "--row", "3"},
+        {"photolog", kLog, "--photo", photo(), "--row", "3", "--time-source", "gps"},
+        {"photolog", kLog, "--photo", photo(), "--row", "3", "--max-gap", "5"},
+        {"photolog", kLog, "--photo", photo(), "--row", "3", "--interpolate", "--max-gap", "0"},
     };
     for (const auto& args : cases) {
         const CliRun r = cli(args);
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_NE(r.err.find("trackscope2-cli: "), std::string::npos);
     }
+}
+
+TEST_F(PhotologCli, ExifTimesStillMatchAfterFileTimesWereReset) {
+    ASSERT_TRUE(ts::test::ResetFileTimes(dir.path()));
+    for (const std::vector<std::string>& anchor :
+         std::vector<std::vector<std::string>>{{"--row", "3"}, {"--diff", "+03:30:00"}}) {
+        std::vector<std::string> args = {"photolog",      kLog,  "--photo", photo(),
+                                         "--time-source", "exif"};
+        args.insert(args.end(), anchor.begin(), anchor.end());
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.status, 0) << anchor[0] << r.err;
+        EXPECT_EQ(readFile(folder() + "photolog.txt"), golden("agisoft.txt")) << anchor[0];
+        QFile::remove(QString::fromStdString(folder() + "photolog.txt"));
+    }
+    // By file time the photo now seems taken at another time of day.
+    const CliRun byFile = cli({"photolog", kLog, "--photo", photo(), "--diff", "+03:30:00"});
+    EXPECT_EQ(byFile.status, 1);
+
+    ASSERT_TRUE(ts::test::WriteFile(QString::fromStdString(photo()), ts::test::ExifJpeg("")));
+    const CliRun noExif =
+        cli({"photolog", kLog, "--photo", photo(), "--row", "3", "--time-source", "exif"});
+    EXPECT_EQ(noExif.status, 1);
+    EXPECT_EQ(noExif.err,
+              photo() + ": no EXIF original time; the chosen photo needs its EXIF original time\n");
+}
+
+TEST_F(PhotologCli, InterpolateBetweenPointsUpToTheGap) {
+    const CliRun r = cli({"photolog", kLog, "--photo", photo(), "--row", "3", "--interpolate"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(folder() + "photolog.txt"), golden("interpolated.txt"));
+    EXPECT_NE(r.out.find("File skipped: IMG_10.jpg - no position at row 6\n"
+                         "File skipped: Z.jpg - in a gap of 86394.5 s between rows 8 and 9 "
+                         "(more than 10 s)\n"),
+              std::string::npos)
+        << r.out;
+
+    const CliRun narrow = cli({"photolog", kLog, "--photo", photo(), "--row", "3", "--format",
+                               "pix4d", "--interpolate", "--max-gap", "1"});
+    EXPECT_EQ(narrow.status, 0) << narrow.err;
+    EXPECT_NE(narrow.out.find("File skipped: e&<x>.JPG - in a gap of 1.5 s between rows 7 and 8 "
+                              "(more than 1 s)\n"),
+              std::string::npos)
+        << narrow.out;
+    EXPECT_EQ(readFile(folder() + "photolog.txt"),
+              "# VD Photolog (Pix4D format)\r\n# Filename,Latitude,Longitude,Height_Baro\r\n"
+              "a.JPG,50.1000003,8.1000003,101.65\r\nb.jpg,50.1000005,8.1000005,\r\n"
+              "B2.jpg,50.1000004,8.1000004,\r\nIMG_9.jpg,50.1000001,8.1000001,100.50\r\n"
+              "JPG_notes.txt,50.1000005,8.1000005,\r\n");
 }

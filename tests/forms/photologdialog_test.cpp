@@ -1,6 +1,7 @@
 #include "photologdialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,56 @@ class PhotoLogDialogTest : public QObject {
         QCOMPARE(d.closeButton()->text(), QString("Close"));
         QVERIFY(d.fileTimeLabel()->font().bold());
         QVERIFY(d.anchorFound());
+        QCOMPARE(d.timeSourceBox()->count(), 2);
+        QCOMPARE(d.timeSourceBox()->itemText(0), QString("File time"));
+        QCOMPARE(d.timeSourceBox()->itemText(1), QString("EXIF original time"));
+        QCOMPARE(d.timeSourceBox()->currentIndex(), 0);
+        QVERIFY(!d.interpolateBox()->isChecked());
+        QCOMPARE(d.maxGapBox()->value(), 10);
+        QVERIFY(!d.maxGapBox()->isEnabled());
+        d.interpolateBox()->setChecked(true);
+        QVERIFY(d.maxGapBox()->isEnabled());
+    }
+
+    void exifTimesAndPositionsBetweenPoints() {
+        DialogHarness h;
+        PhotoLogDialog& d = *h.dialog;
+        QVERIFY(ResetFileTimes(h.photos.path()));
+        d.prepare(h.table, kFlight, 1);
+        d.timeSourceBox()->setCurrentIndex(1);
+        h.log->openAnswer = h.photo();
+        d.choosePhoto();
+        QCOMPARE(d.fileTimeLabel()->text(), QString("08:30:00"));  // the camera's time
+        d.timeDiffPicker()->setTime(QTime(3, 30, 0));
+        QCOMPARE(d.startPositionBox()->value(), kAnchorRow);
+        QVERIFY(d.anchorFound());
+
+        // The label follows the source; the anchor stays where the user put it.
+        d.timeSourceBox()->setCurrentIndex(0);
+        QVERIFY(d.fileTimeLabel()->text() != QString("08:30:00"));
+        QCOMPARE(d.startPositionBox()->value(), kAnchorRow);
+        d.timeSourceBox()->setCurrentIndex(1);
+        QCOMPARE(d.fileTimeLabel()->text(), QString("08:30:00"));
+
+        d.interpolateBox()->setChecked(true);
+        h.log->events.clear();
+        d.startPhotoRun();
+        QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
+        QCOMPARE(ReadAll(h.photos.filePath("photolog.txt")), Golden("interpolated.txt"));
+        QVERIFY(d.messages()->toPlainText().contains(
+            "File skipped: Z.jpg - in a gap of 86394.5 s between rows 8 and 9 (more than 10 s)"));
+
+        // A chosen photo without EXIF time says so, and a run refuses it by name.
+        QVERIFY(WriteFile(h.photo("IMG_9.jpg"), ExifJpeg("")));
+        h.log->openAnswer = h.photo("IMG_9.jpg");
+        d.choosePhoto();
+        QCOMPARE(d.fileTimeLabel()->text(), QString("no EXIF original time"));
+        d.setStartPosition(1);
+        h.log->events.clear();
+        d.startPhotoRun();
+        QCOMPARE(h.log->events, QStringList({"critical|ERROR|" + h.photo("IMG_9.jpg") +
+                                             ": no EXIF original time; the chosen photo needs its "
+                                             "EXIF original time"}));
     }
 
     void anchorsByRowTimeAndDifference() {
@@ -203,9 +254,16 @@ class PhotoLogDialogTest : public QObject {
         s.dataFormat = 1;
         s.timeDiff = QTime(1, 2, 3);
         s.diffNegative = true;
+        s.exifTime = true;
+        s.interpolate = true;
+        s.maxGapSeconds = 25;
         h.settings.savePhotoLog(s);
         PhotoLogDialog d(h.settings, h.dialogs);
         QCOMPARE(d.dataFormatBox()->currentIndex(), 1);
+        QCOMPARE(d.timeSourceBox()->currentIndex(), 1);
+        QVERIFY(d.interpolateBox()->isChecked());
+        QCOMPARE(d.maxGapBox()->value(), 25);
+        QVERIFY(d.maxGapBox()->isEnabled());
         QCOMPARE(d.timeDiffPicker()->time(), QTime(1, 2, 3));
         QVERIFY(d.diffNegativeButton()->isChecked());
 
@@ -214,6 +272,9 @@ class PhotoLogDialogTest : public QObject {
         d.dataFormatBox()->setCurrentIndex(2);
         d.diffPositiveButton()->setChecked(true);
         d.outputNameEdit()->setText("kept.txt");
+        d.timeSourceBox()->setCurrentIndex(0);
+        d.maxGapBox()->setValue(40);
+        d.interpolateBox()->setChecked(false);
         d.show();
         d.closeButton()->click();
         QVERIFY(!d.isVisible());
@@ -221,6 +282,8 @@ class PhotoLogDialogTest : public QObject {
         QCOMPARE(saved.dataFormat, 2);
         QCOMPARE(saved.timeDiff, QTime(1, 2, 3));
         QVERIFY(!saved.diffNegative);
+        QVERIFY(!saved.exifTime && !saved.interpolate);
+        QCOMPARE(saved.maxGapSeconds, 40);
         QCOMPARE(PhotoLogDialog(h.settings, h.dialogs).outputNameEdit()->text(),
                  QString("photolog.txt"));
     }

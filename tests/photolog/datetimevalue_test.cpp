@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace ts;
 
 TEST(DateTimeValue, DayCountsStartOn30December1899) {
@@ -64,4 +66,28 @@ TEST(DateTimeValue, TimeTextIsTheEightCharactersAfterTheFirstT) {
     EXPECT_EQ(TimeTextOfCell("2020-07-04T12:00"), "12:00");
     EXPECT_EQ(TimeTextOfCell("12:00:05 and more"), "12:00:05");  // no "T": from the start
     EXPECT_EQ(TimeTextOfCell("xT"), "");
+}
+
+TEST(DateTimeValue, FractionsOfTrackTimesAndTheirText) {
+    const double july4 = *EncodeDate(2020, 7, 4);
+    struct Case {
+        const char* cell;
+        int ms;  // of the day; -1: none
+    } cases[] = {
+        {"2020-07-04T12:00:05,5Z", 43205500},   // the table's decimal comma
+        {"2020-07-04T12:00:05.25Z", 43205250},  // or a point
+        {"2020-07-04T12:00:05,1239Z", 43205123}, {"2020-07-04T12:00:05Z", 43205000},
+        {"2020-07-04T12:00:05,Z", 43205000},     {"2020-07-04 12:00:05,5", -1},
+    };
+    for (const Case& c : cases) {
+        const auto v = ReadGpsDateTimeWithFraction(c.cell);
+        ASSERT_EQ(v.has_value(), c.ms >= 0) << c.cell;
+        if (v) {
+            EXPECT_EQ(std::llround((*v - july4) * kMsPerDay), c.ms) << c.cell;
+        }
+    }
+    EXPECT_EQ(GpsDateTimeText(july4 + EncodeTime(12, 0, 5)), "2020-07-04T12:00:05");
+    EXPECT_EQ(GpsDateTimeText(july4 + EncodeTime(9, 3, 1, 50)), "2020-07-04T09:03:01,050");
+    EXPECT_EQ(GpsDateTimeText(july4 + EncodeTime(23, 59, 59, 999) + 0.6 / kMsPerDay),
+              "2020-07-05T00:00:00");
 }

@@ -1,11 +1,14 @@
 #pragma once
-// A folder of tiny photo files with chosen file times, matched against
+// A folder of tiny JPEG photos whose file times and EXIF original times agree, matched against
 // fixtures/photo-flight.gpx (one point a second from 11:59:58 on 4 July 2020, then two points
 // on the next day). With a.JPG anchored at row 3 (12:00:00) the offset is 03:30:00.
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
+
+#include "exifjpeg.h"
 
 namespace ts::test {
 
@@ -15,12 +18,30 @@ inline bool SetModified(const QString& path, const QDateTime& local) {
     return f.open(QIODevice::ReadWrite) && f.setFileTime(local, QFileDevice::FileModificationTime);
 }
 
+inline bool WriteFile(const QString& path, const std::string& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
+}
+
+// A photo taken at `time` on 1 March 2024, by its file time and by its EXIF original time.
 inline bool WritePhoto(const QString& folder, const QString& name, QTime time) {
     const QString path = folder + "/" + name;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write("\xFF\xD8\xFF\xD9", 4) != 4) return false;
-    f.close();
-    return SetModified(path, QDateTime(QDate(2024, 3, 1), time));
+    const QDateTime taken(QDate(2024, 3, 1), time);
+    const std::string subSeconds = time.msec() ? taken.toString("zzz").toStdString() : "";
+    return WriteFile(path,
+                     ExifJpeg(taken.toString("yyyy:MM:dd HH:mm:ss").toStdString(), subSeconds)) &&
+           SetModified(path, taken);
+}
+
+// What a copy with a file manager often does: every file time becomes "now".
+inline bool ResetFileTimes(const QString& folder) {
+    const QDateTime now = QDateTime::currentDateTime();
+    QDirIterator it(folder, QDir::Files);
+    while (it.hasNext())
+        if (!SetModified(it.next(), now)) return false;
+    return true;
 }
 
 inline constexpr const char* kAnchorPhoto = "a.JPG";

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "datetimevalue.h"
 #include "logloader.h"
@@ -14,6 +15,7 @@
 #include "photofiles.h"
 #include "photofolder.h"
 #include "photologwriter.h"
+#include "phototime.h"
 
 using namespace ts;
 
@@ -63,6 +65,8 @@ struct PhotoRunTest : ::testing::Test {
         o.anchorRow = anchorRow;
         o.outputFile = QFile::decodeName(PhotoLogWriter::outputFileName(fileName, format).c_str());
         o.logFile = logFile;
+        o.timeSource = timeSource;
+        o.interpolate = interpolate;
         std::atomic<bool> abort{false};
         PhotoRunCallbacks cb;
         cb.clearMessages = [&] { r.cleared = true; };
@@ -86,6 +90,8 @@ struct PhotoRunTest : ::testing::Test {
     QTemporaryDir dir;
     LogTable table = LoadFlight();
     QString logFile = "photo-flight.gpx";
+    PhotoTimeSource timeSource = PhotoTimeSource::File;
+    bool interpolate = false;
 };
 
 }  // namespace
@@ -250,4 +256,92 @@ TEST_F(PhotoRunTest, NeverWritesOverAPhotoOrTheLog) {
     const RunOutcome log = run(PhotoLogFormat::Agisoft, "flight.gpx");
     EXPECT_NE(log.result.error.find("this is the loaded log"), std::string::npos);
     EXPECT_EQ(ReadFile(logFile), FlightText());
+}
+
+TEST_F(PhotoRunTest, ExifTimesGiveTheSameLogAndSurviveResetFileTimes) {
+    const struct {
+        PhotoLogFormat format;
+        const char* written;
+        const char* golden;
+    } cases[] = {
+        {PhotoLogFormat::Agisoft, "photolog.txt", "agisoft.txt"},
+        {PhotoLogFormat::Kml, "photolog.kml", "photolog.kml"},
+    };
+    const auto runAll = [&](PhotoTimeSource source) {
+        timeSource = source;
+        std::vector<std::string> written;
+        for (const auto& c : cases) {
+            const RunOutcome r = run(c.format);
+            EXPECT_EQ(r.result.error + r.finishError, "");
+            written.push_back(ReadFile(folder() + c.written));
+        }
+        return written;
+    };
+    const std::vector<std::string> golden = {Golden("agisoft.txt"), Golden("photolog.kml")};
+    EXPECT_EQ(runAll(PhotoTimeSource::File), golden);
+    EXPECT_EQ(runAll(PhotoTimeSource::Exif), golden);
+
+    ASSERT_TRUE(test::ResetFileTimes(dir.path()));
+    EXPECT_EQ(runAll(PhotoTimeSource::Exif), golden);
+    EXPECT_NE(runAll(PhotoTimeSource::File), golden);  // every photo now seems taken at once
+}
+
+TEST_F(PhotoRunTest, PhotosWithoutExifTimeAreSkippedWithTheReason) {
+    ASSERT_TRUE(test::WriteFile(folder() + "IMG_11.jpg", test::ExifJpeg("")));
+    ASSERT_TRUE(test::WriteFile(folder() + "IMG_12.jpg", "not a picture"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("old_jpg"));
+    timeSource = PhotoTimeSource::Exif;
+    const RunOutcome r = run(PhotoLogFormat::Agisoft);
+    ASSERT_EQ(r.result.error + r.finishError, "");
+    EXPECT_EQ(ReadFile(folder() + "photolog.txt"), Golden("agisoft.txt"));
+    EXPECT_EQ(r.result.files, 11);
+    EXPECT_EQ(r.result.skipped, 5);
+    std::vector<std::string> skipped;
+    for (const std::string& m : r.messages)
+        if (m.rfind("File skipped: ", 0) == 0) skipped.push_back(m);
+    ASSERT_EQ(skipped.size(), 5u);
+    EXPECT_EQ(skipped[0], "File skipped: IMG_10.jpg");
+    EXPECT_EQ(skipped[1], "File skipped: IMG_11.jpg - no EXIF original time");
+    EXPECT_EQ(skipped[2].rfind("File skipped: IMG_12.jpg - unreadable: ", 0), 0u) << skipped[2];
+    EXPECT_EQ(skipped[3].rfind("File skipped: old_jpg - unreadable: ", 0), 0u) << skipped[3];
+    EXPECT_EQ(skipped[4], "File skipped: Z.jpg");
+}
+
+TEST_F(PhotoRunTest, ChosenPhotoWithoutExifTimeEndsTheRun) {
+    const QStringList before = entries();
+    ASSERT_TRUE(test::WriteFile(photo(), test::ExifJpeg("")));
+    timeSource = PhotoTimeSource::Exif;
+    const RunOutcome r = run(PhotoLogFormat::Kml);
+    EXPECT_EQ(r.result.error, photo().toStdString() +
+                                  ": no EXIF original time; the chosen photo needs its EXIF "
+                                  "original time");
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(entries(), before);
+}
+
+TEST_F(PhotoRunTest, InterpolatesBetweenPointsAndSaysWhyPhotosAreSkipped) {
+    interpolate = true;
+    for (const PhotoTimeSource source : {PhotoTimeSource::File, PhotoTimeSource::Exif}) {
+        timeSource = source;
+        for (const auto& [format, written, golden] :
+             {std::tuple{PhotoLogFormat::Agisoft, "photolog.txt", "interpolated.txt"},
+              std::tuple{PhotoLogFormat::Kml, "photolog.kml", "interpolated.kml"}}) {
+            const RunOutcome r = run(format);
+            ASSERT_EQ(r.result.error + r.finishError, "");
+            EXPECT_EQ(ReadFile(folder() + written), Golden(golden)) << golden;
+            const std::vector<std::string> skipped(r.messages.begin() + 3, r.messages.end() - 2);
+            EXPECT_EQ(skipped, std::vector<std::string>(
+                                   {"File skipped: IMG_10.jpg - no position at row 6",
+                                    "File skipped: Z.jpg - in a gap of 86394.5 s between rows 8 "
+                                    "and 9 (more than 10 s)"}));
+        }
+    }
+}
+
+TEST_F(PhotoRunTest, AnchorRowKeepsItsFractionWhenInterpolating) {
+    interpolate = true;
+    ASSERT_EQ(run(PhotoLogFormat::Agisoft, "photolog.txt", 8).finishError, "");  // 12:00:05,5
+    EXPECT_NE(ReadFile(folder() + "photolog.txt")
+                  .find("\r\na.JPG\t50.1000008\t8.1000008\t208.75\t61.70\t0.0\r\n"),
+              std::string::npos);
 }
