@@ -1,12 +1,16 @@
 #include "fileinfowindow.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace ts {
 
@@ -38,22 +42,32 @@ QTableWidgetItem* FixedItem(const QString& text) {
 }  // namespace
 
 FileInfoWindow::FileInfoWindow(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("GPX-Info"));
-    setFixedSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
+    setMinimumSize(360, 300);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 1, 8, 8);
+    layout->setSpacing(2);
 
     auto* caption = new QLabel(QStringLiteral("Firmware-/ Hardwareinfo:"), this);
-    caption->setGeometry(8, 1, 128 + 40, 17);
+    layout->addWidget(caption);
 
     firmware_ = new QLabel(QStringLiteral("???"), this);
     QFont bold = firmware_->font();
     bold.setBold(true);
     bold.setPointSize(9);
     firmware_->setFont(bold);
-    firmware_->setGeometry(8, 17, kWidth - 16, 22);
+    firmware_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(firmware_);
+
+    summary_ = new QLabel(this);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summary_->setWordWrap(true);
+    layout->addWidget(summary_);
 
     memo_ = new QPlainTextEdit(this);
-    memo_->setGeometry(8, 40, 559, 301);
     memo_->setReadOnly(true);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -64,10 +78,10 @@ FileInfoWindow::FileInfoWindow(QWidget* parent)
     pal.setColor(QPalette::Base, pal.color(QPalette::Window));
     memo_->setPalette(pal);
     memo_->setPlainText(QStringLiteral("Memo"));
+    layout->addWidget(memo_, 2);
 
     // Row 0 and column 0 are cells of their own, as in the grid this replaces.
     table_ = new QTableWidget(this);
-    table_->setGeometry(8, 341, 559, 163);
     table_->horizontalHeader()->hide();
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setDefaultSectionSize(kGridColumnWidth);
@@ -77,11 +91,33 @@ FileInfoWindow::FileInfoWindow(QWidget* parent)
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setColumnCount(3);
     table_->setRowCount(1);
+    table_->setMinimumHeight(4 * kGridRowHeight);
     connect(table_, &QTableWidget::cellDoubleClicked, this, &FileInfoWindow::selectRowOfStatistic);
+    layout->addWidget(table_, 1);
 
     if (const QScreen* screen = parent ? parent->screen() : nullptr) {
         move(screen->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
     }
+}
+
+void FileInfoWindow::setSummary(const QString& path, int points, const QString& flightTime) {
+    summary_->setText(
+        path.isEmpty()
+            ? QString()
+            : QStringLiteral("File: %1\nPoints: %2    Flight time: %3")
+                  .arg(QDir::toNativeSeparators(path),
+                       QLocale::c().toString(points).replace(QLocale::c().groupSeparator(), ","),
+                       flightTime.isEmpty() ? QStringLiteral("-") : flightTime));
+}
+
+QString FileInfoWindow::summaryText() const { return summary_->text(); }
+
+void FileInfoWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FileInfoWindow::showEvent(QShowEvent* event) {

@@ -19,6 +19,9 @@ class FileInfoWindow : public QWidget {
     explicit FileInfoWindow(QWidget* parent = nullptr);
 
     void setFirmware(const QString& text);
+    // The file, its point count and the flight time, above the memo.
+    void setSummary(const QString& path, int points, const QString& flightTime);
+    QString summaryText() const;
     void setInformation(const std::vector<std::string>& lines);
     // Rows grow to fit the statistics, whenever the window was first shown.
     void setStatistics(const std::vector<ColumnStatistic>& stats);
@@ -35,12 +38,14 @@ class FileInfoWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void FormShow();
     void ensureRows(int statisticCount);
 
     QLabel* firmware_;
+    QLabel* summary_;
     QPlainTextEdit* memo_;
     QTableWidget* table_;
     std::vector<ColumnStatistic> stats_;

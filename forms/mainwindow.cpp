@@ -336,6 +336,13 @@ void MainWindow::finishLoadAfterCharts() {
     info_->setStatistics(log_.statistics);
     info_->setFirmware(QString::fromStdString(log_.load.firmware));
     info_->setInformation(log_.load.information);
+    const auto flight = FlightSeconds(log_.load.table);
+    info_->setSummary(currentFile_, std::max(0, log_.load.table.rowCount() - 1),
+                      flight ? QStringLiteral("%1:%2:%3")
+                                   .arg(*flight / 3600)
+                                   .arg(*flight / 60 % 60, 2, 10, QLatin1Char('0'))
+                                   .arg(*flight % 60, 2, 10, QLatin1Char('0'))
+                             : QString());
 
     QGuiApplication::restoreOverrideCursor();
     progress_->hide();

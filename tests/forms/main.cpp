@@ -8,6 +8,7 @@ int RunLogTableTests(int argc, char** argv);
 int RunFileInfoWindowTests(int argc, char** argv);
 int RunMainWindowTests(int argc, char** argv);
 int RunChartWindowTests(int argc, char** argv);
+int RunDesktopComfortsTests(int argc, char** argv);
 int RunPhotoLogDialogTests(int argc, char** argv);
 int RunMapViewTests(int argc, char** argv);
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     failed += RunFileInfoWindowTests(argc, argv);
     failed += RunMainWindowTests(argc, argv);
     failed += RunChartWindowTests(argc, argv);
+    failed += RunDesktopComfortsTests(argc, argv);
     failed += RunPhotoLogDialogTests(argc, argv);
     failed += RunMapViewTests(argc, argv);
     return failed;

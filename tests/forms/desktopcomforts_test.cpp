@@ -1,0 +1,199 @@
+// The everyday comforts of the main window: the selected row follows keys and clicks, the
+// status bar, Go to, recent files, drag and drop, file dialog folders and the header.
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableWidget>
+#include <QTest>
+
+#include "fileinfowindow.h"
+#include "formstestsupport.h"
+#include "logtablemodel.h"
+#include "logtableview.h"
+#include "mainstatusbar.h"
+#include "recentfiles.h"
+
+using namespace ts;
+using namespace ts::test;
+
+namespace {
+
+QString Fixture(const char* name) { return QString(TS_FIXTURES) + "/" + name; }
+
+void Press(QWidget* w, int key, Qt::KeyboardModifiers mods = {}) {
+    QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
+}
+
+}  // namespace
+
+class DesktopComfortsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void keysMoveTheSelectedRowAndNContinuesFromIt() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(h.write("e.gpx", FlightGpx(120, {{5, 1}, {12, 2}, {100, 3}}).toUtf8())));
+        MainWindow& w = *h.window;
+        QCOMPARE(w.selectedRow(), 5);
+        LogTableView* table = w.tableView();
+        table->setFocus();
+        for (int i = 0; i < 10; ++i) Press(table, Qt::Key_Down);
+        QCOMPARE(w.selectedRow(), 15);
+        QCOMPARE(w.tableModel()->data(w.tableModel()->index(14, 0), Qt::BackgroundRole).isValid(),
+                 true);
+        w.selectNextError();
+        QCOMPARE(w.selectedRow(), 100);
+        Press(table, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w.selectedRow(), 120);
+        QCOMPARE(w.status()->pointText(), QString("point 120 of 120"));
+        w.selectNextError();
+        QCOMPARE(w.selectedRow(), 120);
+        QCOMPARE(w.status()->noteText(), QString("No fault after this point"));
+
+        // A click on a value cell selects its row; the status bar shows where that is.
+        const QModelIndex cell = w.tableModel()->index(11, 2);
+        table->scrollTo(cell);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+        QCOMPARE(w.selectedRow(), 12);
+        QCOMPARE(w.status()->pointText(), QString("point 12 of 120"));
+        QCOMPARE(w.status()->faultText(), QString("fault 2 of 3"));
+        QCOMPARE(w.status()->cellText(), w.tableModel()->data(cell).toString());
+    }
+
+    void goToTakesPointNumbersAndTimesOfDay() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(Fixture("small-flight.gpx")));
+        MainWindow& w = *h.window;
+        h.dialogs->textAnswer = QString("3");
+        w.goTo();
+        QCOMPARE(w.selectedRow(), 3);
+        h.dialogs->textAnswer = QString("10:00:01");
+        w.goTo();
+        QCOMPARE(w.selectedRow(), 2);
+        h.dialogs->textAnswer = QString("99");
+        w.goTo();
+        QCOMPARE(w.selectedRow(), 2);
+        QCOMPARE(w.status()->noteText(), QString("No point \"99\""));
+        QVERIFY(w.menus().goTo->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_G));
+    }
+
+    void recentFilesSurviveARestart() {
+        const QString log = Fixture("small-flight.gpx");
+        QTemporaryDir keep;
+        const QString settings = keep.filePath("kept.ini");
+        {
+            WindowHarness first({}, false, settings);
+            first.start();
+            QVERIFY(first.load(log));
+            QVERIFY(first.load(first.write("other.gpx", FlightGpx(3).toUtf8())));
+            QCOMPARE(first.window->recentFiles()->files().size(), 2);
+            first.window->close();
+            WindowHarness second({}, false, settings);
+            second.start();
+            const QStringList files = second.window->recentFiles()->files();
+            QCOMPARE(files.size(), 2);
+            QVERIFY(files.first().endsWith("other.gpx"));
+            QCOMPARE(QFileInfo(files.last()).canonicalFilePath(),
+                     QFileInfo(log).canonicalFilePath());
+            QMenu* menu = second.window->menus().openRecent;
+            QVERIFY(menu->isEnabled());
+            QSignalSpy loaded(second.window.get(), &MainWindow::loadFinished);
+            menu->actions().at(1)->trigger();
+            QVERIFY(loaded.count() == 1 || loaded.wait(10000));
+            QCOMPARE(QFileInfo(second.window->currentFileName()).canonicalFilePath(),
+                     QFileInfo(log).canonicalFilePath());
+            // F5 loads the shown log again.
+            QVERIFY(second.window->menus().reload->shortcut() == QKeySequence::Refresh);
+        }
+    }
+
+    void droppingALogOpensIt() {
+        WindowHarness h;
+        h.start();
+        const QString path = h.write("dropped.gpx", FlightGpx(4).toUtf8());
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QSignalSpy loaded(h.window.get(), &MainWindow::loadFinished);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(h.window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(h.window.get(), &drop);
+        QVERIFY(loaded.count() == 1 || loaded.wait(10000));
+        QCOMPARE(h.window->currentFileName(), path);
+
+        QMimeData text;
+        text.setUrls({QUrl::fromLocalFile(h.write("notes.txt", "x"))});
+        QDragEnterEvent other(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
+        other.setAccepted(false);
+        QCoreApplication::sendEvent(h.window.get(), &other);
+        QVERIFY(!other.isAccepted());
+    }
+
+    void fileDialogsStartAtTheLogAndSavesAreConfirmed() {
+        WindowHarness h;
+        h.start();
+        const QString path = h.write("flight.gpx", FlightGpx(4).toUtf8());
+        QVERIFY(h.load(path));
+        MainWindow& w = *h.window;
+        w.openLog();
+        QCOMPARE(h.dialogs->lastDirectory, h.dir.path());
+        h.dialogs->saveAnswer = h.dir.filePath("out.csv");
+        w.saveTableAsCsv();
+        QCOMPARE(h.dialogs->lastDirectory, h.dir.filePath("flight.csv"));
+        QVERIFY(QFile::exists(h.dir.filePath("out.csv")));
+        QVERIFY(w.status()->noteText().startsWith("Saved "));
+        QVERIFY(w.status()->noteText().endsWith("out.csv"));
+    }
+
+    void infoWindowSummaryLayoutAndEscape() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(Fixture("small-flight.gpx")));
+        FileInfoWindow* info = h.window->infoWindow();
+        h.window->showFileInfo();
+        QVERIFY(info->summaryText().contains("small-flight.gpx"));
+        QVERIFY2(info->summaryText().contains("Points: 3    Flight time: 0:00:02"),
+                 qPrintable(info->summaryText()));
+        const QSize before = info->statisticsTable()->size();
+        info->resize(info->width() + 200, info->height() + 200);
+        QCoreApplication::processEvents();
+        QVERIFY(info->statisticsTable()->width() > before.width());
+        QTest::keyClick(info, Qt::Key_Escape);
+        QVERIFY(!info->isVisible());
+    }
+
+    void headerFitsAndPointColumnWidth() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(h.write("e.gpx", FlightGpx(20, {{3, 1}}).toUtf8())));
+        LogTableView* table = h.window->tableView();
+        QVERIFY(table->verticalHeader()->width() >= 80);
+        QHeaderView* header = table->horizontalHeader();
+        const int column = 2;
+        table->setColumnWidth(column, 12);
+        const QPoint edge(header->sectionViewportPosition(column) + header->sectionSize(column) - 1,
+                          header->height() / 2);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, edge);
+        QVERIFY2(table->columnWidth(column) > 12,
+                 qPrintable(QString::number(table->columnWidth(column))));
+    }
+
+    void aboutNamesTheVersionsAndLicences() {
+        WindowHarness h;
+        h.start();
+        h.window->showAbout();
+        QVERIFY(h.dialogs->aboutText.contains("0.74"));
+        QVERIFY(h.dialogs->aboutText.contains(QT_VERSION_STR));
+        QVERIFY(h.dialogs->aboutText.contains("QCustomPlot"));
+    }
+};
+
+int RunDesktopComfortsTests(int argc, char** argv) {
+    DesktopComfortsTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "desktopcomforts_test.moc"
