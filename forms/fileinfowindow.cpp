@@ -6,11 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "mainstatusbar.h"
 
 namespace ts {
 

@@ -13,8 +13,8 @@ void LogCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             const QModelIndex& index) const {
     const auto* model = qobject_cast<const LogTableModel*>(index.model());
     if (!model) return;
-    const LogTableModel::CellView cell = model->cellView(LogTableModel::tableColumn(index.column()),
-                                                         LogTableModel::tableRow(index.row()));
+    const LogTableModel::CellView cell =
+        model->cellView(LogTableModel::tableColumn(index.column()), model->tableRow(index.row()));
     painter->save();
     painter->fillRect(option.rect, QColor::fromRgb(static_cast<QRgb>(cell.background)));
     if (option.state & QStyle::State_HasFocus) {

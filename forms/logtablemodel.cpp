@@ -23,6 +23,7 @@ void LogTableModel::beginTableChange() { beginResetModel(); }
 
 void LogTableModel::endTableChange(const LogTable* table) {
     table_ = table;
+    firstRow_ = table_ && table_->rowCount() == 2 && table_->fixedRows() == 0 ? 0 : 1;
     rules_.clear();
     if (table_) {
         rules_.resize(static_cast<size_t>(table_->columnCount()));
@@ -54,8 +55,8 @@ void LogTableModel::setSelectedRow(int row) {
     selectedRow_ = row;
     const int last = columnCount() - 1;
     for (int r : {old, row})
-        if (r >= 1 && r - 1 < rowCount() && last >= 0)
-            emit dataChanged(index(r - 1, 0), index(r - 1, last));
+        if (modelRow(r) >= 0 && modelRow(r) < rowCount() && last >= 0)
+            emit dataChanged(index(modelRow(r), 0), index(modelRow(r), last));
 }
 
 void LogTableModel::setParseData(bool on) {
@@ -89,7 +90,7 @@ LogTableModel::CellView LogTableModel::cellView(int tableColumn, int tableRow) c
 
 int LogTableModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !table_) return 0;
-    return table_->rowCount() - 1;
+    return table_->rowCount() - firstRow_;
 }
 
 int LogTableModel::columnCount(const QModelIndex& parent) const {

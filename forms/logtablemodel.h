@@ -49,7 +49,11 @@ class LogTableModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    static int tableRow(int modelRow) { return modelRow + 1; }
+    // Row 0 of the table is the header once a second point arrives; a one-point log shows
+    // it as a value row, decoded like the others.
+    bool hasHeaderRow() const { return firstRow_ == 1; }
+    int tableRow(int modelRow) const { return modelRow + firstRow_; }
+    int modelRow(int tableRow) const { return tableRow - firstRow_; }
     static int tableColumn(int modelColumn) { return modelColumn + 1; }
 
   private:
@@ -57,6 +61,7 @@ class LogTableModel : public QAbstractTableModel {
     std::vector<Rule> rules_;       // per table column
     std::vector<char> failedRows_;  // per table row
     int selectedRow_ = -1;
+    int firstRow_ = 1;
     bool parseData_ = true;
     mutable DecodeState paintState_;
 };

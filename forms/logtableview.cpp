@@ -39,7 +39,7 @@ LogTableView::LogTableView(LogTableModel* model, QWidget* parent)
     disconnect(rows, SIGNAL(sectionPressed(int)), this, SLOT(selectRow(int)));
     disconnect(rows, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectRow(int)));
     connect(rows, &QHeaderView::sectionClicked, this,
-            [this](int section) { emit rowNumberClicked(LogTableModel::tableRow(section)); });
+            [this](int section) { emit rowNumberClicked(model_->tableRow(section)); });
 
     // A click on a column name changes nothing, not even the current cell.
     QHeaderView* columns = horizontalHeader();
@@ -85,6 +85,7 @@ void LogTableView::applyTableWidths() {
     if (!table) return;
     for (int c = 0; c < model_->columnCount(); ++c)
         setColumnWidth(c, table->columnWidth(LogTableModel::tableColumn(c)));
+    horizontalHeader()->setVisible(model_->hasHeaderRow());
     // The point numbers are column 0 of the log table and start as wide as the others.
     verticalHeader()->setMinimumWidth(table->columnWidth(0));
 }
@@ -105,7 +106,7 @@ void LogTableView::currentChanged(const QModelIndex& current, const QModelIndex&
     QTableView::currentChanged(current, previous);
     // Qt also sets a current cell of its own (focus, a new model): that selects nothing.
     if (userMove_ && current.isValid())
-        emit currentCellChanged(LogTableModel::tableRow(current.row()),
+        emit currentCellChanged(model_->tableRow(current.row()),
                                 LogTableModel::tableColumn(current.column()));
 }
 

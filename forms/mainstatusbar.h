@@ -26,6 +26,7 @@ class MainStatusBar {
     QString cellText() const;
     QString noteText() const;
 
+    // 3000 as "3,000", as the window writes counts everywhere.
     static QString Grouped(int n);
 
   private:

@@ -403,7 +403,7 @@ void MainWindow::SelectRow(int row, int column) {
 
     selectedRow_ = row;
     model_->setSelectedRow(row);
-    const QModelIndex target = model_->index(row - 1, column - 1);
+    const QModelIndex target = model_->index(model_->modelRow(row), column - 1);
     movingCurrentCell_ = true;
     table_->setCurrentIndex(target);
     movingCurrentCell_ = false;

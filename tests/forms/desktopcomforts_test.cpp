@@ -181,6 +181,23 @@ class DesktopComfortsTest : public QObject {
                  qPrintable(QString::number(table->columnWidth(column))));
     }
 
+    // Row 0 becomes the header only with the second point.
+    void aOnePointLogShowsItsNamesAsARow() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(h.write("one.gpx", FlightGpx(1).toUtf8())));
+        LogTableModel* model = h.window->tableModel();
+        QCOMPARE(model->rowCount(), 2);
+        QVERIFY(!h.window->tableView()->horizontalHeader()->isVisibleTo(h.window.get()));
+        QCOMPARE(model->data(model->index(0, 2)).toString(), QString("ele"));
+        h.window->SelectRow(1, -1);
+        QCOMPARE(h.window->tableView()->currentIndex().row(), 1);
+
+        QVERIFY(h.load(h.write("two.gpx", FlightGpx(2).toUtf8())));
+        QCOMPARE(model->rowCount(), 2);
+        QVERIFY(h.window->tableView()->horizontalHeader()->isVisibleTo(h.window.get()));
+    }
+
     void aboutNamesTheVersionsAndLicences() {
         WindowHarness h;
         h.start();
