@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "textutil.h"
+#include "xmltext.h"
 
 namespace ts {
 namespace {
@@ -11,27 +12,6 @@ constexpr const char* kIcon =
     "<Icon><href>http://maps.google.com/mapfiles/kml/shapes/placemark_circle.png</href></Icon>";
 
 std::string Dotted(std::string_view text) { return ReplaceAll(text, ",", "."); }
-
-std::string XmlText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // The lines before the first placemark, with their leading spaces and tabs.
 constexpr const char* kKmlHead[] = {
@@ -164,12 +144,12 @@ std::string KmlPhotoLogText(const std::vector<PhotoLogData>& records) {
     for (const PhotoLogData& r : records) {
         AddLine(out, " <Placemark><styleUrl>#VD_gps-style</styleUrl>");
         AddLine(out, " <gx:balloonVisibility>0</gx:balloonVisibility>");
-        if (r.Time != "not found") AddLine(out, " <when>" + XmlText(Dotted(r.Time)) + "</when>");
+        if (r.Time != "not found") AddLine(out, " <when>" + XmlEscape(Dotted(r.Time)) + "</when>");
         AddLine(out, "<Point>");
         AddLine(out, "  <coordinates>" + Dotted(r.Longitude) + "," + Dotted(r.Latitude) +
                          "</coordinates>");
         AddLine(out, "</Point>");
-        AddLine(out, "<name>" + XmlText(r.FileName) + "</name>");
+        AddLine(out, "<name>" + XmlEscape(r.FileName) + "</name>");
         AddLine(out, "<styleUrl>#msn_hide</styleUrl>");
         AddLine(out, " </Placemark>");
     }

@@ -6,30 +6,18 @@
 #include <iterator>
 #include <sstream>
 
+#include "../support/clirun.h"
 #include "clitool.h"
 
 namespace fs = std::filesystem;
 
+using ts::test::cli;
+using ts::test::CliRun;
+using ts::test::readFile;
+
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = ts::RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
 std::string fixture(const std::string& name) { return std::string(TS_FIXTURES) + "/" + name; }
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string writeTemp(const std::string& name, const std::string& content) {
     const fs::path p = fs::temp_directory_path() / ("ts_cli_" + name);
@@ -170,13 +158,15 @@ TEST(Cli, ChartsReportsWhatADefinitionFileBuilds) {
         "[Chart3]\r\nSeries1Ident=NoSuchColumn\r\n");
     const CliRun r = cli({"charts", fixture("small-flight.gpx"), "--ini", ini});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "chart\tname=Power\ttag=0\tymin=auto\tymax=50\txmin=auto\txmax=auto\txinverted=0\n"
-              "series\ttitle=Voltage\tkind=line\tpoints=3\tfirst=1,16.8\tlast=3,16.8\tcolours=auto:3\n"
-              "series\ttitle=Amps\tkind=line\tpoints=2\tfirst=1,12.5\tlast=2,30.1\tcolours=auto:2\n"
-              "chart\tname=Chart2\ttag=1\tymin=auto\tymax=auto\txmin=auto\txmax=auto\txinverted=1\n"
-              "series\ttitle=Lat\tkind=point\tpoints=3\tfirst=9.25,48.5\tlast=9.27,48.7\tcolours=auto:3\n"
-              "series\ttitle=Lat\tkind=line\tpoints=3\tfirst=9.25,48.5\tlast=9.27,48.7\tcolours=auto:3\n");
+    EXPECT_EQ(
+        r.out,
+        "chart\tname=Power\ttag=0\tymin=auto\tymax=50\txmin=auto\txmax=auto\txinverted=0\n"
+        "series\ttitle=Voltage\tkind=line\tpoints=3\tfirst=1,16.8\tlast=3,16.8\tcolours=auto:3\n"
+        "series\ttitle=Amps\tkind=line\tpoints=2\tfirst=1,12.5\tlast=2,30.1\tcolours=auto:2\n"
+        "chart\tname=Chart2\ttag=1\tymin=auto\tymax=auto\txmin=auto\txmax=auto\txinverted=1\n"
+        "series\ttitle=Lat\tkind=point\tpoints=3\tfirst=9.25,48.5\tlast=9.27,48.7\tcolours=auto:3\n"
+        "series\ttitle=Lat\tkind=line\tpoints=3\tfirst=9.25,48.5\tlast=9.27,48.7\tcolours=auto:"
+        "3\n");
 
     EXPECT_EQ(cli({"charts", fixture("small-flight.gpx"), "--ini", "/no/such.ini"}).status, 2);
     EXPECT_EQ(cli({"charts", "/no/such.gpx", "--ini", ini}).status, 1);

@@ -8,26 +8,14 @@
 #include <sstream>
 
 #include "../photolog/photofolder.h"
+#include "../support/clirun.h"
 #include "clitool.h"
 
+using ts::test::cli;
+using ts::test::CliRun;
+using ts::test::readFile;
+
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = ts::RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 const std::string kLog = std::string(TS_FIXTURES) + "/photo-flight.gpx";
 std::string golden(const char* name) {

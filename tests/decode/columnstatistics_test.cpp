@@ -5,28 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/maketable.h"
 #include "logtable.h"
 
 using namespace ts;
+using ts::test::makeTable;
 
-namespace {
-
-// Header names, then the data rows; column 0 holds the row numbers.
-LogTable makeTable(const std::vector<std::string>& header,
-                   const std::vector<std::vector<std::string>>& rows) {
-    LogTable t;
-    t.setColumnCount(std::max<int>(10, static_cast<int>(header.size()) + 2));
-    t.setRowCount(static_cast<int>(rows.size()) + 1);
-    for (size_t c = 0; c < header.size(); ++c) t.setCell(static_cast<int>(c) + 1, 0, header[c]);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        t.setCell(0, static_cast<int>(r) + 1, std::to_string(r + 1));
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            t.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    }
-    return t;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(ColumnStatistics, MinimumAndMaximumWithTheirRows) {
     const LogTable t =

@@ -1,0 +1,30 @@
+#pragma once
+// Runs the command-line tool in-process and reads files back, for the CLI tests.
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clitool.h"
+
+namespace ts::test {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline CliRun cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = ts::RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace ts::test
