@@ -152,10 +152,12 @@ class Cli {
         DecodeState state;
         state.errorCodes = &errorCodes_;
         state.errorLines = &log->errorLines;
+        DecodedCell cell;  // one text buffer for every cell
         return emit(a, [&](const CsvWriter::Sink& sink) {
             CsvWriter::write(table, sink, [&](int c, int r, std::string_view stored) {
-                if (r == 0 || c == 0) return std::string(stored);
-                return ParseValue(rules[c], table.cell(c, 0), Trim(stored), r, c, state).text;
+                if (r == 0 || c == 0) return stored;
+                ParseValueInto(rules[c], table.cell(c, 0), Trim(stored), r, c, state, cell);
+                return std::string_view(cell.text);
             });
         });
     }

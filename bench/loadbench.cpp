@@ -1,10 +1,17 @@
 // Load benchmarks on a generated 100,000-point log, beside pugixml and xmllint on the same file.
 // The log is TS_BENCH_LOG, or generated once into the temporary folder with ts-genlog.
+//
+// BM_BesideXmllint/* run a trackscope2-cli command and `xmllint --noout --stream` on the same
+// file, one after the other in every iteration, so both see the same machine; the counters
+// give the ratios (wall and CPU time) and the command's peak memory against the file size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,21 +31,40 @@ extern char** environ;
 
 namespace {
 
-int runProgram(std::vector<std::string> args) {
+// What one run of a child program cost.
+struct Run {
+    int exitCode = -1;
+    double wall = 0;  // seconds
+    double cpu = 0;   // user + system seconds
+    double peakKb = 0;
+};
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
+
+Run runMeasured(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    if (rc != 0) return run;
     int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    run.peakKb = static_cast<double>(usage.ru_maxrss);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
+
+int runProgram(std::vector<std::string> args) { return runMeasured(std::move(args)).exitCode; }
 
 const std::string& benchLog() {
     static const std::string path = [] {
@@ -129,8 +155,67 @@ void BM_XmllintStream(benchmark::State& state) {
     setBytes(state);
 }
 
+// The command's own output goes to a temporary file that is removed afterwards.
+std::string outputFile() {
+    return (std::filesystem::temp_directory_path() / "trackscope2-bench-out.csv").string();
+}
+
+enum class Command { InfoVerify, TableCsv, DecodeCsv, InfoVerifyOneCore };
+
+std::vector<std::string> commandLine(Command c) {
+    const std::string cli = ts::ExecutableDir() + "/trackscope2-cli";
+    switch (c) {
+        case Command::InfoVerify:
+            return {cli, "info", benchLog(), "--verify"};
+        case Command::TableCsv:
+            return {cli, "table", benchLog(), "-o", outputFile()};
+        case Command::DecodeCsv:
+            return {cli, "decode", benchLog(), "-o", outputFile()};
+        case Command::InfoVerifyOneCore:
+            return {"taskset", "-c", "0", cli, "info", benchLog(), "--verify"};
+    }
+    return {};
+}
+
+// One iteration: xmllint, then the command (both pinned to core 0 for the one-core case).
+// The iteration time is the command's wall time.
+void BM_BesideXmllint(benchmark::State& state) {
+    const auto command = static_cast<Command>(state.range(0));
+    std::vector<std::string> xmllint = {"xmllint", "--noout", "--stream", benchLog()};
+    if (command == Command::InfoVerifyOneCore)
+        xmllint.insert(xmllint.begin(), {"taskset", "-c", "0"});
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(benchLog()));
+    Run sumTool, sumLint;
+    double peakKb = 0;
+    for (auto _ : state) {
+        const Run lint = runMeasured(xmllint);
+        const Run tool = runMeasured(commandLine(command));
+        if (lint.exitCode != 0) return state.SkipWithError("xmllint failed or is not installed");
+        if (tool.exitCode != 0) return state.SkipWithError("trackscope2-cli failed");
+        state.SetIterationTime(tool.wall);
+        sumTool.wall += tool.wall;
+        sumTool.cpu += tool.cpu;
+        sumLint.wall += lint.wall;
+        sumLint.cpu += lint.cpu;
+        peakKb = std::max(peakKb, tool.peakKb);
+    }
+    std::filesystem::remove(outputFile());
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["xmllint_ms"] = sumLint.wall / n * 1e3;
+    state.counters["cpu_ms"] = sumTool.cpu / n * 1e3;
+    state.counters["ratio"] = sumTool.wall / sumLint.wall;
+    state.counters["cpu_ratio"] = sumTool.cpu / sumLint.cpu;
+    state.counters["peak_MB"] = peakKb / 1024;
+    state.counters["peak_x_file"] = peakKb * 1024 / fileBytes;
+}
+
 }  // namespace
 
+BENCHMARK(BM_BesideXmllint)
+    ->ArgName("cmd")  // 0 info --verify, 1 table -o, 2 decode -o, 3 info --verify on one core
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PugixmlParseWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodingPass)->Unit(benchmark::kMillisecond)->UseRealTime();

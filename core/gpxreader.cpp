@@ -129,9 +129,11 @@ void GpxReader::writeValue(int column, std::string_view value, bool compass) {
 void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
     const bool motor = name == "MotorCurrent";
     const bool temp = !motor && name == "BL_Temperature";
-    if (headerPass_) {
-        if (motor || temp) {
-            const int n = CountChar(value, ',');
+    if (motor || temp) {
+        // One pass over the list, before the writes change its separators in place.
+        SplitFields(value, ',', fields_);
+        const int n = static_cast<int>(fields_.size());
+        if (headerPass_) {
             for (int i = 1; i <= n; ++i) {
                 std::string header(motor ? "M" : "BL");
                 header += IntToText(i);
@@ -140,23 +142,19 @@ void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
                 columnStep();
             }
             columnCursor_ -= n;
-        } else if (latin1_ && hasHighBytes(name)) {
-            table_.setCell(columnCursor_, 0, toText(name));
-        } else {
-            table_.setCellInBuffer(columnCursor_, 0, name);
         }
-    }
-    if (motor || temp) {
-        // Split before writing: the writes change separators in place.
-        const int n = CountChar(value, ',');
-        fields_.clear();
-        for (int i = 1; i <= n; ++i) fields_.push_back(GetField(i, value, ','));
         for (std::string_view field : fields_) {
             writeValue(columnCursor_, field, false);
             ++columnCursor_;
         }
         --columnCursor_;
     } else {
+        if (headerPass_) {
+            if (latin1_ && hasHighBytes(name))
+                table_.setCell(columnCursor_, 0, toText(name));
+            else
+                table_.setCellInBuffer(columnCursor_, 0, name);
+        }
         writeValue(columnCursor_, value, name == "Compass");
     }
     columnStep();

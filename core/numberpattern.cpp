@@ -48,9 +48,15 @@ Shape shapeOf(std::string_view pattern) {
 }
 
 // Short general form for values the pattern cannot hold: 15 digits, "E" and the exponent.
-std::string generalForm(double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+void appendGeneralForm(std::string& result, double value) {
+    if (std::isnan(value)) {
+        result += "NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        result += value < 0 ? "-INF" : "INF";
+        return;
+    }
     char buf[40];
     const auto r =
         std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
@@ -59,7 +65,6 @@ std::string generalForm(double value) {
     std::string_view mantissa = text.substr(0, e);
     while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.remove_suffix(1);
     if (mantissa.back() == '.') mantissa.remove_suffix(1);
-    std::string result;
     if (value < 0) result += '-';
     for (char c : mantissa) result += c == '.' ? ',' : c;
     result += 'E';
@@ -71,14 +76,13 @@ std::string generalForm(double value) {
     }
     while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
     result += exponent;
-    return result;
 }
 
-// Lays the rounded digits into the pattern. `whole` has no leading zeros; fracDigit(i) gives
-// fraction digit i of the rounded value.
+// Lays the rounded digits into the pattern, appended to `result`. `whole` has no leading
+// zeros; fracDigit(i) gives fraction digit i of the rounded value.
 template <class FracDigit>
-std::string layout(std::string_view pattern, const Shape& sh, bool negative, std::string_view whole,
-                   FracDigit fracDigit) {
+void layout(std::string& result, std::string_view pattern, const Shape& sh, bool negative,
+            std::string_view whole, FracDigit fracDigit) {
     const int wholeLen = static_cast<int>(whole.size());
     const int padded = std::max(wholeLen, sh.forcedInt);
     auto wholeAt = [&](int k) {
@@ -87,15 +91,10 @@ std::string layout(std::string_view pattern, const Shape& sh, bool negative, std
     int fracLen = sh.fracPlaces;
     while (fracLen > sh.forcedFrac && fracDigit(fracLen - 1) == '0') --fracLen;
 
-    char small[128];
-    std::string large;
     const size_t bound = pattern.size() + static_cast<size_t>(padded) + 2;
-    char* out = small;
-    if (bound > sizeof small) {
-        large.resize(bound);
-        out = large.data();
-    }
-    char* p = out;
+    const size_t start = result.size();
+    result.resize(start + bound);
+    char* p = result.data() + start;
     if (negative) *p++ = '-';
     int intIndex = 0, fracIndex = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -120,11 +119,12 @@ std::string layout(std::string_view pattern, const Shape& sh, bool negative, std
             *p++ = c;
         }
     }
-    return std::string(out, p);
+    result.resize(static_cast<size_t>(p - result.data()));
 }
 
 // Exact binary arithmetic, used whenever the 18-digit view cannot decide otherwise: the
-// value lies clearly off the half-way point. False when the slow path has to decide.
+// value lies clearly off the half-way point. False when the slow path has to decide; then
+// nothing was appended.
 bool formatFast(double value, std::string_view pattern, const Shape& sh, std::string& result) {
     const double magnitude = std::fabs(value);
     if (sh.fracPlaces > kMaxFastDecimals ||
@@ -157,19 +157,24 @@ bool formatFast(double value, std::string_view pattern, const Shape& sh, std::st
     uint64_t rest = f;
     for (int i = sh.fracPlaces - 1; i >= 0; --i, rest /= 10)
         fracBuf[i] = static_cast<char>('0' + rest % 10);
-    result = layout(pattern, sh, value < 0 && q != 0,
-                    std::string_view(wholeBuf, static_cast<size_t>(end - wholeBuf)),
-                    [&](int i) { return fracBuf[i]; });
+    layout(result, pattern, sh, value < 0 && q != 0,
+           std::string_view(wholeBuf, static_cast<size_t>(end - wholeBuf)),
+           [&](int i) { return fracBuf[i]; });
     return true;
 }
 
 }  // namespace
 
 std::string FormatPattern(double value, std::string_view pattern) {
-    if (!std::isfinite(value) || pattern.empty()) return generalForm(value);
-    const Shape sh = shapeOf(pattern);
     std::string result;
-    if (formatFast(value, pattern, sh, result)) return result;
+    AppendPattern(result, value, pattern);
+    return result;
+}
+
+void AppendPattern(std::string& result, double value, std::string_view pattern) {
+    if (!std::isfinite(value) || pattern.empty()) return appendGeneralForm(result, value);
+    const Shape sh = shapeOf(pattern);
+    if (formatFast(value, pattern, sh, result)) return;
 
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
@@ -182,7 +187,7 @@ std::string FormatPattern(double value, std::string_view pattern) {
     int exponent = 0;
     if (p < r.ptr) std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
     int intLen = exponent + 1;  // digits before the decimal point
-    if (intLen > kDigits) return generalForm(value);
+    if (intLen > kDigits) return appendGeneralForm(result, value);
 
     // Round half away from zero on the decimal digits.
     int count = std::min(intLen + sh.fracPlaces, kDigits);  // digits kept
@@ -209,9 +214,9 @@ std::string FormatPattern(double value, std::string_view pattern) {
         const char c = digitAt(i);
         if (wholeLen > 0 || c != '0') whole[wholeLen++] = c;
     }
-    return layout(pattern, sh, value < 0 && !zero,
-                  std::string_view(whole, static_cast<size_t>(wholeLen)),
-                  [&](int i) { return digitAt(intLen + i); });
+    layout(result, pattern, sh, value < 0 && !zero,
+           std::string_view(whole, static_cast<size_t>(wholeLen)),
+           [&](int i) { return digitAt(intLen + i); });
 }
 
 }  // namespace ts

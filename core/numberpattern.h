@@ -10,5 +10,7 @@ namespace ts {
 // Rounds half away from zero to the pattern's decimals. Values of 1e18 and above, NaN and
 // infinities ignore the pattern and print in short general form ("1E300", "NAN", "-INF").
 std::string FormatPattern(double value, std::string_view pattern);
+// The same text appended to `out`, for loops that fill one buffer.
+void AppendPattern(std::string& out, double value, std::string_view pattern);
 
 }  // namespace ts

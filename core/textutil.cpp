@@ -23,6 +23,22 @@ int CountChar(std::string_view text, char separator) {
     return count;
 }
 
+void SplitFields(std::string_view text, char separator, std::vector<std::string_view>& out) {
+    out.clear();
+    if (text.empty()) return;
+    for (size_t from = 0;;) {
+        const size_t p = text.find(separator, from);
+        if (p == std::string_view::npos) {
+            out.push_back(text.substr(from));
+            break;
+        }
+        out.push_back(text.substr(from, p - from));
+        from = p + 1;
+        // A separator at the very end opens no further field.
+        if (from == text.size()) break;
+    }
+}
+
 std::string_view Substring(std::string_view text, long long start, long long count) {
     if (count < 1) return {};
     if (start < 1) start = 1;

@@ -2,6 +2,7 @@
 // Small text helpers shared by every layer. Positions and field numbers count from 1.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ts {
 
@@ -10,6 +11,9 @@ std::string_view GetField(int n, std::string_view text, char separator);
 
 // Number of fields: 1 + separators before the last character; 0 for an empty text.
 int CountChar(std::string_view text, char separator);
+
+// Fields 1 to CountChar(text, separator) in one pass: out[i - 1] == GetField(i, ...).
+void SplitFields(std::string_view text, char separator, std::vector<std::string_view>& out);
 
 // At most count characters from position start (1-based); a start below 1 counts as 1.
 std::string_view Substring(std::string_view text, long long start, long long count);

@@ -10,12 +10,17 @@ ErrorCodeTexts ErrorCodeTexts::load(const std::string& path) {
 }
 
 std::string ErrorCodeTexts::text(int code) const {
-    std::string out = IntToText(code);
+    std::string out;
+    appendText(out, code);
+    return out;
+}
+
+void ErrorCodeTexts::appendText(std::string& out, int code) const {
+    out += IntToText(code);
     if (code >= 0 && code < size()) {
         out += ": ";
         out += lines_[static_cast<size_t>(code)];
     }
-    return out;
 }
 
 }  // namespace ts

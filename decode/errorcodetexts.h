@@ -16,6 +16,7 @@ class ErrorCodeTexts {
 
     // The code in decimal, then ": " and its line when the code has one.
     std::string text(int code) const;
+    void appendText(std::string& out, int code) const;
 
     int size() const { return static_cast<int>(lines_.size()); }
     const std::vector<std::string>& lines() const { return lines_; }

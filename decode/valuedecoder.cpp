@@ -1,6 +1,7 @@
 #include "valuedecoder.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -86,14 +87,23 @@ std::optional<float> toSingle(double v) {
     return static_cast<float>(v);
 }
 
-std::string concat(std::string_view a, std::string_view b) {
-    std::string s;
-    s.reserve(a.size() + b.size());
-    s.append(a);
-    s.append(b);
-    return s;
+void appendInt(std::string& out, long long value) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
 }
 
+// Every ";" as " | ", the Compass cell's display form.
+void appendCompassText(std::string& out, std::string_view text) {
+    for (char ch : text) {
+        if (ch == ';')
+            out += " | ";
+        else
+            out += ch;
+    }
+}
+
+// The text goes into out.text, which the caller has emptied; its memory is reused.
 struct Cell {
     std::string_view text;
     int row;
@@ -135,7 +145,9 @@ bool navigationFlags(Cell& c) {
     const auto v = ReadInteger(c.text);
     if (!v) return false;
     const auto bits = static_cast<uint32_t>(*v);
-    std::string s = concat(c.text, ": ");
+    std::string& s = c.out.text;
+    s.append(c.text);
+    s += ": ";
     if (bits & 1) s += "FREE ";
     if (bits & 2) s += "PH ";
     if (bits & 4) s += "CH ";
@@ -146,7 +158,6 @@ bool navigationFlags(Cell& c) {
         s += "GPS_NOK ";
         c.out.flag = Flag::GpsWarning;
     }
-    c.out.text = std::move(s);
     return true;
 }
 
@@ -158,25 +169,25 @@ bool compass(Cell& c) {
     const auto h1 = ReadInteger(GetField(1, c.text, ';'));
     const auto h2 = ReadInteger(GetField(2, c.text, ';'));
     if (!h1 || !h2) return false;  // the caller shows the " | " form
-    std::string s = ReplaceAll(c.text, ";", " | ");
+    appendCompassText(c.out.text, c.text);
     const long long d = (static_cast<long long>(*h2) - *h1 + 540) % 360 - 180;
     if (std::llabs(d) > 45) {
         c.out.flag = Flag::Warning;
-        s += " Diff:";
-        s += IntToText(d);
+        c.out.text += " Diff:";
+        appendInt(c.out.text, d);
     }
-    c.out.text = std::move(s);
     return true;
 }
 
 bool altimeter(Cell& c) {
     if (CountChar(c.text, ',') <= 1) {
-        c.out.text = concat(c.text, " m");
+        c.out.text.append(c.text);
+        c.out.text += " m";
         return true;
     }
     const auto d = ReadDecimal(GetField(1, c.text, ','));
     if (!d) return false;
-    c.out.text = FormatPattern(*d * 0.05, "##0.00 m");
+    AppendPattern(c.out.text, *d * 0.05, "##0.00 m");
     c.out.text += altimeterSymbol(GetField(2, c.text, ','));
     return true;
 }
@@ -195,7 +206,8 @@ bool motorPower(Cell& c) {
         return true;
     }
     const long long p = (*v == 250 || *v == 254) ? 255 : *v;
-    c.out.text = IntToText(p * 100 / 255) + " %";
+    appendInt(c.out.text, p * 100 / 255);
+    c.out.text += " %";
     if (*v < 250) c.out.flag = Flag::Warning;
     return true;
 }
@@ -204,7 +216,9 @@ bool flightControlFlags(Cell& c) {
     const auto first = ReadInteger(Substring(c.text, 1, 4));
     if (!first) return false;
     const auto a = static_cast<uint32_t>(*first);
-    std::string s = concat(c.text, ": ");
+    std::string& s = c.out.text;
+    s.append(c.text);
+    s += ": ";
     if (!(a & 1)) s += "MOT OFF ";
     if (!(a & 2)) s += "NOFLY ";
     if (a & 4) s += "CAL. ";
@@ -237,7 +251,6 @@ bool flightControlFlags(Cell& c) {
     }
     if (b & 8) s += "O1 ";
     if (b & 16) s += "O2 ";
-    c.out.text = std::move(s);
     return true;
 }
 
@@ -253,7 +266,10 @@ bool decode(Rule rule, Cell& c) {
         case Rule::ErrorCode: {
             const auto v = ReadInteger(t);
             if (!v) return false;
-            c.out.text = c.state.errorCodes ? c.state.errorCodes->text(*v) : IntToText(*v);
+            if (c.state.errorCodes)
+                c.state.errorCodes->appendText(c.out.text, *v);
+            else
+                appendInt(c.out.text, *v);
             if (*v > 0) {
                 c.out.flag = Flag::Error;
                 c.record();
@@ -264,7 +280,8 @@ bool decode(Rule rule, Cell& c) {
         case Rule::MagnetField: {
             const auto v = ReadInteger(t);
             if (!v) return false;
-            c.out.text = IntToText(*v) + " %";
+            appendInt(c.out.text, *v);
+            c.out.text += " %";
             if (*v > 124 || *v < 76) {
                 c.out.flag = Flag::Warning;
                 c.record();
@@ -274,27 +291,30 @@ bool decode(Rule rule, Cell& c) {
         case Rule::FlightTime: {
             const auto v = ReadInteger(t);
             if (!v) return false;
-            c.out.text = FormatPattern(*v / 60, "#0:") + FormatPattern(*v % 60, "00");
+            AppendPattern(c.out.text, *v / 60, "#0:");
+            AppendPattern(c.out.text, *v % 60, "00");
             return true;
         }
         case Rule::Voltage:
-            c.out.text = concat(t, " V");
+            c.out.text.append(t);
+            c.out.text += " V";
             return true;
         case Rule::Current:
-            c.out.text = concat(t, " A");
+            c.out.text.append(t);
+            c.out.text += " A";
             return true;
         case Rule::ScaledCurrent: {
             const auto d = ReadDecimal(t);
             const auto f = d ? toSingle(*d * 0.1) : std::nullopt;
             if (!f) return false;
-            c.out.text = FormatPattern(*f, "##0.0 A");
+            AppendPattern(c.out.text, *f, "##0.0 A");
             return true;
         }
         case Rule::Temperature: {
             const auto d = ReadDecimal(t);
             const auto f = d ? toSingle(*d) : std::nullopt;
             if (!f) return false;
-            c.out.text = FormatPattern(*f, "##0 " TS_DEGREE " C");
+            AppendPattern(c.out.text, *f, "##0 " TS_DEGREE " C");
             return true;
         }
         case Rule::Compass:
@@ -303,7 +323,7 @@ bool decode(Rule rule, Cell& c) {
             const auto d = ReadDecimal(t);
             const auto f = d ? toSingle(*d) : std::nullopt;
             if (!f) return false;
-            c.out.text = FormatPattern(*f, "##0.00 m");
+            AppendPattern(c.out.text, *f, "##0.00 m");
             return true;
         }
         case Rule::Altimeter:
@@ -311,7 +331,7 @@ bool decode(Rule rule, Cell& c) {
         case Rule::Angle: {
             const auto d = ReadDecimal(t);
             if (!d) return false;
-            c.out.text = FormatPattern(*d, "0.0 " TS_DEGREE);
+            AppendPattern(c.out.text, *d, "0.0 " TS_DEGREE);
             if (*d > 60 || *d < -60) c.out.flag = Flag::Warning;
             return true;
         }
@@ -320,7 +340,7 @@ bool decode(Rule rule, Cell& c) {
         case Rule::ErrorCounter: {
             const auto v = ReadInteger(t);
             if (!v) return false;
-            c.out.text = IntToText(*v);
+            appendInt(c.out.text, *v);
             if (rule == Rule::Bearing) c.out.text += " " TS_DEGREE;
             if (rule == Rule::Capacity) c.out.text += " mAh";
             return true;
@@ -331,18 +351,18 @@ bool decode(Rule rule, Cell& c) {
         case Rule::TargetDistance: {
             const auto v = ReadInteger(t);
             if (!v) return false;
-            c.out.text = rule == Rule::Speed ? FormatPattern(*v * 0.01, "#0.0 m/s")
-                                             : FormatPattern(*v * 0.1, "#0.0 m");
+            if (rule == Rule::Speed)
+                AppendPattern(c.out.text, *v * 0.01, "#0.0 m/s");
+            else
+                AppendPattern(c.out.text, *v * 0.1, "#0.0 m");
             return true;
         }
         case Rule::Speak: {
             const auto v = ReadInteger(t);
             if (!v) return false;
-            if (*v == 0) {
-                c.out.text.clear();
-            } else if (const char* e = EventTextFor(*v)) {
+            if (const char* e = *v == 0 ? nullptr : EventTextFor(*v)) {
                 c.out.text = e;
-            } else {
+            } else if (*v != 0) {
                 c.out.text.assign(t);
             }
             return true;
@@ -356,18 +376,33 @@ bool decode(Rule rule, Cell& c) {
 
 }  // namespace
 
-DecodedCell ParseValue(Rule rule, std::string_view columnName, std::string_view text, int row,
-                       int column, DecodeState& state) {
+void ParseValueInto(Rule rule, std::string_view columnName, std::string_view text, int row,
+                    int column, DecodeState& state, DecodedCell& out) {
     // Before and outside the failure handling: the column alone makes the option available.
     if (columnName == "ele_raw") state.useRawGpsAvailable = true;
-    DecodedCell out;
+    out.text.clear();
+    out.flag = Flag::None;
+    out.recorded = false;
+    out.counted = 0;
     if (rule == Rule::None) {
         out.text.assign(text);
-        return out;
+        return;
     }
     Cell c{text, row, column, state, out};
-    if (!decode(rule, c))
-        out.text = rule == Rule::Compass ? ReplaceAll(text, ";", " | ") : std::string(text);
+    if (!decode(rule, c)) {
+        // Whatever the rule wrote before it failed gives way to the cell as logged.
+        out.text.clear();
+        if (rule == Rule::Compass)
+            appendCompassText(out.text, text);
+        else
+            out.text.assign(text);
+    }
+}
+
+DecodedCell ParseValue(Rule rule, std::string_view columnName, std::string_view text, int row,
+                       int column, DecodeState& state) {
+    DecodedCell out;
+    ParseValueInto(rule, columnName, text, row, column, state, out);
     return out;
 }
 

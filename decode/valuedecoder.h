@@ -20,16 +20,34 @@ constexpr Rgb kGpsWarningColour = 0xFFC1A4;
 constexpr Rgb kErrorColour = 0xFFB7B7;
 constexpr Rgb kWarningColour = 0xFFD2A6;
 constexpr Rgb kMotorEventColour = 0xFFD2F6;
-Rgb FlagColour(Flag flag);            // the colour a flag paints; 0 for None
-const char* FlagName(Flag flag);      // "none", "gps-warning", "error", "warning", "motor-event"
+Rgb FlagColour(Flag flag);        // the colour a flag paints; 0 for None
+const char* FlagName(Flag flag);  // "none", "gps-warning", "error", "warning", "motor-event"
 
 class ErrorCodeTexts;
 
 // Which decoding rule a column name selects; computed once per column for hot loops.
 enum class Rule : uint8_t {
-    None, NCFlag, ErrorCode, MagnetField, FlightTime, Voltage, Current, ScaledCurrent, Temperature,
-    Compass, Elevation, Altimeter, Angle, Bearing, Capacity, MotorPower, ErrorCounter, Speed,
-    TargetDistance, Speak, FCFlags2
+    None,
+    NCFlag,
+    ErrorCode,
+    MagnetField,
+    FlightTime,
+    Voltage,
+    Current,
+    ScaledCurrent,
+    Temperature,
+    Compass,
+    Elevation,
+    Altimeter,
+    Angle,
+    Bearing,
+    Capacity,
+    MotorPower,
+    ErrorCounter,
+    Speed,
+    TargetDistance,
+    Speak,
+    FCFlags2
 };
 Rule RuleForColumn(std::string_view columnName);
 // Whether decoding under this rule can record or count a fault. The load's decoding pass
@@ -41,7 +59,7 @@ struct DecodeState {
     const ErrorCodeTexts* errorCodes = nullptr;  // may be null: codes show as bare numbers
     ErrorLineList* errorLines = nullptr;         // may be null: nothing is recorded
     int errorCount = 0;
-    bool useRawGpsAvailable = false;             // set on meeting an "ele_raw" column
+    bool useRawGpsAvailable = false;  // set on meeting an "ele_raw" column
 };
 
 struct DecodedCell {
@@ -52,6 +70,9 @@ struct DecodedCell {
 };
 
 // rule must be RuleForColumn(columnName); row/column are log-table indexes.
+// ParseValueInto fills `out` in place and reuses its text's memory: loops over many cells.
+void ParseValueInto(Rule rule, std::string_view columnName, std::string_view text, int row,
+                    int column, DecodeState& state, DecodedCell& out);
 DecodedCell ParseValue(Rule rule, std::string_view columnName, std::string_view text, int row,
                        int column, DecodeState& state);
 inline DecodedCell ParseValue(std::string_view columnName, std::string_view text, int row,

@@ -2,35 +2,47 @@
 
 namespace ts {
 
+namespace {
+// Lines are gathered into blocks of about this size before they go to the sink.
+constexpr size_t kBlockBytes = 1u << 20;
+}  // namespace
+
 std::string CsvWriter::quoteField(std::string_view text) {
-    if (text.find(';') == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
+    std::string out;
+    appendField(out, text);
+    return out;
+}
+
+void CsvWriter::appendField(std::string& out, std::string_view text) {
+    if (text.find(';') == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;
     }
     out += '"';
-    return out;
 }
 
 void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& cellText) {
-    std::string line;
+    std::string block;
+    block.reserve(kBlockBytes + (kBlockBytes >> 2));
+    const int columns = table.columnCount();
     for (int r = 0; r < table.rowCount(); ++r) {
-        line.clear();
-        for (int c = 0; c < table.columnCount(); ++c) {
-            if (c > 0) line += ';';
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0) block += ';';
             const std::string_view stored = table.cell(c, r);
-            if (cellText) {
-                line += quoteField(cellText(c, r, stored));
-            } else if (stored.find(';') != std::string_view::npos) {
-                line += quoteField(stored);
-            } else {
-                line += stored;
-            }
+            appendField(block, cellText ? cellText(c, r, stored) : stored);
         }
-        line += "\r\n";
-        out(line);
+        block += "\r\n";
+        if (block.size() >= kBlockBytes) {
+            out(block);
+            block.clear();
+        }
     }
+    if (!block.empty()) out(block);
 }
 
 std::string CsvWriter::save(const LogTable& table, const std::string& path,

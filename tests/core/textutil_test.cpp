@@ -52,3 +52,14 @@ TEST(IntToText, PlainDecimal) {
     EXPECT_EQ(IntToText(-7), "-7");
     EXPECT_EQ(IntToText(-2147483648LL), "-2147483648");
 }
+
+TEST(TextUtil, SplitFieldsAgreesWithGetFieldAndCountChar) {
+    for (std::string_view text :
+         {"", "5", "abc", ",", ",,", "a,,b", "a,b,", "1,2,3", ",a", "a,b,,"}) {
+        std::vector<std::string_view> fields;
+        SplitFields(text, ',', fields);
+        ASSERT_EQ(static_cast<int>(fields.size()), CountChar(text, ',')) << text;
+        for (size_t i = 0; i < fields.size(); ++i)
+            EXPECT_EQ(fields[i], GetField(static_cast<int>(i) + 1, text, ',')) << text << " " << i;
+    }
+}
