@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "checksumtest.h"
+#include "crc16.h"
 #include "datafiles.h"
 #include "errorcodetexts.h"
 #include "logloader.h"
@@ -132,6 +133,26 @@ void BM_ChecksumTest(benchmark::State& state) {
     setBytes(state);
 }
 
+// The CRC over the log's first 16 MB, whole (arg 0) or line by line as the test feeds it (arg 1).
+void BM_Crc16(benchmark::State& state) {
+    std::string text = readAll(benchLog());
+    text.resize(std::min<size_t>(text.size(), 16u << 20));
+    const bool byLine = state.range(0) != 0;
+    for (auto _ : state) {
+        uint16_t crc = 0;
+        if (byLine) {
+            size_t from = 0;
+            for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
+                crc = ts::Crc16Text(crc, std::string_view(text).substr(from, nl + 1 - from));
+        } else {
+            crc = ts::Crc16Text(crc, text);
+        }
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+
 // Everything a load does headless: read, patch, parse, table, decoding pass, statistics, checksum.
 void BM_FullHeadlessLoad(benchmark::State& state) {
     const ts::ErrorCodeTexts codes = ts::ErrorCodeTexts::load(ts::FindDataFile("errorcodes.txt"));
@@ -220,6 +241,7 @@ BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PugixmlParseWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodingPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChecksumTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Crc16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullHeadlessLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XmllintStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
