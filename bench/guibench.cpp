@@ -3,16 +3,24 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "datafiles.h"
 #include "errorcodetexts.h"
 #include "logloader.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
+#include "mainwindow.h"
+#include "settingsstore.h"
+#include "userdialogs.h"
 
 namespace {
 
@@ -24,14 +32,16 @@ struct Fixture {
     std::unique_ptr<ts::LogTableView> view;
 };
 
+std::string benchLog() {
+    const char* env = std::getenv("TS_BENCH_LOG");
+    return env ? env
+               : (std::filesystem::temp_directory_path() / "trackscope2-bench-100k.gpx").string();
+}
+
 Fixture& fixture() {
     static Fixture f = [] {
         Fixture x;
-        const char* env = std::getenv("TS_BENCH_LOG");
-        const std::string path =
-            env ? env
-                : (std::filesystem::temp_directory_path() / "trackscope2-bench-100k.gpx").string();
-        x.log = ts::loadLog(path);
+        x.log = ts::loadLog(benchLog());
         x.codes = ts::ErrorCodeTexts::load(ts::FindDataFile("errorcodes.txt"));
         x.model = std::make_unique<ts::LogTableModel>();
         x.model->setDecodeContext(&x.codes, &x.lines);
@@ -75,8 +85,69 @@ void BM_TableScrollEndAndBack(benchmark::State& state) {
     }
 }
 
+// Dialogs that answer at once; an error box ends the benchmark with its text.
+class QuietDialogs : public ts::UserDialogs {
+  public:
+    void critical(QWidget*, const QString&, const QString& text) override { errors << text; }
+    void message(QWidget*, const QString& text) override { errors << text; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&) override { return {}; }
+    std::optional<QString> askText(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void about(QWidget*, const QString&, const QString&) override {}
+    QStringList errors;
+};
+
+// The whole road of "Open GPX ..." in the main window, the checksum test switched on: from
+// LoadGpxFile to the first paint of the loaded table (the iteration time), and on to the end
+// of the load with the default charts up (the counter until_charts_s).
+void BM_OpenToPaintedTable(benchmark::State& state) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("windir");
+    QFile(dir.filePath("windir/trackscope2-checksum.on")).open(QIODevice::WriteOnly);
+    qputenv("windir", dir.filePath("windir").toLocal8Bit());
+    ts::MainWindowSetup setup;
+    setup.settings = std::make_unique<ts::SettingsStore>(dir.filePath("settings.ini"));
+    auto dialogs = std::make_unique<QuietDialogs>();
+    QuietDialogs* answers = dialogs.get();
+    setup.dialogs = std::move(dialogs);
+    ts::MainWindow window(std::move(setup));
+    bool started = false, finished = false;
+    QObject::connect(&window, &ts::MainWindow::startupFinished, [&] { started = true; });
+    QObject::connect(&window, &ts::MainWindow::loadFinished, [&](bool) { finished = true; });
+    window.resize(1600, 900);
+    window.show();
+    using Clock = std::chrono::steady_clock;
+    const auto waitFor = [](const std::function<bool()>& done) {
+        while (!done()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    waitFor([&] { return started; });
+    const QString path = QString::fromStdString(benchLog());
+    double untilCharts = 0;
+    for (auto _ : state) {
+        finished = false;
+        const auto start = Clock::now();
+        window.LoadGpxFile(path);
+        waitFor([&] { return finished || window.tableModel()->rowCount() > 1; });
+        if (!answers->errors.isEmpty())
+            return state.SkipWithError(answers->errors.join(" / ").toStdString().c_str());
+        window.tableView()->viewport()->repaint();
+        const auto painted = Clock::now();
+        waitFor([&] { return finished; });
+        state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
+        untilCharts += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["until_charts_s"] = untilCharts / static_cast<double>(state.iterations());
+    qunsetenv("windir");
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenToPaintedTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_TableFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableScrollEndAndBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
