@@ -1,7 +1,5 @@
 #include "checksumtest.h"
 
-#include "textencoding.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "crc16.h"
 #include "numbers.h"
+#include "textencoding.h"
 #include "textutil.h"
 
 namespace ts {
@@ -110,7 +109,9 @@ class ChecksumRun {
 
     void setUtf8(bool on) { utf8_ = on; }
 
-    void line(std::string_view text) {
+    // `crlf`: the line ended with CR LF in the data, so its bytes and that end lie together
+    // in memory, exactly what the chain takes in.
+    void line(std::string_view text, bool crlf) {
         const unsigned marks = FindMarks(text);
         if (marks & kTrkpt) {
             inPoint_ = true;
@@ -119,13 +120,15 @@ class ChecksumRun {
         if (marks & kDesc) inDesc_ = true;
         if (marks & kMetadataEnd) {
             inDesc_ = false;
+            flushPoint();
             point_ = total_;
         }
         if (marks & kComment) inPoint_ = false;
         if (inDesc_) total_ = feed(total_, text);
-        if (inPoint_) point_ = feed(point_, text);
+        if (inPoint_) feedPoint(text, crlf);
         if (marks & kTrkptEnd) {
             inPoint_ = false;
+            flushPoint();
             total_ = static_cast<uint16_t>(total_ + point_);
         }
         if (marks & kTrkEnd) afterTrack_ = true;
@@ -136,8 +139,16 @@ class ChecksumRun {
         }
     }
 
+    // The lines fed so far may lie in memory that is about to change.
+    void flushPoint() {
+        if (!spanBegin_) return;
+        point_ = Crc16Text(point_, {spanBegin_, static_cast<size_t>(spanEnd_ - spanBegin_)});
+        spanBegin_ = spanEnd_ = nullptr;
+    }
+
     // False when the last comment holds no integer.
-    bool finish(ChecksumVerdict& verdict) const {
+    bool finish(ChecksumVerdict& verdict) {
+        flushPoint();
         if (!commentSeen_) return true;
         const auto stored = ReadInteger(stored_);
         if (!stored) return false;
@@ -162,6 +173,21 @@ class ChecksumRun {
         return Crc16Step(Crc16Step(crc, '\r'), '\n');
     }
 
+    // Lines that follow each other in memory, each with its CR LF, are one run of bytes for
+    // the CRC: it then works on whole points instead of short lines.
+    void feedPoint(std::string_view text, bool crlf) {
+        if (utf8_ || !crlf) {
+            flushPoint();
+            point_ = feed(point_, text);
+            return;
+        }
+        if (text.data() != spanEnd_) {
+            flushPoint();
+            spanBegin_ = text.data();
+        }
+        spanEnd_ = text.data() + text.size() + 2;
+    }
+
     static void RemoveAll(std::string_view text, std::string_view what, std::string& out) {
         out.clear();
         size_t pos = 0;
@@ -179,13 +205,17 @@ class ChecksumRun {
 
     void comparePoint() {
         const auto stored = ReadInteger(stored_);
-        if (!stored || *stored == point_) return;
+        if (!stored) return;
+        flushPoint();
+        if (*stored == point_) return;
         failed_.push_back(points_);
         point_ = static_cast<uint16_t>(*stored);
     }
 
     uint16_t total_;
     uint16_t point_;
+    const char* spanBegin_ = nullptr;  // point lines not yet fed, with their line ends
+    const char* spanEnd_ = nullptr;
     int points_ = 0;
     bool utf8_ = false;
     bool inPoint_ = false;
@@ -214,81 +244,149 @@ size_t SplitLines(const char* data, size_t n, bool eof, ChecksumRun& run) {
         const auto end = static_cast<size_t>(std::min(lf, cr));
         if (end == n) {
             if (!eof) break;
-            run.line({data + pos, n - pos});
+            run.line({data + pos, n - pos}, false);
             pos = n;
             break;
         }
         if (data[end] == '\r' && end + 1 == n && !eof) break;
-        run.line({data + pos, end - pos});
-        pos = end + 1;
-        if (data[end] == '\r' && pos < n && data[pos] == '\n') ++pos;
+        const bool crlf = data[end] == '\r' && end + 1 < n && data[end + 1] == '\n';
+        run.line({data + pos, end - pos}, crlf);
+        pos = end + 1 + (crlf ? 1 : 0);
     }
     return pos;
 }
+
+}  // namespace
+
+// The file's bytes go through here in blocks of any size: the first bytes decide the text
+// form, lines split across blocks wait in `carry`.
+struct ChecksumStream::Impl {
+    enum class Form { Undecided, Bytes, Utf16 };
+
+    explicit Impl(const ChecksumOptions& o) : options(o), run(o.seed) {}
+
+    void decide(bool eof) {
+        if (carry.size() < 3 && !eof) return;
+        const auto byte = [&](size_t i) {
+            return i < carry.size() ? static_cast<unsigned char>(carry[i]) : 0x100;
+        };
+        if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+            run.setUtf8(true);
+            carry.erase(0, 3);
+            form = Form::Bytes;
+        } else if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)) {
+            // Rare enough to convert in one piece at the end.
+            bigEndian = byte(0) == 0xFE;
+            carry.erase(0, 2);
+            form = Form::Utf16;
+        } else {
+            form = Form::Bytes;
+        }
+    }
+
+    void lines(std::string_view data) {
+        if (!carry.empty()) {
+            // Complete the waiting line with the bytes up to the next line end.
+            const char* p = data.data();
+            const char* const end = p + data.size();
+            while (p < end && *p != '\n' && *p != '\r') ++p;
+            size_t take = static_cast<size_t>(p - data.data());
+            if (p < end) take += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+            carry.append(data.data(), take);
+            data.remove_prefix(take);
+            const size_t used = SplitLines(carry.data(), carry.size(), false, run);
+            run.flushPoint();
+            carry.erase(0, used);
+            if (!carry.empty()) {
+                carry.append(data);  // still no line end, or a CR that may precede an LF
+                return;
+            }
+        }
+        const size_t used = SplitLines(data.data(), data.size(), false, run);
+        run.flushPoint();
+        carry.assign(data.substr(used));
+    }
+
+    ChecksumOptions options;
+    ChecksumRun run;
+    Form form = Form::Undecided;
+    bool bigEndian = false;
+    std::string carry;  // undecided first bytes, a line without its end, or UTF-16 text
+};
+
+ChecksumStream::ChecksumStream(const ChecksumOptions& options)
+    : impl_(options.enabled ? std::make_unique<Impl>(options) : nullptr) {}
+
+ChecksumStream::~ChecksumStream() = default;
+ChecksumStream::ChecksumStream(ChecksumStream&&) noexcept = default;
+ChecksumStream& ChecksumStream::operator=(ChecksumStream&&) noexcept = default;
+
+void ChecksumStream::feed(std::string_view bytes) {
+    if (!impl_ || bytes.empty()) return;
+    Impl& s = *impl_;
+    if (s.form == Impl::Form::Undecided) {
+        s.carry.append(bytes);
+        s.decide(false);
+        if (s.form != Impl::Form::Bytes) return;
+        std::string first;
+        first.swap(s.carry);
+        s.lines(first);
+        return;
+    }
+    if (s.form == Impl::Form::Utf16)
+        s.carry.append(bytes);
+    else
+        s.lines(bytes);
+}
+
+ChecksumResult ChecksumStream::finish(bool readFailed) {
+    ChecksumResult result;
+    if (!impl_) return result;
+    Impl& s = *impl_;
+    result.ran = true;
+    if (!readFailed) {
+        if (s.form == Impl::Form::Undecided) s.decide(true);
+        if (s.form == Impl::Form::Utf16) {
+            const std::string text = Utf16ToUtf8(s.carry, s.bigEndian, LoneSurrogates::Keep);
+            s.run.setUtf8(true);
+            SplitLines(text.data(), text.size(), true, s.run);
+        } else {
+            SplitLines(s.carry.data(), s.carry.size(), true, s.run);
+        }
+        s.carry.clear();
+    }
+    const bool ok = !readFailed && s.run.finish(result.verdict);
+    if (!ok) {
+        result.verdict = ChecksumVerdict::None;
+        result.error = kChecksumErrorText;
+    }
+    result.failedRows = s.run.failedRows();
+    result.total = s.run.total();
+    result.allLine = "All: " + IntToText(result.total);
+    return result;
+}
+
+namespace {
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// False when the file cannot be opened or read.
-bool ReadLines(const std::string& path, ChecksumRun& run) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
-    std::vector<char> buf(size_t{1} << 20);
-    size_t have = 0;
-    bool first = true;
-    for (;;) {
-        have += std::fread(buf.data() + have, 1, buf.size() - have, file.get());
-        if (std::ferror(file.get())) return false;
-        const bool eof = std::feof(file.get()) != 0;
-        size_t start = 0;
-        if (first) {
-            first = false;
-            const auto byte = [&](size_t i) {
-                return i < have ? static_cast<unsigned char>(buf[i]) : 0x100;
-            };
-            if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
-                run.setUtf8(true);
-                start = 3;
-            } else if ((byte(0) == 0xFF && byte(1) == 0xFE) ||
-                       (byte(0) == 0xFE && byte(1) == 0xFF)) {
-                // Rare enough to convert in one piece.
-                std::string raw(buf.data() + 2, have - 2);
-                char chunk[65536];
-                size_t got;
-                while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-                    raw.append(chunk, got);
-                if (std::ferror(file.get())) return false;
-                const std::string text = Utf16ToUtf8(raw, byte(0) == 0xFE, LoneSurrogates::Keep);
-                run.setUtf8(true);
-                SplitLines(text.data(), text.size(), true, run);
-                return true;
-            }
-        }
-        const size_t used = start + SplitLines(buf.data() + start, have - start, eof, run);
-        if (eof) return true;
-        std::memmove(buf.data(), buf.data() + used, have - used);
-        have -= used;
-        if (have == buf.size()) buf.resize(buf.size() * 2);  // one line longer than the block
-    }
-}
-
 }  // namespace
 
 ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions& options) {
-    ChecksumResult result;
-    if (!options.enabled) return result;
-    result.ran = true;
-    ChecksumRun run(options.seed);
-    const bool ok = ReadLines(path, run) && run.finish(result.verdict);
-    if (!ok) {
-        result.verdict = ChecksumVerdict::None;
-        result.error = kChecksumErrorText;
+    if (!options.enabled) return {};
+    ChecksumStream stream(options);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return stream.finish(true);
+    std::vector<char> buf(size_t{1} << 20);
+    for (;;) {
+        const size_t got = std::fread(buf.data(), 1, buf.size(), file.get());
+        if (std::ferror(file.get())) return stream.finish(true);
+        stream.feed({buf.data(), got});
+        if (got < buf.size()) break;
     }
-    result.failedRows = run.failedRows();
-    result.total = run.total();
-    result.allLine = "All: " + IntToText(result.total);
-    return result;
+    return stream.finish();
 }
 
 }  // namespace ts

@@ -2,7 +2,9 @@
 // The file checksum test: recomputes the running checksums that the logging device
 // writes as comment lines after every track point and after the track.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ts {
@@ -26,5 +28,25 @@ struct ChecksumResult {
 inline constexpr const char* kChecksumErrorText = "Unexpected ERROR in CheckSum Test";
 
 ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions& options);
+
+// The same test over a file's bytes as they arrive, so that a reader of the file can run it
+// on the bytes it reads anyway. Switched off, it does nothing and finish() gives no result.
+class ChecksumStream {
+  public:
+    explicit ChecksumStream(const ChecksumOptions& options);
+    ~ChecksumStream();
+    ChecksumStream(ChecksumStream&&) noexcept;
+    ChecksumStream& operator=(ChecksumStream&&) noexcept;
+
+    bool enabled() const { return impl_ != nullptr; }
+    // The file's next bytes, in blocks of any size.
+    void feed(std::string_view bytes);
+    // After the last bytes; readFailed: the file could not be read to its end.
+    ChecksumResult finish(bool readFailed = false);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace ts

@@ -335,3 +335,31 @@ TEST(ChecksumTest, LinesAcrossReadBlocks) {
         ASSERT_TRUE(r.failedRows.empty()) << "edge at " << edge;
     }
 }
+
+TEST(ChecksumStream, AnyBlockSizeGivesTheFileResult) {
+    // Lines split anywhere between blocks, CR and LF apart, a byte-order mark cut in two.
+    std::ifstream in(Fixture("checksum-damaged.gpx"), std::ios::binary);
+    const std::string damaged{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string lf = damaged, cr = damaged;
+    for (size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.erase(p, 1);
+    for (char& c : cr)
+        if (c == '\n') c = '\r';
+    std::string utf16 = "\xFF\xFE";
+    for (char c : SmallLog().good()) utf16 += std::string{c, '\0'};
+    const std::string texts[] = {damaged, lf, cr, "\xEF\xBB\xBF" + damaged, utf16, "", "\xEF"};
+    for (const std::string& text : texts) {
+        const ChecksumResult whole = CheckText(text);
+        for (size_t block :
+             {size_t(1), size_t(2), size_t(3), size_t(7), size_t(100), size_t(4096)}) {
+            ChecksumStream stream(kOn);
+            for (size_t at = 0; at < text.size(); at += block)
+                stream.feed(std::string_view(text).substr(at, block));
+            const ChecksumResult r = stream.finish();
+            ASSERT_EQ(r.failedRows, whole.failedRows) << block;
+            ASSERT_EQ(r.total, whole.total) << block;
+            ASSERT_EQ(r.verdict, whole.verdict) << block;
+            ASSERT_EQ(r.error, whole.error) << block;
+        }
+    }
+    EXPECT_FALSE(ChecksumStream({false, 0}).finish().ran);
+}
