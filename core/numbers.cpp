@@ -93,7 +93,8 @@ std::optional<double> ReadDecimal(std::string_view t) {
     }
     if (digits == 0) return std::nullopt;
     long long exponent = 0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    const bool hasExponent = i < t.size() && (t[i] == 'e' || t[i] == 'E');
+    if (hasExponent) {
         buf[n++] = 'e';
         ++i;
         bool expNegative = false;
@@ -111,6 +112,26 @@ std::optional<double> ReadDecimal(std::string_view t) {
     }
     if (i != t.size()) return std::nullopt;
 
+    // Up to 15 digits and no exponent: the digits as an integer and one division by a power
+    // of ten, both exact, give the correctly rounded value, as from_chars does.
+    if (digits <= 15 && !hasExponent) {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        int64_t mantissa = 0;
+        int fraction = 0;
+        bool afterPoint = false;
+        for (size_t k = 0; k < n; ++k) {
+            const char c = buf[k];
+            if (c == '.') {
+                afterPoint = true;
+            } else if (isDigit(c)) {
+                mantissa = mantissa * 10 + (c - '0');
+                fraction += afterPoint ? 1 : 0;
+            }
+        }
+        const double value = static_cast<double>(mantissa) / kPow10[fraction];
+        return buf[0] == '-' ? -value : value;
+    }
     const char* first = buf;
     if (*first == '+') ++first;  // from_chars takes no plus sign
     double value = 0;

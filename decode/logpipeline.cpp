@@ -18,17 +18,18 @@ void RunDecodingPass(const LogTable& table, DecodeState& state,
         Rule rule;
     };
     std::vector<FaultColumn> faultColumns;
+    DecodedCell cell;  // one text buffer for the whole pass
     for (int c = 1; c < columns; ++c) {
         const Rule rule = RuleForColumn(table.cell(c, 0));
         if (RuleRecordsFaults(rule))
             faultColumns.push_back({c, rule});
         else
-            ParseValue(rule, table.cell(c, 0), Trim(table.cell(c, 1)), 1, c, state);
+            ParseValueInto(rule, table.cell(c, 0), Trim(table.cell(c, 1)), 1, c, state, cell);
     }
     for (int r = 1; r < rows; ++r) {
         for (const FaultColumn& f : faultColumns)
-            ParseValue(f.rule, table.cell(f.column, 0), Trim(table.cell(f.column, r)), r, f.column,
-                       state);
+            ParseValueInto(f.rule, table.cell(f.column, 0), Trim(table.cell(f.column, r)), r,
+                           f.column, state, cell);
         if (progress && (r & 0x3FFF) == 0) progress(static_cast<double>(r) / rows);
     }
 }

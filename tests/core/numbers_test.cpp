@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <optional>
+#include <random>
 #include <string>
 
 using namespace ts;
@@ -89,4 +93,26 @@ TEST(ReadDecimal, LongDigitStrings) {
     const auto scaled = ReadDecimal(std::string(450, '1') + "e-440");  // back into range
     ASSERT_TRUE(scaled);
     EXPECT_NEAR(*scaled, 1111111111.1111111, 1e-3);
+}
+
+TEST(ReadDecimal, ShortNumbersReadAsFromChars) {
+    // Short numbers take a quicker road; it must give the same double to the last bit.
+    std::mt19937_64 gen(11);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(gen() % 17);
+        const bool negative = gen() % 3 == 0;
+        const int point = gen() % 4 == 0 ? -1 : 1 + static_cast<int>(gen() % digits);
+        std::string text = negative ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            text += static_cast<char>('0' + gen() % 10);
+            if (d + 1 == point) text += ',';
+        }
+        std::string dotted = text;
+        std::replace(dotted.begin(), dotted.end(), ',', '.');
+        double expected = 0;
+        std::from_chars(dotted.data(), dotted.data() + dotted.size(), expected);
+        const auto got = ReadDecimal(text);
+        ASSERT_TRUE(got) << text;
+        ASSERT_EQ(std::bit_cast<uint64_t>(*got), std::bit_cast<uint64_t>(expected)) << text;
+    }
 }
