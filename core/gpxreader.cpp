@@ -66,6 +66,11 @@ void GpxReader::readMetadata(pugi::xml_node root) {
     if (information_.empty()) information_.emplace_back(kNoInformation);
 }
 
+void GpxReader::continueTrack() {
+    headerPass_ = false;
+    numberRows_ = false;
+}
+
 void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
     pugi::xml_attribute lat = trkpt.first_attribute();
     pugi::xml_attribute lon = lat ? lat.next_attribute() : pugi::xml_attribute();
@@ -75,7 +80,7 @@ void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
 
     columnCursor_ = 1;
     table_.addRow();
-    table_.setCell(0, table_.rowCount() - 1, IntToText(pointCounter_));
+    if (numberRows_) table_.setCell(0, table_.rowCount() - 1, IntToText(pointCounter_));
     ++pointCounter_;
     if (table_.rowCount() > 2) {
         if (headerPass_) table_.compact();

@@ -12,6 +12,11 @@
 
 namespace ts {
 
+// How every flight-log text is parsed: entities stay as written, the reader never needs
+// them decoded.
+inline constexpr unsigned kGpxParseOptions =
+    (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_embed_pcdata;
+
 // A track point the reader cannot take; the load stops with this text.
 class GpxFormatError : public std::runtime_error {
   public:
@@ -26,6 +31,9 @@ class GpxReader {
 
     // Metadata: firmware text and information lines. Call once, before the points.
     void readMetadata(pugi::xml_node root);
+    // The points read next follow points that another reader took, the first of which wrote
+    // the header: no header names are written, and column 0 is left for the caller to number.
+    void continueTrack();
     // One "trkpt" element; throws GpxFormatError when it lacks latitude and longitude.
     void readTrackPoint(pugi::xml_node trkpt);
     // One name/value pair of the current point (last row).
@@ -48,6 +56,7 @@ class GpxReader {
     bool latin1_;
     int columnCursor_ = 0;
     bool headerPass_ = true;
+    bool numberRows_ = true;
     int pointCounter_ = 1;
     std::string firmware_;
     std::vector<std::string> information_;

@@ -1,5 +1,8 @@
 #include "logloader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,42 +18,17 @@
 #include "textencoding.h"
 #include "textutil.h"
 #include "trackscanner.h"
+#include "trackstream.h"
 
 namespace ts {
 namespace {
 
-// Entities stay as written; the reader never needs them decoded.
-constexpr unsigned kParseOptions =
-    (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_embed_pcdata;
+constexpr unsigned kParseOptions = kGpxParseOptions;
 
 class LoadFailure : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
-
-// The device declares UTF-8 but writes single-byte text: its fixed declaration has the
-// encoding name at offset 30, which is overwritten so that the text is read byte by byte.
-bool applyEncodingPatch(char* data, size_t size) {
-    if (size < 35 || data[30] != 'U') return false;
-    std::memcpy(data + 30, "ASCII", 5);
-    return true;
-}
-
-bool declaresSingleByte(std::string_view head) {
-    if (!head.starts_with("<?xml")) return false;
-    const size_t end = head.find("?>");
-    const size_t enc = head.substr(0, end).find("encoding");
-    if (enc == std::string_view::npos) return false;
-    size_t q = head.find_first_of("\"'", enc);
-    if (q == std::string_view::npos || q >= end) return false;
-    const size_t q2 = head.find(head[q], q + 1);
-    if (q2 == std::string_view::npos) return false;
-    std::string name(head.substr(q + 1, q2 - q - 1));
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name == "ascii" || name == "us-ascii" || name.starts_with("iso-8859") ||
-           name.starts_with("latin") || name.starts_with("windows-125") ||
-           name.starts_with("cp125");
-}
 
 // UTF-16 files are turned into UTF-8 before parsing so that one parser path serves all.
 std::optional<TextBuffer> fromUtf16(const TextBuffer& in) {
@@ -82,17 +60,27 @@ struct PointFailure {
 
 class Loader {
   public:
-    // `source` gives the document's bytes again, as often as needed.
+    // `source` gives the document's bytes again, as often as needed; `stream` reads them once,
+    // for the stream that is tried first.
     Loader(std::string name, std::function<TextBuffer()> source, const LoadOptions& options,
-           const ProgressFn& progress)
+           const ProgressFn& progress, StreamSource stream = {})
         : name_(std::move(name)),
           source_(std::move(source)),
           options_(options),
-          progress_(progress) {}
+          progress_(progress),
+          stream_(std::move(stream)) {}
 
     LoadResult run() {
         LoadResult result;
+        bool checksumFed = false;
         try {
+            if (stream_.read) {
+                if (auto streamed = StreamLog(stream_, options_, progress_, checksumFed)) {
+                    streamed->status = LoadStatus::Ok;
+                    streamed->checksumFed = checksumFed;
+                    return std::move(*streamed);
+                }
+            }
             TextBuffer buf = prepared();
             const TrackLayout layout =
                 ScanTrackLayout({buf.data(), buf.size()}, options_.chunkBytes);
@@ -111,6 +99,7 @@ class Loader {
         } catch (const std::exception& e) {
             result = failed(name_ + ": " + e.what());
         }
+        result.checksumFed = checksumFed;
         return result;
     }
 
@@ -125,8 +114,8 @@ class Loader {
     TextBuffer prepared() {
         TextBuffer buf = source_();
         if (auto converted = fromUtf16(buf)) buf = std::move(*converted);
-        const bool patched = applyEncodingPatch(buf.data(), buf.size());
-        latin1_ = patched || declaresSingleByte({buf.data(), std::min<size_t>(buf.size(), 200)});
+        const bool patched = ApplyEncodingPatch(buf.data(), buf.size());
+        latin1_ = patched || DeclaresSingleByte({buf.data(), std::min<size_t>(buf.size(), 200)});
         return buf;
     }
 
@@ -221,6 +210,7 @@ class Loader {
     std::function<TextBuffer()> source_;
     LoadOptions options_;
     ProgressFn progress_;
+    StreamSource stream_;
     bool latin1_ = false;
 };
 
@@ -260,7 +250,22 @@ LoadResult loadLog(const std::string& path, const LoadOptions& options,
         if (bad || got != size) throw LoadFailure(path + ": cannot read the whole file");
         return buf;
     };
-    return Loader(path, readAll, options, progress).run();
+    // Not opened: the whole load says why.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    StreamSource stream;
+    if (fd >= 0) {
+        stream.read = [fd](char* dst, size_t n) -> long long {
+            for (;;) {
+                const ssize_t got = ::read(fd, dst, n);
+                if (got >= 0 || errno != EINTR) return got;
+            }
+        };
+        stream.size = static_cast<size_t>(size);
+        stream.checksum = options.checksum;
+    }
+    LoadResult loaded = Loader(path, readAll, options, progress, std::move(stream)).run();
+    if (fd >= 0) ::close(fd);
+    return loaded;
 }
 
 LoadResult loadLogFromText(std::string_view text, const std::string& name,
@@ -270,7 +275,17 @@ LoadResult loadLogFromText(std::string_view text, const std::string& name,
         std::memcpy(buf.data(), text.data(), text.size());
         return buf;
     };
-    return Loader(name, copy, options, progress).run();
+    size_t at = 0;
+    StreamSource stream;
+    stream.read = [text, &at](char* dst, size_t n) -> long long {
+        n = std::min(n, text.size() - at);
+        std::memcpy(dst, text.data() + at, n);
+        at += n;
+        return static_cast<long long>(n);
+    };
+    stream.size = text.size();
+    stream.checksum = options.checksum;
+    return Loader(name, copy, options, progress, std::move(stream)).run();
 }
 
 }  // namespace ts

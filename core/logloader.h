@@ -10,9 +10,13 @@
 
 namespace ts {
 
+class ChecksumStream;
+
 struct LoadOptions {
-    size_t chunkBytes = 4u << 20;           // track text parsed per piece
+    size_t chunkBytes = 1u << 20;           // track text parsed per piece
     size_t maxFileBytes = 0x7FFFFFFFu;      // the table addresses texts with 31 bits
+    // Fed with the file's bytes as the load reads them; see LoadResult::checksumFed.
+    ChecksumStream* checksum = nullptr;
 };
 
 // Reports bytes parsed of total; called from the loading thread.
@@ -27,6 +31,7 @@ struct LoadResult {
     std::string firmware;
     std::vector<std::string> information;
     int pieces = 0;  // track pieces parsed separately; 0: the document was parsed whole
+    bool checksumFed = false;  // every byte of the file went through options.checksum once
 };
 
 inline constexpr const char* kNotFoundText = "GPX-File not found !";

@@ -130,6 +130,18 @@ void LogTable::adoptBuffer(TextBuffer buffer) {
     buffer_ = std::move(buffer);
 }
 
+void LogTable::appendRows(LogTable& from) {
+    const int first = rows_;
+    setRowCount(rows_ + from.rowCount() - 1);
+    const int columns = std::min(columns_, from.columnCount());
+    for (int r = 1; r < from.rowCount(); ++r) {
+        const int row = first + r - 1;
+        setCell(0, row, std::to_string(row));
+        for (int c = 1; c < columns; ++c) setCell(c, row, from.cell(c, r));
+    }
+    from.reset();
+}
+
 int LogTable::columnWidth(int column) const {
     if (column < 0 || column >= columns_) return kDefaultWidth;
     return widths_[column];

@@ -56,6 +56,10 @@ class LogTable {
     int columnWidth(int column) const;
     void setColumnWidth(int column, int pixels);
 
+    // Moves rows 1.. of `from` after the last row and numbers them in column 0 with their
+    // new row numbers; `from` is left empty.
+    void appendRows(LogTable& from);
+
     // Column whose row-0 text equals name, searched in [from, to] (to < 0: last column).
     int findColumn(std::string_view name, int from = 0, int to = -1, Match match = Match::First,
                    Case cs = Case::Sensitive) const;

@@ -1,6 +1,34 @@
 #include "textencoding.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace ts {
+
+// The device declares UTF-8 but writes single-byte text: its fixed declaration has the
+// encoding name at offset 30, which is overwritten so that the text is read byte by byte.
+bool ApplyEncodingPatch(char* data, size_t size) {
+    if (size < 35 || data[30] != 'U') return false;
+    std::memcpy(data + 30, "ASCII", 5);
+    return true;
+}
+
+bool DeclaresSingleByte(std::string_view head) {
+    if (!head.starts_with("<?xml")) return false;
+    const size_t end = head.find("?>");
+    const size_t enc = head.substr(0, end).find("encoding");
+    if (enc == std::string_view::npos) return false;
+    size_t q = head.find_first_of("\"'", enc);
+    if (q == std::string_view::npos || q >= end) return false;
+    const size_t q2 = head.find(head[q], q + 1);
+    if (q2 == std::string_view::npos) return false;
+    std::string name(head.substr(q + 1, q2 - q - 1));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "ascii" || name == "us-ascii" || name.starts_with("iso-8859") ||
+           name.starts_with("latin") || name.starts_with("windows-125") ||
+           name.starts_with("cp125");
+}
+
 
 void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {

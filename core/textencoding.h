@@ -6,6 +6,12 @@
 
 namespace ts {
 
+// The device declares UTF-8 but writes single-byte text: its fixed declaration has the
+// encoding name at offset 30, which is overwritten with "ASCII". True when it was.
+bool ApplyEncodingPatch(char* data, size_t size);
+// The XML declaration at the start of `head` names a single-byte encoding.
+bool DeclaresSingleByte(std::string_view head);
+
 void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // Each byte is the Latin-1 character of the same value.

@@ -1,5 +1,6 @@
 #include "trackscanner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -10,8 +11,22 @@ bool isNameEnd(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '/';
 }
 
+// "<" + mark (+ next) anywhere in the text; memchr on the rare mark keeps this fast.
+bool hasMarkupStart(std::string_view d, char mark, char next = 0) {
+    const char* p = d.data();
+    const char* const stop = d.data() + d.size();
+    while (p < stop) {
+        p = static_cast<const char*>(std::memchr(p, mark, static_cast<size_t>(stop - p)));
+        if (!p) return false;
+        if (p > d.data() && p[-1] == '<' && (!next || (p + 1 < stop && p[1] == next))) return true;
+        ++p;
+    }
+    return false;
+}
+
 class Scanner {
   public:
+    // chunkBytes 0: stop at the segment's start tag.
     Scanner(std::string_view doc, size_t chunkBytes) : d_(doc), chunk_(chunkBytes) {}
 
     TrackLayout run() {
@@ -78,6 +93,7 @@ class Scanner {
                     if (selfClosing) return {};
                 } else if (depth == 3 && trkDepth_ && name == "trkseg") {
                     if (selfClosing) return {};
+                    if (chunk_ == 0) return segmentStart(tagStart, i);
                     return cutSegment(tagStart, i);
                 }
                 if (!selfClosing) stack_.push_back(name);
@@ -100,18 +116,12 @@ class Scanner {
                  : std::string_view::npos;
     }
 
-    // "<" + mark (+ next) anywhere in [from, to); memchr on the rare mark keeps this fast.
-    bool hasMarkupStart(char mark, size_t from, size_t to, char next = 0) const {
-        const char* p = d_.data() + from;
-        const char* const stop = d_.data() + to;
-        while (p < stop) {
-            p = static_cast<const char*>(std::memchr(p, mark, static_cast<size_t>(stop - p)));
-            if (!p) return false;
-            if (p > d_.data() && p[-1] == '<' && (!next || (p + 1 < stop && p[1] == next)))
-                return true;
-            ++p;
-        }
-        return false;
+    static TrackLayout segmentStart(size_t segmentOffset, size_t contentBegin) {
+        TrackLayout out;
+        out.segmentOffset = segmentOffset;
+        out.contentBegin = contentBegin;
+        out.usable = true;
+        return out;
     }
 
     TrackLayout cutSegment(size_t segmentOffset, size_t contentBegin) {
@@ -121,9 +131,7 @@ class Scanner {
         const size_t contentEnd = d_.substr(contentBegin).rfind("</trkseg");
         if (contentEnd == std::string_view::npos) return {};
         const size_t end = contentBegin + contentEnd;
-        // A piece would accept these where the whole document does not.
-        if (hasMarkupStart('?', contentBegin, end) || hasMarkupStart('!', contentBegin, end, 'D'))
-            return {};
+        if (PieceNeedsWholeParse(d_.substr(contentBegin, end - contentBegin))) return {};
         out.segmentOffset = segmentOffset;
         out.contentBegin = contentBegin;
         out.contentEnd = end;
@@ -151,7 +159,13 @@ class Scanner {
 }  // namespace
 
 TrackLayout ScanTrackLayout(std::string_view doc, size_t chunkBytes) {
-    return Scanner(doc, chunkBytes).run();
+    return Scanner(doc, std::max<size_t>(chunkBytes, 1)).run();
+}
+
+TrackLayout ScanTrackStart(std::string_view head) { return Scanner(head, 0).run(); }
+
+bool PieceNeedsWholeParse(std::string_view piece) {
+    return hasMarkupStart(piece, '?') || hasMarkupStart(piece, '!', 'D');
 }
 
 }  // namespace ts

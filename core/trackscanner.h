@@ -20,4 +20,11 @@ struct TrackLayout {
 
 TrackLayout ScanTrackLayout(std::string_view doc, size_t chunkBytes);
 
+// The same scan over the beginning of a document, up to the start tag of the first segment:
+// usable with segmentOffset and contentBegin set when that tag lies inside `head`.
+TrackLayout ScanTrackStart(std::string_view head);
+
+// A piece of track holding these parses as a fragment where the whole document would not.
+bool PieceNeedsWholeParse(std::string_view piece);
+
 }  // namespace ts

@@ -1,6 +1,5 @@
 #include "logpipeline.h"
 
-#include <future>
 
 #include "textutil.h"
 
@@ -47,19 +46,17 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     auto report = [&](PipelineStage stage, double fraction) {
         if (progress) progress(stage, fraction);
     };
-    // The checksum test reads the file on its own, line by line: let it run beside the load
-    // on the second core. Its result is still taken last, after everything else.
-    std::future<ChecksumResult> checksum;
-    if (options.checksum.enabled)
-        checksum = std::async(std::launch::async, CheckFileChecksum, path, options.checksum);
-    log.load = loadLog(path, options.load, [&](size_t done, size_t total) {
+    // The checksum test runs over the bytes the load reads; only a load that could not read
+    // the file in one stream leaves it to read the file again. Its result is still taken
+    // last, after everything else.
+    ChecksumStream checksum(options.checksum);
+    LoadOptions loadOptions = options.load;
+    loadOptions.checksum = checksum.enabled() ? &checksum : nullptr;
+    log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
         report(PipelineStage::Read,
                total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
     });
-    if (!log.ok()) {
-        if (checksum.valid()) checksum.wait();
-        return log;
-    }
+    if (!log.ok()) return log;
 
     DecodeState state;
     state.errorCodes = options.errorCodes;
@@ -76,7 +73,8 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     log.load.information.push_back(ErrorSummaryLine(log.errorCount));
 
     report(PipelineStage::Checksum, 0);
-    log.checksum = checksum.valid() ? checksum.get() : CheckFileChecksum(path, options.checksum);
+    log.checksum = log.load.checksumFed ? checksum.finish()
+                                        : CheckFileChecksum(path, options.checksum);
     if (log.checksum.ran) log.load.information.push_back(log.checksum.allLine);
     report(PipelineStage::Checksum, 1);
     return log;

@@ -1,0 +1,340 @@
+#include "trackstream.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <pugixml.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "checksumtest.h"
+#include "gpxreader.h"
+#include "textencoding.h"
+#include "trackscanner.h"
+
+namespace ts {
+namespace {
+
+constexpr size_t kHeadBytes = 64u << 10;     // read before looking for the track
+constexpr size_t kMaxHeadBytes = 16u << 20;  // a longer head is left to the whole load
+constexpr size_t kSlackBytes = 64u << 10;
+constexpr std::string_view kPointEnd = "</trkpt>";
+constexpr std::string_view kSegmentEnd = "</trkseg";
+
+// Thrown inside the stream when the document has to be loaded whole.
+struct GiveUp {};
+
+// One piece of track text, and the rows it became.
+struct Piece {
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    size_t target = 0;  // bytes to read into text before it is cut
+    LogTable rows;
+    bool failed = false;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+// Parses one piece into rows through the reader; false when the piece has to be left to the
+// whole load.
+bool readPiece(char* text, size_t size, GpxReader& reader) {
+    const std::string_view view(text, size);
+    if (std::memchr(text, 0, size) || PieceNeedsWholeParse(view)) return false;
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(text, size, kGpxParseOptions | pugi::parse_fragment,
+                                 pugi::encoding_utf8))
+        return false;
+    try {
+        for (pugi::xml_node p = doc.child("trkpt"); p; p = p.next_sibling("trkpt"))
+            reader.readTrackPoint(p);
+    } catch (const GpxFormatError&) {
+        return false;  // the whole load reports it, with its place in the file
+    }
+    return true;
+}
+
+// Workers that parse pieces; the stream waits for each piece in file order.
+class PieceWorkers {
+  public:
+    using Work = std::function<void(Piece&)>;
+
+    PieceWorkers(unsigned threads, Work work) : work_(std::move(work)) {
+        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
+    }
+    ~PieceWorkers() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    void submit(Piece* piece) {
+        {
+            std::lock_guard lock(m_);
+            todo_.push_back(piece);
+        }
+        wake_.notify_one();
+    }
+
+    void wait(Piece& piece) {
+        std::unique_lock lock(m_);
+        done_.wait(lock, [&] { return piece.done; });
+    }
+
+  private:
+    void loop() {
+        for (;;) {
+            Piece* piece = nullptr;
+            {
+                std::unique_lock lock(m_);
+                wake_.wait(lock, [&] { return stop_ || !todo_.empty(); });
+                if (stop_) return;
+                piece = todo_.front();
+                todo_.pop_front();
+            }
+            try {
+                work_(*piece);
+            } catch (...) {
+                piece->error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(m_);
+                piece->done = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    Work work_;
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::deque<Piece*> todo_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+class Stream {
+  public:
+    Stream(const StreamSource& source, const LoadOptions& options, const ProgressFn& progress)
+        : source_(source),
+          progress_(progress),
+          pieceBytes_(std::max<size_t>(options.chunkBytes, 1)) {}
+
+    std::optional<LoadResult> run(bool& checksumFed) {
+        std::optional<LoadResult> result;
+        try {
+            result.emplace();
+            load(*result);
+        } catch (const GiveUp&) {
+            result.reset();
+        }
+        stopWorkers();
+        if (!result) drain();
+        checksumFed = !readFailed_;
+        return result;
+    }
+
+    ~Stream() { stopWorkers(); }
+
+  private:
+    size_t remaining() const { return source_.size - done_; }
+
+    // Reads n bytes into dst, fewer only at the document's end; every byte goes to the
+    // checksum. Reads no further than the size the document had when the load began.
+    size_t readInto(char* dst, size_t n) {
+        const size_t want = std::min(n, remaining());
+        size_t got = 0;
+        while (got < want) {
+            const long long r = source_.read(dst + got, want - got);
+            if (r <= 0) {
+                // Unreadable, or shorter than it was: the whole load says which.
+                readFailed_ = eof_ = true;
+                throw GiveUp{};
+            }
+            got += static_cast<size_t>(r);
+        }
+        if (source_.checksum) source_.checksum->feed({dst, got});
+        done_ += got;
+        eof_ = remaining() == 0;
+        if (progress_) progress_(done_, source_.size);
+        return got;
+    }
+
+    // The rest of the document for the checksum, after the stream gave up.
+    void drain() {
+        if (readFailed_ || !source_.checksum) return;
+        std::vector<char> buf(std::min<size_t>(remaining(), 1u << 20));
+        try {
+            while (!eof_) readInto(buf.data(), buf.size());
+        } catch (const GiveUp&) {
+        }
+    }
+
+    void stopWorkers() {
+        workers_.reset();
+        queue_.clear();
+    }
+
+    // A piece that starts with `carry` and is to be filled up to a piece's size and a little
+    // more, where the point that ends it is looked for.
+    std::unique_ptr<Piece> newPiece(std::string_view carry) {
+        auto p = std::make_unique<Piece>();
+        const size_t fill = pieceBytes_ + std::min(pieceBytes_, kSlackBytes);
+        resize(*p, std::max(carry.size(), std::min(fill, carry.size() + remaining())));
+        std::memcpy(p->text.get(), carry.data(), carry.size());
+        p->size = carry.size();
+        return p;
+    }
+
+    static void resize(Piece& p, size_t target) {
+        auto text = std::make_unique<char[]>(std::max<size_t>(target, 1));
+        if (p.size) std::memcpy(text.get(), p.text.get(), p.size);
+        p.text = std::move(text);
+        p.target = target;
+    }
+
+    // Rows of the piece at the front, in file order, once its worker is done with it.
+    void assembleFront(LoadResult& result) {
+        Piece& p = *queue_.front();
+        workers_->wait(p);
+        if (p.error) std::rethrow_exception(p.error);
+        if (p.failed || p.rows.columnCount() != columns_) throw GiveUp{};
+        result.table.appendRows(p.rows);
+        queue_.pop_front();
+        ++result.pieces;
+    }
+
+    void dispatch(std::unique_ptr<Piece> p, GpxReader& reader, LoadResult& result) {
+        if (result.table.rowCount() < 2 && queue_.empty()) {
+            // Until the first point is in, pieces are read here: it writes the header.
+            if (!readPiece(p->text.get(), p->size, reader)) throw GiveUp{};
+            ++result.pieces;
+            return;
+        }
+        if (!workers_) {
+            // Later points fill these columns; a point that needs more ends the stream, as
+            // the pieces after it were read with fewer.
+            columns_ = result.table.columnCount();
+            workers_ = std::make_unique<PieceWorkers>(threads_,
+                                                      [this](Piece& piece) { work(piece); });
+        }
+        while (queue_.size() > threads_) assembleFront(result);
+        queue_.push_back(std::move(p));
+        workers_->submit(queue_.back().get());
+    }
+
+    void load(LoadResult& result) {
+        // The head, up to the start tag of the first segment.
+        std::string head(std::min(kHeadBytes, remaining()), '\0');
+        head.resize(readInto(head.data(), head.size()));
+        TrackLayout layout;
+        for (;;) {
+            if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) throw GiveUp{};
+            layout = ScanTrackStart(head);
+            if (layout.usable) break;
+            if (eof_ || head.size() >= kMaxHeadBytes) throw GiveUp{};
+            const size_t had = head.size();
+            head.resize(had + std::min(had, remaining()));
+            head.resize(had + readInto(head.data() + had, head.size() - had));
+        }
+        const bool patched = ApplyEncodingPatch(head.data(), head.size());
+        latin1_ = patched || DeclaresSingleByte(std::string_view(head).substr(0, 200));
+        if (std::memchr(head.data(), 0, layout.contentBegin)) throw GiveUp{};
+
+        GpxReader reader(result.table, latin1_);
+        std::unique_ptr<Piece> piece = newPiece(std::string_view(head).substr(layout.contentBegin));
+        head.resize(layout.contentBegin);
+        head.shrink_to_fit();
+        std::string tail;
+        for (;;) {
+            if (!eof_ && piece->size < piece->target) {
+                piece->size +=
+                    readInto(piece->text.get() + piece->size, piece->target - piece->size);
+                continue;
+            }
+            std::string_view text(piece->text.get(), piece->size);
+            size_t limit = text.size();
+            if (eof_) {
+                limit = text.rfind(kSegmentEnd);
+                if (limit == std::string_view::npos) throw GiveUp{};  // perhaps cut short
+            }
+            // Cut after the first "</trkpt>" beyond a piece's size, as often as the text allows.
+            for (;;) {
+                const size_t hit = pieceBytes_ < limit ? text.find(kPointEnd, pieceBytes_) : limit;
+                if (hit == std::string_view::npos || hit + kPointEnd.size() >= limit) break;
+                const size_t cut = hit + kPointEnd.size();
+                std::unique_ptr<Piece> next = newPiece(text.substr(cut));
+                piece->size = cut;
+                dispatch(std::move(piece), reader, result);
+                piece = std::move(next);
+                text = {piece->text.get(), piece->size};
+                limit -= cut;
+            }
+            if (eof_) {
+                tail.assign(text.substr(limit));
+                piece->size = limit;
+                dispatch(std::move(piece), reader, result);
+                break;
+            }
+            // No point ends beyond a piece's size yet: read on.
+            resize(*piece, piece->size + std::max<size_t>(std::min(pieceBytes_, remaining()), 1));
+        }
+        while (!queue_.empty()) assembleFront(result);
+
+        // The document without the segment's content gives the metadata, and must agree with
+        // the scan on where the segment is.
+        if (std::memchr(tail.data(), 0, tail.size())) throw GiveUp{};
+        std::string skeleton = std::move(head);
+        skeleton += tail;
+        pugi::xml_document doc;
+        if (!doc.load_buffer_inplace(skeleton.data(), skeleton.size(), kGpxParseOptions,
+                                     pugi::encoding_utf8))
+            throw GiveUp{};
+        const pugi::xml_node root = doc.document_element();
+        const pugi::xml_node seg = root.child("trk").child("trkseg");
+        if (!seg || static_cast<size_t>(seg.offset_debug()) != layout.segmentOffset + 1)
+            throw GiveUp{};
+        reader.readMetadata(root);
+        if (result.table.rowCount() > 2) result.table.setFixedRows(1);
+        result.firmware = reader.firmware();
+        result.information = reader.information();
+    }
+
+    // On a worker: the piece's rows in a table of their own, its text let go.
+    void work(Piece& piece) {
+        piece.rows.setColumnCount(columns_);
+        GpxReader reader(piece.rows, latin1_);
+        reader.continueTrack();
+        piece.failed = !readPiece(piece.text.get(), piece.size, reader);
+        piece.text.reset();
+    }
+
+    const StreamSource& source_;
+    const ProgressFn& progress_;
+    const size_t pieceBytes_;
+    // Pieces read ahead wait here for their rows: one on every worker and one more.
+    const unsigned threads_ = std::max(1u, std::thread::hardware_concurrency());
+    size_t done_ = 0;
+    bool eof_ = false;
+    bool readFailed_ = false;
+    bool latin1_ = false;
+    int columns_ = 0;
+    std::deque<std::unique_ptr<Piece>> queue_;  // outlives the workers that fill it
+    std::unique_ptr<PieceWorkers> workers_;
+};
+
+}  // namespace
+
+std::optional<LoadResult> StreamLog(const StreamSource& source, const LoadOptions& options,
+                                    const ProgressFn& progress, bool& checksumFed) {
+    return Stream(source, options, progress).run(checksumFed);
+}
+
+}  // namespace ts
