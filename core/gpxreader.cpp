@@ -83,7 +83,6 @@ void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
     if (numberRows_) table_.setCell(0, table_.rowCount() - 1, IntToText(pointCounter_));
     ++pointCounter_;
     if (table_.rowCount() > 2) {
-        if (headerPass_) table_.compact();
         headerPass_ = false;
         table_.setFixedRows(1);
     }
@@ -110,25 +109,29 @@ void GpxReader::columnStep() {
 
 void GpxReader::writeValue(int column, std::string_view value, bool compass) {
     const int row = table_.rowCount() - 1;
+    const auto separators = [compass](char c) {
+        if (compass && c == ',') c = ';';
+        return c == '.' ? ',' : c;
+    };
+    if (latin1_ && hasHighBytes(value)) {
+        scratch_ = toText(value);
+        std::transform(scratch_.begin(), scratch_.end(), scratch_.begin(), separators);
+        table_.setCell(column, row, scratch_);
+        return;
+    }
     char* const buf = table_.buffer();
-    const bool inBuffer =
-        buf && value.data() >= buf && value.data() + value.size() <= buf + table_.bufferSize();
-    if (inBuffer && !(latin1_ && hasHighBytes(value))) {
+    if (buf && value.data() >= buf && value.data() + value.size() <= buf + table_.bufferSize()) {
         // The reader owns the parsed text: change the separators where it lies.
         char* p = buf + (value.data() - buf);
-        for (size_t i = 0; i < value.size(); ++i) {
-            if (compass && p[i] == ',') p[i] = ';';
-            if (p[i] == '.') p[i] = ',';
-        }
+        std::transform(p, p + value.size(), p, separators);
         table_.setCellInBuffer(column, row, value);
         return;
     }
-    scratch_ = toText(value);
-    for (char& c : scratch_) {
-        if (compass && c == ',') c = ';';
-        if (c == '.') c = ',';
-    }
-    table_.setCell(column, row, scratch_);
+    // The table keeps its own copy, made with the separators changed on the way.
+    if (char* out = table_.setCellSpace(column, row, value.size()))
+        std::transform(value.begin(), value.end(), out, separators);
+    else
+        table_.setCell(column, row, value);
 }
 
 void GpxReader::AddLogValue(std::string_view name, std::string_view value) {

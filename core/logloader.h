@@ -13,8 +13,8 @@ namespace ts {
 class ChecksumStream;
 
 struct LoadOptions {
-    size_t chunkBytes = 1u << 20;           // track text parsed per piece
-    size_t maxFileBytes = 0x7FFFFFFFu;      // the table addresses texts with 31 bits
+    size_t chunkBytes = 1u << 20;       // track text parsed per piece
+    size_t maxFileBytes = 0x7FFFFFFFu;  // the table addresses texts with 31 bits
     // Fed with the file's bytes as the load reads them; see LoadResult::checksumFed.
     ChecksumStream* checksum = nullptr;
 };
@@ -30,7 +30,7 @@ struct LoadResult {
     LogTable table;
     std::string firmware;
     std::vector<std::string> information;
-    int pieces = 0;  // track pieces parsed separately; 0: the document was parsed whole
+    int pieces = 0;            // track pieces parsed separately; 0: the document was parsed whole
     bool checksumFed = false;  // every byte of the file went through options.checksum once
 };
 

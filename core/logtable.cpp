@@ -1,48 +1,178 @@
 #include "logtable.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
 namespace ts {
 
+namespace {
+// Chunks start small and double up to this, so a small table stays small; tables of one load
+// each leave at most one chunk's rest unused.
+constexpr size_t kPoolChunkCells = 16384;
+constexpr size_t kFirstPoolChunkCells = 1024;
+constexpr uint32_t kFirstRowCells = 16;
+// Store blocks: a small first one, then large ones that can take huge pages.
+constexpr size_t kFirstBlockBytes = 256u << 10;
+constexpr size_t kBlockBytes = 8u << 20;
+}  // namespace
+
+// ---- store --------------------------------------------------------------------------------
+
+class LogTable::Store {
+  public:
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store() {
+        for (const Block& b : blocks_) munmap(b.data, b.size);
+    }
+
+    // Any thread: `bytes` of fresh memory, 16-byte aligned.
+    char* carve(size_t bytes) {
+        bytes = (bytes + 15) & ~size_t{15};
+        std::lock_guard lock(m_);
+        if (bytes > kBlockBytes / 4) return map(bytes);  // the current block keeps its rest
+        if (room_ < bytes) {
+            cur_ = map(blocks_.empty() ? kFirstBlockBytes : kBlockBytes);
+            room_ = blocks_.back().size;
+        }
+        char* p = cur_;
+        cur_ += bytes;
+        room_ -= bytes;
+        return p;
+    }
+
+    // Any thread: the first of `count` consecutive page numbers of the arenas.
+    uint32_t pages(uint32_t count) { return nextPage_.fetch_add(count); }
+
+  private:
+    struct Block {
+        char* data;
+        size_t size;
+    };
+
+    char* map(size_t size) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        if (size >= kBlockBytes) madvise(p, size, MADV_HUGEPAGE);
+        blocks_.push_back({static_cast<char*>(p), size});
+        return static_cast<char*>(p);
+    }
+
+    std::mutex m_;
+    std::vector<Block> blocks_;
+    char* cur_ = nullptr;
+    size_t room_ = 0;
+    std::atomic<uint32_t> nextPage_{0};
+};
+
+// ---- cell pool ----------------------------------------------------------------------------
+
+LogTable::Cell* LogTable::CellPool::allocate(Store& store, size_t count) {
+    if (!chunk_ || size_ - used_ < count) {
+        const size_t next = !chunk_ ? kFirstPoolChunkCells : std::min(size_ * 2, kPoolChunkCells);
+        size_ = std::max(next, count);
+        chunk_ = reinterpret_cast<Cell*>(store.carve(size_ * sizeof(Cell)));
+        used_ = 0;
+    }
+    Cell* p = chunk_ + used_;
+    used_ += count;
+    return p;
+}
+
+bool LogTable::CellPool::extend(const Row& row, size_t capacity) {
+    if (!chunk_ || row.cells + row.capacity != chunk_ + used_) return false;
+    const size_t begin = static_cast<size_t>(row.cells - chunk_);
+    if (begin + capacity > size_) return false;
+    used_ = begin + capacity;
+    return true;
+}
+
+void LogTable::CellPool::trim(Row& row) {
+    if (!chunk_ || row.cells + row.capacity != chunk_ + used_) return;
+    used_ -= row.capacity - row.length;
+    row.capacity = row.length;
+}
+
+void LogTable::CellPool::clear() {
+    chunk_ = nullptr;
+    used_ = size_ = 0;
+}
+
+// ---- text arena ---------------------------------------------------------------------------
+
+char* LogTable::TextArena::add(Store& store, size_t size, uint32_t& address) {
+    if (room_ < size) {
+        const size_t pages = std::max<size_t>((size + kPageBytes - 1) >> kPageShift, 1);
+        const uint32_t first = store.pages(static_cast<uint32_t>(pages));
+        if ((uint64_t{first} + pages) << kPageShift > uint64_t{kMaxOffset} + 1)
+            throw std::length_error("log table text exceeds 2 GB");
+        char* block = store.carve(pages * kPageBytes);
+        if (pages_.size() < first + pages) pages_.resize(first + pages, nullptr);
+        for (size_t i = 0; i < pages; ++i) pages_[first + i] = block + i * kPageBytes;
+        free_ = block;
+        freeAddress_ = first << kPageShift;
+        room_ = pages * kPageBytes;
+    }
+    char* p = free_;
+    address = freeAddress_;
+    free_ += size;
+    freeAddress_ += static_cast<uint32_t>(size);
+    room_ -= size;
+    return p;
+}
+
+void LogTable::TextArena::adopt(TextArena& other) {
+    if (pages_.size() < other.pages_.size()) pages_.resize(other.pages_.size(), nullptr);
+    for (size_t i = 0; i < other.pages_.size(); ++i)
+        if (other.pages_[i]) pages_[i] = other.pages_[i];
+    other.clear();
+}
+
+void LogTable::TextArena::clear() {
+    pages_.clear();
+    pages_.shrink_to_fit();
+    free_ = nullptr;
+    freeAddress_ = 0;
+    room_ = 0;
+}
+
+// ---- table --------------------------------------------------------------------------------
+
 LogTable::LogTable() { reset(); }
 
+LogTable::Store& LogTable::store() {
+    // A table moved from has none until it is written again.
+    if (!store_) store_ = std::make_shared<Store>();
+    return *store_;
+}
+
 void LogTable::reset() {
-    blocks_.clear();
-    blocks_.shrink_to_fit();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    store_ = std::make_shared<Store>();
+    pool_.clear();
     arena_.clear();
-    arena_.shrink_to_fit();
     buffer_ = TextBuffer();
-    rows_ = 0;
+    topRow_ = -1;
     columns_ = 0;
-    stride_ = 0;
     fixedRows_ = 0;
     widths_.clear();
     setColumnCount(kMinColumns);
     setRowCount(1);
 }
 
-void LogTable::restride(int stride) {
-    for (auto& block : blocks_) {
-        auto moved = std::make_unique<Cell[]>(static_cast<size_t>(kBlockRows) * stride);
-        const int keep = std::min(stride, stride_);
-        for (int r = 0; r < kBlockRows; ++r)
-            std::copy_n(block.get() + static_cast<size_t>(r) * stride_, keep,
-                        moved.get() + static_cast<size_t>(r) * stride);
-        block = std::move(moved);
-    }
-    stride_ = stride;
-}
-
 void LogTable::setColumnCount(int columns) {
     columns = std::max(columns, 1);
-    // Geometric growth keeps widening linear; compact() trims the room once the header is done.
-    if (columns > stride_) restride(std::max(columns, stride_ * 2));
     if (columns < columns_) {
-        for (int r = 0; r < rows_; ++r)
-            std::fill_n(cellPtr(columns, r), columns_ - columns, Cell{});
+        for (Row& r : rows_) r.length = std::min(r.length, static_cast<uint32_t>(columns));
     }
     widths_.resize(static_cast<size_t>(columns));
     for (int c = columns_; c < columns; ++c)
@@ -50,77 +180,90 @@ void LogTable::setColumnCount(int columns) {
     columns_ = columns;
 }
 
-void LogTable::compact() {
-    if (stride_ > columns_) restride(columns_);
-}
-
 void LogTable::setRowCount(int rows) {
     rows = std::max(rows, 1);
-    const size_t blocks = (static_cast<size_t>(rows) + kBlockRows - 1) >> kBlockShift;
-    if (rows < rows_) {
-        // Cells past the new end must read empty when the table grows again.
-        for (int r = rows; r < rows_ && (static_cast<size_t>(r) >> kBlockShift) < blocks; ++r)
-            std::fill_n(cellPtr(0, r), stride_, Cell{});
-        rows_ = rows;  // cellPtr checks against rows_
-        blocks_.resize(blocks);
-        return;
+    if (topRow_ >= rows) topRow_ = -1;
+    rows_.resize(static_cast<size_t>(rows));
+}
+
+LogTable::Cell* LogTable::slot(int column, int row) {
+    Row& r = rows_[static_cast<size_t>(row)];
+    const auto need = static_cast<uint32_t>(column) + 1;
+    if (need > r.capacity) {
+        // Rows are mostly as long as the one before; the pool takes back what is not used.
+        uint32_t capacity = std::max({need, r.capacity * 2, kFirstRowCells});
+        if (r.capacity == 0 && row > 1) capacity = std::max(capacity, rows_[row - 1].length);
+        capacity = std::min(capacity, static_cast<uint32_t>(columns_));
+        if (row != topRow_ || !pool_.extend(r, capacity)) {
+            if (topRow_ >= 0 && topRow_ != row) pool_.trim(rows_[static_cast<size_t>(topRow_)]);
+            Cell* moved = pool_.allocate(store(), capacity);
+            std::copy_n(r.cells, r.length, moved);
+            r.cells = moved;
+            topRow_ = row;
+        }
+        r.capacity = capacity;
     }
-    while (blocks_.size() < blocks)
-        blocks_.push_back(std::make_unique<Cell[]>(static_cast<size_t>(kBlockRows) * stride_));
-    rows_ = rows;
-}
-
-const LogTable::Cell* LogTable::cellPtr(int column, int row) const {
-    return blocks_[static_cast<size_t>(row) >> kBlockShift].get() +
-           static_cast<size_t>(row & (kBlockRows - 1)) * stride_ + column;
-}
-
-LogTable::Cell* LogTable::cellPtr(int column, int row) {
-    return const_cast<Cell*>(std::as_const(*this).cellPtr(column, row));
+    if (need > r.length) {
+        std::fill(r.cells + r.length, r.cells + need, Cell{});
+        r.length = need;
+    }
+    return r.cells + column;
 }
 
 std::string_view LogTable::cell(int column, int row) const {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return {};
-    const Cell& c = *cellPtr(column, row);
+    if (column < 0 || row < 0 || column >= columns_ || row >= rowCount()) return {};
+    const Row& r = rows_[static_cast<size_t>(row)];
+    if (static_cast<uint32_t>(column) >= r.length) return {};
+    const Cell& c = r.cells[column];
     if (c.length == 0) return {};
     if (!(c.length & kArenaBit)) return {buffer_.data() + c.offset, c.length};
     const uint16_t len = c.length & ~kArenaBit;
-    if (len != kLongText) return {arena_.data() + c.offset, len};
+    const char* text = arena_.at(c.offset);
+    if (len != kLongText) return {text, len};
     uint32_t longLen;
-    std::memcpy(&longLen, arena_.data() + c.offset, sizeof longLen);
-    return {arena_.data() + c.offset + sizeof longLen, longLen};
+    std::memcpy(&longLen, text, sizeof longLen);
+    return {text + sizeof longLen, longLen};
+}
+
+char* LogTable::setCellSpace(int column, int row, size_t length) {
+    if (column < 0 || row < 0 || column >= columns_ || row >= rowCount() || length == 0)
+        return nullptr;
+    const bool isLong = length >= kLongText;
+    uint32_t address = 0;
+    char* p = arena_.add(store(), length + (isLong ? sizeof(uint32_t) : 0), address);
+    Cell* c = slot(column, row);
+    c->offset = address;
+    if (isLong) {
+        const auto len = static_cast<uint32_t>(length);
+        std::memcpy(p, &len, sizeof len);
+        p += sizeof len;
+        c->length = kLongText | kArenaBit;
+    } else {
+        c->length = static_cast<uint16_t>(length) | kArenaBit;
+    }
+    return p;
 }
 
 void LogTable::setCell(int column, int row, std::string_view text) {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
-    Cell* c = cellPtr(column, row);
+    if (column < 0 || row < 0 || column >= columns_ || row >= rowCount()) return;
     if (text.empty()) {
-        *c = Cell{};
+        // An empty cell past the row's end is what the row already reads.
+        if (static_cast<uint32_t>(column) < rows_[static_cast<size_t>(row)].length)
+            *slot(column, row) = Cell{};
         return;
     }
-    const bool isLong = text.size() >= kLongText;
-    if (arena_.size() + text.size() + 4 > kMaxOffset)
-        throw std::length_error("log table text exceeds 2 GB");
-    c->offset = static_cast<uint32_t>(arena_.size());
-    if (isLong) {
-        const auto len = static_cast<uint32_t>(text.size());
-        arena_.append(reinterpret_cast<const char*>(&len), sizeof len);
-        c->length = kLongText | kArenaBit;
-    } else {
-        c->length = static_cast<uint16_t>(text.size()) | kArenaBit;
-    }
-    arena_.append(text);
+    std::memcpy(setCellSpace(column, row, text.size()), text.data(), text.size());
 }
 
 void LogTable::setCellInBuffer(int column, int row, std::string_view text) {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
-    Cell* c = cellPtr(column, row);
+    if (column < 0 || row < 0 || column >= columns_ || row >= rowCount()) return;
     const char* base = buffer_.data();
     if (text.empty() || text.size() >= kLongText || !base || text.data() < base ||
         text.data() + text.size() > base + buffer_.size()) {
         setCell(column, row, text);
         return;
     }
+    Cell* c = slot(column, row);
     c->offset = static_cast<uint32_t>(text.data() - base);
     c->length = static_cast<uint16_t>(text.size());
 }
@@ -130,14 +273,22 @@ void LogTable::adoptBuffer(TextBuffer buffer) {
     buffer_ = std::move(buffer);
 }
 
+void LogTable::shareStore(LogTable& other) {
+    pool_.clear();
+    arena_.clear();
+    other.store();
+    store_ = other.store_;
+}
+
 void LogTable::appendRows(LogTable& from) {
-    const int first = rows_;
-    setRowCount(rows_ + from.rowCount() - 1);
-    const int columns = std::min(columns_, from.columnCount());
-    for (int r = 1; r < from.rowCount(); ++r) {
-        const int row = first + r - 1;
-        setCell(0, row, std::to_string(row));
-        for (int c = 1; c < columns; ++c) setCell(c, row, from.cell(c, r));
+    const int first = rowCount();
+    arena_.adopt(from.arena_);
+    rows_.insert(rows_.end(), from.rows_.begin() + 1, from.rows_.end());
+    if (from.columns_ > columns_) setColumnCount(from.columns_);
+    char number[16];
+    for (int row = first; row < rowCount(); ++row) {
+        const auto r = std::to_chars(number, number + sizeof number, row);
+        setCell(0, row, std::string_view(number, static_cast<size_t>(r.ptr - number)));
     }
     from.reset();
 }

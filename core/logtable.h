@@ -3,7 +3,8 @@
 // column 0 the point numbers. Written only by the reader during a load.
 //
 // Texts live in one adopted file buffer (cells refer to the file text in place) or in
-// an arena owned by the table; a cell is two 32-bit numbers, never a heap string.
+// an arena owned by the table; a cell is six bytes, never a heap string. Memory follows
+// what was written, not rows times columns: a hostile file cannot make it explode.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,17 +34,18 @@ class LogTable {
     // The empty table: header row only, 10 columns, no text of an earlier file.
     void reset();
 
-    int rowCount() const { return rows_; }
+    int rowCount() const { return static_cast<int>(rows_.size()); }
     int columnCount() const { return columns_; }
     void setRowCount(int rows);
     void setColumnCount(int columns);
-    void addRow() { setRowCount(rows_ + 1); }
-    // Drops the room kept for further columns; call once the header is complete.
-    void compact();
+    void addRow() { setRowCount(rowCount() + 1); }
 
     // Cells outside the table read as empty; writes outside it are dropped.
     std::string_view cell(int column, int row) const;
     void setCell(int column, int row, std::string_view text);
+    // Room for a cell text of `length` bytes in the table's own store, to be filled by the
+    // caller; null when the cell lies outside the table or the length is 0.
+    char* setCellSpace(int column, int row, size_t length);
     // `text` must lie inside the buffer given to adoptBuffer; it is referred to, not copied.
     void setCellInBuffer(int column, int row, std::string_view text);
     // Takes ownership of the text that setCellInBuffer cells point into.
@@ -51,14 +53,17 @@ class LogTable {
     char* buffer() { return buffer_.data(); }
     size_t bufferSize() const { return buffer_.size(); }
 
+    // Tables filled side by side for one load: this table, still empty, takes its memory from
+    // the same store as `other`, so rows move between them without touching their cells.
+    void shareStore(LogTable& other);
+    // Moves rows 1.. of `from` (which shares this table's store) after the last row and
+    // numbers them in column 0 with their new row numbers; `from` is left empty.
+    void appendRows(LogTable& from);
+
     int fixedRows() const { return fixedRows_; }
     void setFixedRows(int n) { fixedRows_ = n; }
     int columnWidth(int column) const;
     void setColumnWidth(int column, int pixels);
-
-    // Moves rows 1.. of `from` after the last row and numbers them in column 0 with their
-    // new row numbers; `from` is left empty.
-    void appendRows(LogTable& from);
 
     // Column whose row-0 text equals name, searched in [from, to] (to < 0: last column).
     int findColumn(std::string_view name, int from = 0, int to = -1, Match match = Match::First,
@@ -76,21 +81,69 @@ class LogTable {
     static constexpr uint16_t kLongText = 0x7FFFu;
     static constexpr uint32_t kMaxOffset = 0x7FFFFFFFu;
 
-    // Rows live in fixed blocks, so a growing table never moves what it holds.
-    static constexpr int kBlockShift = 12;
-    static constexpr int kBlockRows = 1 << kBlockShift;
+    // A row holds the cells up to the last one written; the rest read as empty. So a wide
+    // header costs nothing in the rows that do not reach it, and widening copies nothing.
+    struct Row {
+        Cell* cells = nullptr;
+        uint32_t length = 0;
+        uint32_t capacity = 0;
+    };
 
-    Cell* cellPtr(int column, int row);
-    const Cell* cellPtr(int column, int row) const;
-    void restride(int stride);
+    // The memory of the cells and texts of one load's tables, in large blocks (with huge
+    // pages where the system allows): a long log otherwise costs a page fault every 4 KB.
+    class Store;
 
-    std::vector<std::unique_ptr<Cell[]>> blocks_;  // kBlockRows * stride_ cells each
-    int rows_ = 0;
+    // Cells of every row, in chunks that never move; the row written last grows in place.
+    class CellPool {
+      public:
+        Cell* allocate(Store& store, size_t count);
+        // Grows the row at the pool's top in place when its chunk has room.
+        bool extend(const Row& row, size_t capacity);
+        // Gives back what the row at the pool's top does not use.
+        void trim(Row& row);
+        void clear();
+
+      private:
+        Cell* chunk_ = nullptr;
+        size_t used_ = 0, size_ = 0;
+    };
+
+    // Texts the file image does not hold, in pages that never move. An address is a page
+    // number and the place in that page, so finding a text is one look-up. Tables that share
+    // a store number their pages from one counter, so their addresses never collide.
+    class TextArena {
+      public:
+        static constexpr int kPageShift = 15;
+        static constexpr size_t kPageBytes = size_t{1} << kPageShift;
+
+        // Room for `size` bytes; returns where to write and sets its address.
+        char* add(Store& store, size_t size, uint32_t& address);
+        const char* at(uint32_t address) const {
+            return pages_[address >> kPageShift] + (address & (kPageBytes - 1));
+        }
+        // Takes over the pages of another arena of the same store.
+        void adopt(TextArena& other);
+        void clear();
+
+      private:
+        std::vector<char*> pages_;  // by page number; null: not this table's
+        char* free_ = nullptr;      // the rest of the last page
+        uint32_t freeAddress_ = 0;
+        size_t room_ = 0;
+    };
+
+    Store& store();
+    Cell* slot(int column, int row);
+    void writeArenaCell(Cell* c, std::string_view text);
+
+    std::vector<Row> rows_;
     int columns_ = 0;
-    int stride_ = 0;
+    int topRow_ = -1;  // the row whose cells end at the pool's top
     int fixedRows_ = 0;
     std::vector<int> widths_;
-    std::string arena_;
+    std::shared_ptr<Store> store_;
+    CellPool pool_;
+    TextArena arena_;
     TextBuffer buffer_;
 };
 

@@ -29,7 +29,6 @@ bool DeclaresSingleByte(std::string_view head) {
            name.starts_with("cp125");
 }
 
-
 void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

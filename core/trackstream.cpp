@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "checksumtest.h"
@@ -32,6 +33,7 @@ struct GiveUp {};
 // One piece of track text, and the rows it became.
 struct Piece {
     std::unique_ptr<char[]> text;
+    size_t capacity = 0;
     size_t size = 0;
     size_t target = 0;  // bytes to read into text before it is cut
     LogTable rows;
@@ -57,6 +59,124 @@ bool readPiece(char* text, size_t size, GpxReader& reader) {
     }
     return true;
 }
+
+// Piece texts come back here once their rows are read, so the next pieces reuse their memory
+// instead of having fresh pages faulted in.
+class TextBuffers {
+  public:
+    std::unique_ptr<char[]> take(size_t size, size_t& capacity) {
+        {
+            std::lock_guard lock(m_);
+            for (auto it = free_.begin(); it != free_.end(); ++it) {
+                if (it->second < size) continue;
+                capacity = it->second;
+                std::unique_ptr<char[]> text = std::move(it->first);
+                free_.erase(it);
+                return text;
+            }
+        }
+        capacity = std::max<size_t>(size, 1);
+        return std::make_unique_for_overwrite<char[]>(capacity);
+    }
+
+    void give(std::unique_ptr<char[]> text, size_t capacity) {
+        if (!text) return;
+        std::lock_guard lock(m_);
+        if (free_.size() < kKept) free_.emplace_back(std::move(text), capacity);
+    }
+
+  private:
+    static constexpr size_t kKept = 8;
+    std::mutex m_;
+    std::vector<std::pair<std::unique_ptr<char[]>, size_t>> free_;
+};
+
+// The checksum test on a thread of its own, over copies of the bytes read: the reading
+// thread then only copies them, and the test runs beside the parsing.
+class ChecksumFeeder {
+  public:
+    explicit ChecksumFeeder(ChecksumStream* checksum) : checksum_(checksum) {
+        if (!checksum_) return;
+        for (auto& block : blocks_) free_.push_back(&block);
+        thread_ = std::thread([this] { loop(); });
+    }
+    ~ChecksumFeeder() { finish(); }
+
+    void feed(std::string_view bytes) {
+        if (!checksum_) return;
+        while (!bytes.empty()) {
+            Block* block;
+            {
+                std::unique_lock lock(m_);
+                changed_.wait(lock, [&] { return !free_.empty(); });
+                block = free_.back();
+                free_.pop_back();
+            }
+            const size_t n = std::min(bytes.size(), kBlockBytes);
+            if (block->data.size() < n) block->data.resize(kBlockBytes);
+            std::memcpy(block->data.data(), bytes.data(), n);
+            block->size = n;
+            bytes.remove_prefix(n);
+            {
+                std::lock_guard lock(m_);
+                full_.push_back(block);
+            }
+            changed_.notify_all();
+        }
+    }
+
+    // Waits until every byte fed went through the test.
+    void finish() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(m_);
+            end_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+  private:
+    static constexpr size_t kBlockBytes = 1u << 20;
+    struct Block {
+        std::vector<char> data;
+        size_t size = 0;
+    };
+
+    void loop() {
+        for (;;) {
+            Block* block;
+            {
+                std::unique_lock lock(m_);
+                changed_.wait(lock, [&] { return end_ || !full_.empty(); });
+                if (full_.empty()) return;
+                block = full_.front();
+                full_.pop_front();
+            }
+            try {
+                if (!error_) checksum_->feed({block->data.data(), block->size});
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+            {
+                std::lock_guard lock(m_);
+                free_.push_back(block);
+            }
+            changed_.notify_all();
+        }
+    }
+
+    ChecksumStream* checksum_;
+    Block blocks_[4];
+    std::mutex m_;
+    std::condition_variable changed_;
+    std::vector<Block*> free_;
+    std::deque<Block*> full_;
+    bool end_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
 
 // Workers that parse pieces; the stream waits for each piece in file order.
 class PieceWorkers {
@@ -137,6 +257,7 @@ class Stream {
         }
         stopWorkers();
         if (!result) drain();
+        checksum_.finish();
         checksumFed = !readFailed_;
         return result;
     }
@@ -160,7 +281,7 @@ class Stream {
             }
             got += static_cast<size_t>(r);
         }
-        if (source_.checksum) source_.checksum->feed({dst, got});
+        checksum_.feed({dst, got});
         done_ += got;
         eof_ = remaining() == 0;
         if (progress_) progress_(done_, source_.size);
@@ -170,6 +291,7 @@ class Stream {
     // The rest of the document for the checksum, after the stream gave up.
     void drain() {
         if (readFailed_ || !source_.checksum) return;
+        // Straight to the test: nothing else needs the bytes now.
         std::vector<char> buf(std::min<size_t>(remaining(), 1u << 20));
         try {
             while (!eof_) readInto(buf.data(), buf.size());
@@ -193,10 +315,15 @@ class Stream {
         return p;
     }
 
-    static void resize(Piece& p, size_t target) {
-        auto text = std::make_unique<char[]>(std::max<size_t>(target, 1));
-        if (p.size) std::memcpy(text.get(), p.text.get(), p.size);
-        p.text = std::move(text);
+    void resize(Piece& p, size_t target) {
+        if (target > p.capacity) {
+            size_t capacity = 0;
+            auto text = buffers_.take(target, capacity);
+            if (p.size) std::memcpy(text.get(), p.text.get(), p.size);
+            buffers_.give(std::move(p.text), p.capacity);
+            p.text = std::move(text);
+            p.capacity = capacity;
+        }
         p.target = target;
     }
 
@@ -215,6 +342,7 @@ class Stream {
         if (result.table.rowCount() < 2 && queue_.empty()) {
             // Until the first point is in, pieces are read here: it writes the header.
             if (!readPiece(p->text.get(), p->size, reader)) throw GiveUp{};
+            buffers_.give(std::move(p->text), p->capacity);
             ++result.pieces;
             return;
         }
@@ -222,10 +350,11 @@ class Stream {
             // Later points fill these columns; a point that needs more ends the stream, as
             // the pieces after it were read with fewer.
             columns_ = result.table.columnCount();
-            workers_ = std::make_unique<PieceWorkers>(threads_,
-                                                      [this](Piece& piece) { work(piece); });
+            workers_ =
+                std::make_unique<PieceWorkers>(threads_, [this](Piece& piece) { work(piece); });
         }
         while (queue_.size() > threads_) assembleFront(result);
+        p->rows.shareStore(result.table);
         queue_.push_back(std::move(p));
         workers_->submit(queue_.back().get());
     }
@@ -313,7 +442,7 @@ class Stream {
         GpxReader reader(piece.rows, latin1_);
         reader.continueTrack();
         piece.failed = !readPiece(piece.text.get(), piece.size, reader);
-        piece.text.reset();
+        buffers_.give(std::move(piece.text), piece.capacity);
     }
 
     const StreamSource& source_;
@@ -326,6 +455,8 @@ class Stream {
     bool readFailed_ = false;
     bool latin1_ = false;
     int columns_ = 0;
+    ChecksumFeeder checksum_{source_.checksum};
+    TextBuffers buffers_;
     std::deque<std::unique_ptr<Piece>> queue_;  // outlives the workers that fill it
     std::unique_ptr<PieceWorkers> workers_;
 };

@@ -24,7 +24,7 @@ using ReadBytes = std::function<long long(char* dst, size_t n)>;
 
 struct StreamSource {
     ReadBytes read;
-    size_t size = 0;                    // the document's size, for the progress
+    size_t size = 0;                     // the document's size, for the progress
     ChecksumStream* checksum = nullptr;  // fed with every byte read; may be null
 };
 

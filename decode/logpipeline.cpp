@@ -1,6 +1,5 @@
 #include "logpipeline.h"
 
-
 #include "textutil.h"
 
 namespace ts {
@@ -73,8 +72,8 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     log.load.information.push_back(ErrorSummaryLine(log.errorCount));
 
     report(PipelineStage::Checksum, 0);
-    log.checksum = log.load.checksumFed ? checksum.finish()
-                                        : CheckFileChecksum(path, options.checksum);
+    log.checksum =
+        log.load.checksumFed ? checksum.finish() : CheckFileChecksum(path, options.checksum);
     if (log.checksum.ran) log.load.information.push_back(log.checksum.allLine);
     report(PipelineStage::Checksum, 1);
     return log;
