@@ -1,6 +1,9 @@
 #include "checksumtest.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,38 +30,55 @@ bool StartsAt(const char* p, const char* end, std::string_view what) {
            std::memcmp(p, what.data(), what.size()) == 0;
 }
 
-// Every marker starts with '<', so one pass over the '<' of a line finds them all.
-unsigned FindMarks(std::string_view line) {
-    unsigned marks = 0;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p < end) {
-        p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
-        if (!p) break;
-        switch (p + 1 < end ? p[1] : '\0') {
-            case 't':
-                if (StartsAt(p, end, "<trkpt")) marks |= kTrkpt;
-                break;
-            case 'd':
-                if (StartsAt(p, end, "<desc>")) marks |= kDesc;
-                break;
-            case '!':
-                if (StartsAt(p, end, "<!--")) marks |= kComment;
-                break;
-            case '/':
-                if (StartsAt(p, end, "</trkpt"))
-                    marks |= kTrkptEnd;
-                else if (StartsAt(p, end, "</trk>"))
-                    marks |= kTrkEnd;
-                else if (StartsAt(p, end, "</metadata>"))
-                    marks |= kMetadataEnd;
-                break;
-            default:
-                break;
-        }
-        ++p;
+// The marker, if any, that starts with the '<' at p (markers hold no line end, so a match
+// never runs into the next line).
+unsigned MarkAt(const char* p, const char* end) {
+    switch (p + 1 < end ? p[1] : '\0') {
+        case 't':
+            if (StartsAt(p, end, "<trkpt")) return kTrkpt;
+            return 0;
+        case 'd':
+            if (StartsAt(p, end, "<desc>")) return kDesc;
+            return 0;
+        case '!':
+            if (StartsAt(p, end, "<!--")) return kComment;
+            return 0;
+        case '/':
+            if (StartsAt(p, end, "</trkpt")) return kTrkptEnd;
+            if (StartsAt(p, end, "</trk>")) return kTrkEnd;
+            if (StartsAt(p, end, "</metadata>")) return kMetadataEnd;
+            return 0;
+        default:
+            return 0;
     }
-    return marks;
+}
+
+// The bytes of a 64-byte window that matter to the line walk, one bit each.
+struct Window {
+    uint64_t lf = 0, cr = 0;
+    uint64_t marks = 0;  // '<' that may start a marker: "<t", "<d", "<!", "</t", "</m"
+};
+
+// p must be readable for 66 bytes.
+Window Scan(const char* p) {
+    const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    Window w;
+    for (int k = 0; k < 4; ++k) {
+        const char* q = p + 16 * k;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+        const __m128i n2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 2));
+        const __m128i open = _mm_or_si128(_mm_or_si128(eq(n1, 't'), eq(n1, 'd')), eq(n1, '!'));
+        const __m128i close = _mm_and_si128(eq(n1, '/'), _mm_or_si128(eq(n2, 't'), eq(n2, 'm')));
+        const __m128i mark = _mm_and_si128(eq(v, '<'), _mm_or_si128(open, close));
+        const auto bits = [](__m128i m) {
+            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(m)));
+        };
+        w.lf |= bits(eq(v, '\n')) << (16 * k);
+        w.cr |= bits(eq(v, '\r')) << (16 * k);
+        w.marks |= bits(mark) << (16 * k);
+    }
+    return w;
 }
 
 // One code point from s[i]; malformed bytes count as U+FFFD, one byte each.
@@ -109,10 +129,9 @@ class ChecksumRun {
 
     void setUtf8(bool on) { utf8_ = on; }
 
-    // `crlf`: the line ended with CR LF in the data, so its bytes and that end lie together
-    // in memory, exactly what the chain takes in.
-    void line(std::string_view text, bool crlf) {
-        const unsigned marks = FindMarks(text);
+    // `marks`: the markers the line holds. `crlf`: the line ended with CR LF in the data, so
+    // its bytes and that end lie together in memory, exactly what the chain takes in.
+    void line(std::string_view text, unsigned marks, bool crlf) {
         if (marks & kTrkpt) {
             inPoint_ = true;
             ++points_;
@@ -138,6 +157,25 @@ class ChecksumRun {
             if (!afterTrack_) comparePoint();
         }
     }
+
+    // Whole lines without markers, each ending in CR LF: the common case, taken as one run.
+    void lines(const char* begin, const char* end) {
+        if (inDesc_) {
+            for (const char* p = begin; p < end;) {
+                const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+                total_ = feed(total_, {p, static_cast<size_t>(lf - 1 - p)});
+                p = lf + 1;
+            }
+        }
+        if (!inPoint_) return;
+        if (begin != spanEnd_) {
+            flushPoint();
+            spanBegin_ = begin;
+        }
+        spanEnd_ = end;
+    }
+
+    bool utf8() const { return utf8_; }
 
     // The lines fed so far may lie in memory that is about to change.
     void flushPoint() {
@@ -230,30 +268,64 @@ class ChecksumRun {
 
 // Hands every complete line of data to the run and returns the bytes used. A line ends at
 // CR LF, LF or CR; without eof an unfinished last line (or a CR that may precede an LF) waits.
+// The data is looked at 64 bytes at a time: a window whose lines all end in CR LF and hold no
+// marker goes to the run as a whole, the others line by line.
 size_t SplitLines(const char* data, size_t n, bool eof, ChecksumRun& run) {
-    size_t pos = 0;
-    ptrdiff_t lf = -1, cr = -1;  // next LF / CR at or after pos; n when there is none
-    const auto next = [&](char c, ptrdiff_t& cached) {
-        if (cached >= static_cast<ptrdiff_t>(pos)) return;
-        const void* hit = std::memchr(data + pos, c, n - pos);
-        cached = hit ? static_cast<const char*>(hit) - data : static_cast<ptrdiff_t>(n);
-    };
-    while (pos < n) {
-        next('\n', lf);
-        next('\r', cr);
-        const auto end = static_cast<size_t>(std::min(lf, cr));
-        if (end == n) {
-            if (!eof) break;
-            run.line({data + pos, n - pos}, false);
-            pos = n;
-            break;
+    size_t lineStart = 0;
+    size_t skipLf = SIZE_MAX;  // the LF of a CR LF already taken
+    unsigned marks = 0;        // of the line from lineStart
+    uint64_t crBefore = 0;     // a CR in the last byte of the window before
+    char padded[64 + 2];
+    for (size_t at = 0; at < n; at += 64) {
+        Window w;
+        if (n - at >= 64 + 2) {
+            w = Scan(data + at);
+        } else {
+            std::memset(padded, 0, sizeof padded);
+            std::memcpy(padded, data + at, std::min<size_t>(n - at, sizeof padded));
+            w = Scan(padded);
+            if (n - at < 64) {
+                const uint64_t inside = (uint64_t{1} << (n - at)) - 1;
+                w.lf &= inside;
+                w.cr &= inside;
+                w.marks &= inside;
+            }
         }
-        if (data[end] == '\r' && end + 1 == n && !eof) break;
-        const bool crlf = data[end] == '\r' && end + 1 < n && data[end + 1] == '\n';
-        run.line({data + pos, end - pos}, crlf);
-        pos = end + 1 + (crlf ? 1 : 0);
+        const uint64_t lfAfter = at + 64 < n && data[at + 64] == '\n' ? uint64_t{1} << 63 : 0;
+        const uint64_t loneLf = w.lf & ~((w.cr << 1) | crBefore);
+        const uint64_t loneCr = w.cr & ~((w.lf >> 1) | lfAfter);
+        crBefore = w.cr >> 63;
+        // A CR in the last byte is left to the line-by-line walk, which pairs it with its LF.
+        if (!(w.marks | loneLf | loneCr | (w.cr >> 63)) && !marks && !run.utf8() && skipLf != at) {
+            if (w.lf) {
+                const size_t end = at + 64 - static_cast<size_t>(__builtin_clzll(w.lf));
+                if (end > lineStart) run.lines(data + lineStart, data + end);
+                lineStart = std::max(lineStart, end);
+            }
+            continue;
+        }
+        for (uint64_t m = w.lf | w.cr | w.marks; m; m &= m - 1) {
+            const size_t p = at + static_cast<size_t>(__builtin_ctzll(m));
+            const char c = data[p];
+            if (c == '<') {
+                marks |= MarkAt(data + p, data + n);
+                continue;
+            }
+            if (p == skipLf) continue;
+            bool crlf = false;
+            if (c == '\r') {
+                if (p + 1 == n && !eof) return lineStart;
+                crlf = p + 1 < n && data[p + 1] == '\n';
+                if (crlf) skipLf = p + 1;
+            }
+            run.line({data + lineStart, p - lineStart}, marks, crlf);
+            lineStart = p + 1 + (crlf ? 1 : 0);
+            marks = 0;
+        }
     }
-    return pos;
+    if (!eof || lineStart >= n) return std::min(lineStart, n);
+    run.line({data + lineStart, n - lineStart}, marks, false);
+    return n;
 }
 
 }  // namespace
