@@ -7,6 +7,9 @@ namespace ts {
 namespace {
 
 constexpr std::string_view kPointEnd = "</trkpt>";
+// A cut leaves part of one point behind; a longer rest is not what a power loss leaves, and
+// checking it would cost a tree of its own.
+constexpr size_t kMaxTailBytes = 1u << 20;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -174,6 +177,7 @@ std::optional<CutShort> FindCutShort(std::string_view doc, const TrackLayout& la
     if (last == std::string_view::npos || last < layout.contentBegin) return std::nullopt;
     const size_t from = last + kPointEnd.size();
     const std::string_view tail = doc.substr(from);
+    if (tail.size() > kMaxTailBytes) return std::nullopt;
 
     TailWalk walk(tail, layout.open);
     if (!walk.run()) return std::nullopt;

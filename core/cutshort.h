@@ -1,7 +1,8 @@
 #pragma once
 // A log whose logger lost power ends inside its track: no closing tags, often half a track
 // point. Such a file is a log cut short when everything after its last complete track point
-// is the beginning of a well-formed rest, and nothing but the end is missing.
+// is the beginning of a well-formed rest, and nothing but the end is missing. That rest is
+// at most 1 MB: a power loss cuts one point, not a megabyte of them.
 #include <cstddef>
 #include <optional>
 #include <string>
