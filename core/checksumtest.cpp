@@ -238,12 +238,12 @@ size_t SplitLines(const char* data, size_t n, bool eof, ChecksumRun& run) {
 using ReadFn = std::function<ssize_t(char* dst, size_t n)>;
 
 // Empty when every line was read; otherwise why not.
-std::optional<std::string> ReadLines(const ReadFn& read, const ChecksumOptions& options,
-                                     ChecksumRun& run) {
+std::optional<std::string> ReadLines(const ReadFn& read, size_t blockBytes,
+                                     const ChecksumOptions& options, ChecksumRun& run) {
     const auto cancelled = [&] {
         return options.cancel && options.cancel->load(std::memory_order_relaxed);
     };
-    std::vector<char> buf(size_t{1} << 20);
+    std::vector<char> buf(blockBytes);
     size_t have = 0;
     bool first = true;
     for (;;) {
@@ -326,7 +326,7 @@ ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions&
                 if (got >= 0 || errno != EINTR) return got;
             }
         },
-        options, run);
+        size_t{1} << 20, options, run);
     ::close(fd);
     return Finish(run, failure);
 }
@@ -342,7 +342,7 @@ ChecksumResult CheckChecksumOfText(std::string_view bytes, const ChecksumOptions
             at += n;
             return static_cast<ssize_t>(n);
         },
-        options, run);
+        std::clamp(bytes.size() + 1, size_t{4096}, size_t{1} << 20), options, run);
     return Finish(run, failure);
 }
 

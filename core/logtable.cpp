@@ -8,8 +8,11 @@
 namespace ts {
 
 namespace {
+// Chunks start small and double up to these, so a small table stays small.
 constexpr size_t kPoolChunkCells = (1u << 20) / 6;  // about 1 MB of cells
+constexpr size_t kFirstPoolChunkCells = 1024;
 constexpr size_t kArenaChunkBytes = 256u << 10;
+constexpr size_t kFirstArenaChunkBytes = 4096;
 constexpr uint32_t kFirstRowCells = 16;
 }  // namespace
 
@@ -17,7 +20,9 @@ constexpr uint32_t kFirstRowCells = 16;
 
 LogTable::Cell* LogTable::CellPool::allocate(size_t count) {
     if (chunks_.empty() || size_ - used_ < count) {
-        size_ = std::max(kPoolChunkCells, count);
+        const size_t next =
+            chunks_.empty() ? kFirstPoolChunkCells : std::min(size_ * 2, kPoolChunkCells);
+        size_ = std::max(next, count);
         chunks_.push_back(std::make_unique<Cell[]>(size_));
         used_ = 0;
     }
@@ -51,7 +56,10 @@ void LogTable::CellPool::clear() {
 uint32_t LogTable::TextArena::add(std::string_view text, bool withLength) {
     const size_t need = text.size() + (withLength ? sizeof(uint32_t) : 0);
     if (room_ < need) {
-        const size_t size = std::max(kArenaChunkBytes, need);
+        const size_t next =
+            chunks_.empty() ? kFirstArenaChunkBytes : std::min(chunkSize_ * 2, kArenaChunkBytes);
+        const size_t size = std::max(next, need);
+        chunkSize_ = next;
         const uint32_t base = chunks_.empty() ? 0 : end_ + static_cast<uint32_t>(room_);
         if (size_t{base} + size > kMaxOffset)
             throw std::length_error("log table text exceeds 2 GB");
@@ -84,6 +92,7 @@ void LogTable::TextArena::clear() {
     chunks_.shrink_to_fit();
     end_ = 0;
     room_ = 0;
+    chunkSize_ = 0;
 }
 
 // ---- table --------------------------------------------------------------------------------

@@ -109,6 +109,7 @@ class LogTable {
         std::vector<Chunk> chunks_;
         uint32_t end_ = 0;  // address after the last text
         size_t room_ = 0;   // bytes left in the last chunk
+        size_t chunkSize_ = 0;
     };
 
     Cell* slot(int column, int row);
