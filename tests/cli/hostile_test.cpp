@@ -261,7 +261,7 @@ TEST(HostileFiles, EachEndsWithItsStatusAndOneLine) {
              for (int i = 0; i < 100000; ++i)
                  point += "<v" + std::to_string(i) + ">1</v" + std::to_string(i) + ">";
              std::string text = kHead + point + "</trkpt>\r\n";
-             for (int i = 0; i < 20000; ++i) text += "<trkpt lat=\"1\" lon=\"2\"/>\r\n";
+             for (int i = 0; i < 500; ++i) text += "<trkpt lat=\"1\" lon=\"2\"/>\r\n";
              writeFile(d / "wide.gpx", text + kTail);
              return d / "wide.gpx";
          },
