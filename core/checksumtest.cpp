@@ -1,14 +1,17 @@
 #include "checksumtest.h"
 
-#include "textencoding.h"
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <memory>
+#include <functional>
+#include <optional>
 
 #include "crc16.h"
+#include "logloader.h"
 #include "numbers.h"
+#include "textencoding.h"
 #include "textutil.h"
 
 namespace ts {
@@ -110,7 +113,8 @@ class ChecksumRun {
 
     void setUtf8(bool on) { utf8_ = on; }
 
-    void line(std::string_view text) {
+    // `unfinished`: the file ends in this line without a line end.
+    void line(std::string_view text, bool unfinished = false) {
         const unsigned marks = FindMarks(text);
         if (marks & kTrkpt) {
             inPoint_ = true;
@@ -129,6 +133,10 @@ class ChecksumRun {
             total_ = static_cast<uint16_t>(total_ + point_);
         }
         if (marks & kTrkEnd) afterTrack_ = true;
+        // A comment that a cut left open holds no checksum, only the first digits of one.
+        if ((marks & kComment) && unfinished &&
+            text.find("-->", text.rfind("<!--")) == std::string_view::npos)
+            return;
         if (marks & kComment) {
             commentSeen_ = true;
             storeComment(text);
@@ -214,7 +222,7 @@ size_t SplitLines(const char* data, size_t n, bool eof, ChecksumRun& run) {
         const auto end = static_cast<size_t>(std::min(lf, cr));
         if (end == n) {
             if (!eof) break;
-            run.line({data + pos, n - pos});
+            run.line({data + pos, n - pos}, true);
             pos = n;
             break;
         }
@@ -226,21 +234,25 @@ size_t SplitLines(const char* data, size_t n, bool eof, ChecksumRun& run) {
     return pos;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// Bytes read into dst, 0 at the end, -1 on an error.
+using ReadFn = std::function<ssize_t(char* dst, size_t n)>;
 
-// False when the file cannot be opened or read.
-bool ReadLines(const std::string& path, ChecksumRun& run) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
-    std::vector<char> buf(size_t{1} << 20);
+// Empty when every line was read; otherwise why not.
+std::optional<std::string> ReadLines(const ReadFn& read, size_t blockBytes,
+                                     const ChecksumOptions& options, ChecksumRun& run) {
+    const auto cancelled = [&] {
+        return options.cancel && options.cancel->load(std::memory_order_relaxed);
+    };
+    std::vector<char> buf(blockBytes);
     size_t have = 0;
     bool first = true;
     for (;;) {
-        have += std::fread(buf.data() + have, 1, buf.size() - have, file.get());
-        if (std::ferror(file.get())) return false;
-        const bool eof = std::feof(file.get()) != 0;
+        if (cancelled()) return "cancelled";
+        ssize_t got = 1;
+        while (have < buf.size() && (got = read(buf.data() + have, buf.size() - have)) > 0)
+            have += static_cast<size_t>(got);
+        if (got < 0) return std::string("cannot read the file");
+        const bool eof = got == 0;
         size_t start = 0;
         if (first) {
             first = false;
@@ -253,42 +265,85 @@ bool ReadLines(const std::string& path, ChecksumRun& run) {
             } else if ((byte(0) == 0xFF && byte(1) == 0xFE) ||
                        (byte(0) == 0xFE && byte(1) == 0xFF)) {
                 // Rare enough to convert in one piece.
+                const bool big = byte(0) == 0xFE;
                 std::string raw(buf.data() + 2, have - 2);
+                buf.clear();
+                buf.shrink_to_fit();
                 char chunk[65536];
-                size_t got;
-                while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-                    raw.append(chunk, got);
-                if (std::ferror(file.get())) return false;
-                const std::string text = Utf16ToUtf8(raw, byte(0) == 0xFE, LoneSurrogates::Keep);
+                ssize_t n;
+                while ((n = read(chunk, sizeof chunk)) > 0) {
+                    if (cancelled()) return "cancelled";
+                    raw.append(chunk, static_cast<size_t>(n));
+                }
+                if (n < 0) return std::string("cannot read the file");
+                const std::string text = Utf16ToUtf8(raw, big, LoneSurrogates::Keep);
                 run.setUtf8(true);
                 SplitLines(text.data(), text.size(), true, run);
-                return true;
+                return std::nullopt;
             }
         }
         const size_t used = start + SplitLines(buf.data() + start, have - start, eof, run);
-        if (eof) return true;
+        if (eof) return std::nullopt;
         std::memmove(buf.data(), buf.data() + used, have - used);
         have -= used;
-        if (have == buf.size()) buf.resize(buf.size() * 2);  // one line longer than the block
+        if (have == buf.size()) {  // one line longer than the block
+            if (have > options.maxLineBytes)
+                return "a line is longer than " +
+                       IntToText(static_cast<long long>(options.maxLineBytes >> 20)) + " MB";
+            buf.resize(std::min(buf.size() * 2, options.maxLineBytes + 1));
+        }
     }
 }
 
-}  // namespace
-
-ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions& options) {
+ChecksumResult Finish(ChecksumRun& run, const std::optional<std::string>& failure) {
     ChecksumResult result;
-    if (!options.enabled) return result;
     result.ran = true;
-    ChecksumRun run(options.seed);
-    const bool ok = ReadLines(path, run) && run.finish(result.verdict);
+    const bool ok = !failure && run.finish(result.verdict);
     if (!ok) {
         result.verdict = ChecksumVerdict::None;
         result.error = kChecksumErrorText;
+        if (failure) result.reason = *failure;
     }
     result.failedRows = run.failedRows();
     result.total = run.total();
     result.allLine = "All: " + IntToText(result.total);
     return result;
+}
+
+}  // namespace
+
+ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions& options) {
+    if (!options.enabled) return {};
+    ChecksumRun run(options.seed);
+    // A FIFO or a device never ends: only a regular file is read.
+    std::string error;
+    const int fd = OpenRegularFile(path, error);
+    if (fd < 0) return Finish(run, error);
+    const auto failure = ReadLines(
+        [fd](char* dst, size_t n) {
+            for (;;) {
+                const ssize_t got = ::read(fd, dst, n);
+                if (got >= 0 || errno != EINTR) return got;
+            }
+        },
+        size_t{1} << 20, options, run);
+    ::close(fd);
+    return Finish(run, failure);
+}
+
+ChecksumResult CheckChecksumOfText(std::string_view bytes, const ChecksumOptions& options) {
+    if (!options.enabled) return {};
+    ChecksumRun run(options.seed);
+    size_t at = 0;
+    const auto failure = ReadLines(
+        [&](char* dst, size_t n) {
+            n = std::min(n, bytes.size() - at);
+            std::memcpy(dst, bytes.data() + at, n);
+            at += n;
+            return static_cast<ssize_t>(n);
+        },
+        std::clamp(bytes.size() + 1, size_t{4096}, size_t{1} << 20), options, run);
+    return Finish(run, failure);
 }
 
 }  // namespace ts

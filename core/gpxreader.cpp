@@ -11,6 +11,7 @@ namespace ts {
 namespace {
 constexpr std::string_view kNoFirmware = "no hardware / firmware info";
 constexpr std::string_view kNoInformation = "No additional information found in file.";
+constexpr std::string_view kNulSymbol = "\xE2\x90\x80";  // U+2400, the visible NUL
 
 bool hasHighBytes(std::string_view s) {
     return std::any_of(s.begin(), s.end(),
@@ -18,7 +19,8 @@ bool hasHighBytes(std::string_view s) {
 }
 }  // namespace
 
-GpxReader::GpxReader(LogTable& table, bool latin1) : table_(table), latin1_(latin1) {
+GpxReader::GpxReader(LogTable& table, bool latin1, char nulMark)
+    : table_(table), latin1_(latin1), nulMark_(nulMark) {
     firmware_ = kNoFirmware;
 }
 
@@ -33,8 +35,23 @@ std::string_view GpxReader::textValue(pugi::xml_node node) {
     return node.child_value();
 }
 
+bool GpxReader::needsConversion(std::string_view s) const {
+    return (latin1_ && hasHighBytes(s)) || (nulMark_ && s.find(nulMark_) != std::string_view::npos);
+}
+
 std::string GpxReader::toText(std::string_view s) const {
-    return latin1_ && hasHighBytes(s) ? Latin1ToUtf8(s) : std::string(s);
+    if (!needsConversion(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    for (char c : s) {
+        if (nulMark_ && c == nulMark_)
+            out += kNulSymbol;
+        else if (latin1_)
+            AppendUtf8(out, static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
 }
 
 void GpxReader::readMetadata(pugi::xml_node root) {
@@ -78,7 +95,6 @@ void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
     table_.setCell(0, table_.rowCount() - 1, IntToText(pointCounter_));
     ++pointCounter_;
     if (table_.rowCount() > 2) {
-        if (headerPass_) table_.compact();
         headerPass_ = false;
         table_.setFixedRows(1);
     }
@@ -108,7 +124,7 @@ void GpxReader::writeValue(int column, std::string_view value, bool compass) {
     char* const buf = table_.buffer();
     const bool inBuffer =
         buf && value.data() >= buf && value.data() + value.size() <= buf + table_.bufferSize();
-    if (inBuffer && !(latin1_ && hasHighBytes(value))) {
+    if (inBuffer && !needsConversion(value)) {
         // The reader owns the parsed text: change the separators where it lies.
         char* p = buf + (value.data() - buf);
         for (size_t i = 0; i < value.size(); ++i) {
@@ -140,7 +156,7 @@ void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
                 columnStep();
             }
             columnCursor_ -= n;
-        } else if (latin1_ && hasHighBytes(name)) {
+        } else if (needsConversion(name)) {
             table_.setCell(columnCursor_, 0, toText(name));
         } else {
             table_.setCellInBuffer(columnCursor_, 0, name);

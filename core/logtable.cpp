@@ -7,42 +7,116 @@
 
 namespace ts {
 
+namespace {
+// Chunks start small and double up to these, so a small table stays small.
+constexpr size_t kPoolChunkCells = (1u << 20) / 6;  // about 1 MB of cells
+constexpr size_t kFirstPoolChunkCells = 1024;
+constexpr size_t kArenaChunkBytes = 256u << 10;
+constexpr size_t kFirstArenaChunkBytes = 4096;
+constexpr uint32_t kFirstRowCells = 16;
+}  // namespace
+
+// ---- cell pool ----------------------------------------------------------------------------
+
+LogTable::Cell* LogTable::CellPool::allocate(size_t count) {
+    if (chunks_.empty() || size_ - used_ < count) {
+        const size_t next =
+            chunks_.empty() ? kFirstPoolChunkCells : std::min(size_ * 2, kPoolChunkCells);
+        size_ = std::max(next, count);
+        chunks_.push_back(std::make_unique<Cell[]>(size_));
+        used_ = 0;
+    }
+    Cell* p = chunks_.back().get() + used_;
+    used_ += count;
+    return p;
+}
+
+bool LogTable::CellPool::extend(const Row& row, size_t capacity) {
+    if (chunks_.empty() || row.cells + row.capacity != chunks_.back().get() + used_) return false;
+    const size_t begin = static_cast<size_t>(row.cells - chunks_.back().get());
+    if (begin + capacity > size_) return false;
+    used_ = begin + capacity;
+    return true;
+}
+
+void LogTable::CellPool::trim(Row& row) {
+    if (chunks_.empty() || row.cells + row.capacity != chunks_.back().get() + used_) return;
+    used_ -= row.capacity - row.length;
+    row.capacity = row.length;
+}
+
+void LogTable::CellPool::clear() {
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    used_ = size_ = 0;
+}
+
+// ---- text arena ---------------------------------------------------------------------------
+
+uint32_t LogTable::TextArena::add(std::string_view text, bool withLength) {
+    const size_t need = text.size() + (withLength ? sizeof(uint32_t) : 0);
+    if (room_ < need) {
+        const size_t next =
+            chunks_.empty() ? kFirstArenaChunkBytes : std::min(chunkSize_ * 2, kArenaChunkBytes);
+        const size_t size = std::max(next, need);
+        chunkSize_ = next;
+        const uint32_t base = chunks_.empty() ? 0 : end_ + static_cast<uint32_t>(room_);
+        if (size_t{base} + size > kMaxOffset)
+            throw std::length_error("log table text exceeds 2 GB");
+        chunks_.push_back({base, std::make_unique<char[]>(size)});
+        end_ = base;
+        room_ = size;
+    }
+    const uint32_t offset = end_;
+    char* p = chunks_.back().data.get() + (offset - chunks_.back().base);
+    if (withLength) {
+        const auto len = static_cast<uint32_t>(text.size());
+        std::memcpy(p, &len, sizeof len);
+        p += sizeof len;
+    }
+    std::memcpy(p, text.data(), text.size());
+    end_ += static_cast<uint32_t>(need);
+    room_ -= need;
+    return offset;
+}
+
+const char* LogTable::TextArena::at(uint32_t offset) const {
+    const auto it = std::upper_bound(chunks_.begin(), chunks_.end(), offset,
+                                     [](uint32_t o, const Chunk& c) { return o < c.base; });
+    const Chunk& chunk = *std::prev(it);
+    return chunk.data.get() + (offset - chunk.base);
+}
+
+void LogTable::TextArena::clear() {
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    end_ = 0;
+    room_ = 0;
+    chunkSize_ = 0;
+}
+
+// ---- table --------------------------------------------------------------------------------
+
 LogTable::LogTable() { reset(); }
 
 void LogTable::reset() {
-    blocks_.clear();
-    blocks_.shrink_to_fit();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    pool_.clear();
     arena_.clear();
-    arena_.shrink_to_fit();
     buffer_ = TextBuffer();
-    rows_ = 0;
+    topRow_ = -1;
     columns_ = 0;
-    stride_ = 0;
     fixedRows_ = 0;
     widths_.clear();
     setColumnCount(kMinColumns);
     setRowCount(1);
 }
 
-void LogTable::restride(int stride) {
-    for (auto& block : blocks_) {
-        auto moved = std::make_unique<Cell[]>(static_cast<size_t>(kBlockRows) * stride);
-        const int keep = std::min(stride, stride_);
-        for (int r = 0; r < kBlockRows; ++r)
-            std::copy_n(block.get() + static_cast<size_t>(r) * stride_, keep,
-                        moved.get() + static_cast<size_t>(r) * stride);
-        block = std::move(moved);
-    }
-    stride_ = stride;
-}
-
 void LogTable::setColumnCount(int columns) {
     columns = std::max(columns, 1);
-    // Geometric growth keeps widening linear; compact() trims the room once the header is done.
-    if (columns > stride_) restride(std::max(columns, stride_ * 2));
     if (columns < columns_) {
-        for (int r = 0; r < rows_; ++r)
-            std::fill_n(cellPtr(columns, r), columns_ - columns, Cell{});
+        for (Row& r : rows_) r.length = std::min(r.length, static_cast<uint32_t>(columns));
     }
     widths_.resize(static_cast<size_t>(columns));
     for (int c = columns_; c < columns; ++c)
@@ -50,77 +124,77 @@ void LogTable::setColumnCount(int columns) {
     columns_ = columns;
 }
 
-void LogTable::compact() {
-    if (stride_ > columns_) restride(columns_);
-}
-
 void LogTable::setRowCount(int rows) {
     rows = std::max(rows, 1);
-    const size_t blocks = (static_cast<size_t>(rows) + kBlockRows - 1) >> kBlockShift;
-    if (rows < rows_) {
-        // Cells past the new end must read empty when the table grows again.
-        for (int r = rows; r < rows_ && (static_cast<size_t>(r) >> kBlockShift) < blocks; ++r)
-            std::fill_n(cellPtr(0, r), stride_, Cell{});
-        rows_ = rows;  // cellPtr checks against rows_
-        blocks_.resize(blocks);
-        return;
+    if (topRow_ >= rows) topRow_ = -1;
+    rows_.resize(static_cast<size_t>(rows));
+}
+
+LogTable::Cell* LogTable::slot(int column, int row) {
+    Row& r = rows_[static_cast<size_t>(row)];
+    const auto need = static_cast<uint32_t>(column) + 1;
+    if (need > r.capacity) {
+        // Rows are mostly as long as the one before; the pool takes back what is not used.
+        uint32_t capacity = std::max({need, r.capacity * 2, kFirstRowCells});
+        if (r.capacity == 0 && row > 1) capacity = std::max(capacity, rows_[row - 1].length);
+        if (row != topRow_ || !pool_.extend(r, capacity)) {
+            // A row's first cells: the row written before is done and gives back its room.
+            // (Rows 0 and 1 grow side by side while the header is read, so only then.)
+            if (r.capacity == 0 && topRow_ >= 0 && topRow_ != row)
+                pool_.trim(rows_[static_cast<size_t>(topRow_)]);
+            Cell* moved = pool_.allocate(capacity);
+            std::copy_n(r.cells, r.length, moved);
+            r.cells = moved;
+            topRow_ = row;
+        }
+        r.capacity = capacity;
     }
-    while (blocks_.size() < blocks)
-        blocks_.push_back(std::make_unique<Cell[]>(static_cast<size_t>(kBlockRows) * stride_));
-    rows_ = rows;
-}
-
-const LogTable::Cell* LogTable::cellPtr(int column, int row) const {
-    return blocks_[static_cast<size_t>(row) >> kBlockShift].get() +
-           static_cast<size_t>(row & (kBlockRows - 1)) * stride_ + column;
-}
-
-LogTable::Cell* LogTable::cellPtr(int column, int row) {
-    return const_cast<Cell*>(std::as_const(*this).cellPtr(column, row));
+    if (need > r.length) {
+        std::fill(r.cells + r.length, r.cells + need, Cell{});
+        r.length = need;
+    }
+    return r.cells + column;
 }
 
 std::string_view LogTable::cell(int column, int row) const {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return {};
-    const Cell& c = *cellPtr(column, row);
+    if (column < 0 || row < 0 || column >= columns_ || row >= rowCount()) return {};
+    const Row& r = rows_[static_cast<size_t>(row)];
+    if (static_cast<uint32_t>(column) >= r.length) return {};
+    const Cell& c = r.cells[column];
     if (c.length == 0) return {};
     if (!(c.length & kArenaBit)) return {buffer_.data() + c.offset, c.length};
     const uint16_t len = c.length & ~kArenaBit;
-    if (len != kLongText) return {arena_.data() + c.offset, len};
+    const char* text = arena_.at(c.offset);
+    if (len != kLongText) return {text, len};
     uint32_t longLen;
-    std::memcpy(&longLen, arena_.data() + c.offset, sizeof longLen);
-    return {arena_.data() + c.offset + sizeof longLen, longLen};
+    std::memcpy(&longLen, text, sizeof longLen);
+    return {text + sizeof longLen, longLen};
 }
 
 void LogTable::setCell(int column, int row, std::string_view text) {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
-    Cell* c = cellPtr(column, row);
+    if (column < 0 || row < 0 || column >= columns_ || row >= rowCount()) return;
     if (text.empty()) {
-        *c = Cell{};
+        // An empty cell past the row's end is what the row already reads.
+        if (static_cast<uint32_t>(column) < rows_[static_cast<size_t>(row)].length)
+            *slot(column, row) = Cell{};
         return;
     }
     const bool isLong = text.size() >= kLongText;
-    if (arena_.size() + text.size() + 4 > kMaxOffset)
-        throw std::length_error("log table text exceeds 2 GB");
-    c->offset = static_cast<uint32_t>(arena_.size());
-    if (isLong) {
-        const auto len = static_cast<uint32_t>(text.size());
-        arena_.append(reinterpret_cast<const char*>(&len), sizeof len);
-        c->length = kLongText | kArenaBit;
-    } else {
-        c->length = static_cast<uint16_t>(text.size()) | kArenaBit;
-    }
-    arena_.append(text);
+    const uint32_t offset = arena_.add(text, isLong);
+    Cell* c = slot(column, row);
+    c->offset = offset;
+    c->length = isLong ? (kLongText | kArenaBit) : (static_cast<uint16_t>(text.size()) | kArenaBit);
 }
 
 void LogTable::setCellInBuffer(int column, int row, std::string_view text) {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
-    Cell* c = cellPtr(column, row);
+    if (column < 0 || row < 0 || column >= columns_ || row >= rowCount()) return;
     const char* base = buffer_.data();
     if (text.empty() || text.size() >= kLongText || !base || text.data() < base ||
         text.data() + text.size() > base + buffer_.size()) {
         setCell(column, row, text);
         return;
     }
+    Cell* c = slot(column, row);
     c->offset = static_cast<uint32_t>(text.data() - base);
     c->length = static_cast<uint16_t>(text.size());
 }

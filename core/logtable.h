@@ -3,7 +3,8 @@
 // column 0 the point numbers. Written only by the reader during a load.
 //
 // Texts live in one adopted file buffer (cells refer to the file text in place) or in
-// an arena owned by the table; a cell is two 32-bit numbers, never a heap string.
+// an arena owned by the table; a cell is six bytes, never a heap string. Memory follows
+// what was written, not rows times columns: a hostile file cannot make it explode.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,13 +34,11 @@ class LogTable {
     // The empty table: header row only, 10 columns, no text of an earlier file.
     void reset();
 
-    int rowCount() const { return rows_; }
+    int rowCount() const { return static_cast<int>(rows_.size()); }
     int columnCount() const { return columns_; }
     void setRowCount(int rows);
     void setColumnCount(int columns);
-    void addRow() { setRowCount(rows_ + 1); }
-    // Drops the room kept for further columns; call once the header is complete.
-    void compact();
+    void addRow() { setRowCount(rowCount() + 1); }
 
     // Cells outside the table read as empty; writes outside it are dropped.
     std::string_view cell(int column, int row) const;
@@ -72,21 +71,56 @@ class LogTable {
     static constexpr uint16_t kLongText = 0x7FFFu;
     static constexpr uint32_t kMaxOffset = 0x7FFFFFFFu;
 
-    // Rows live in fixed blocks, so a growing table never moves what it holds.
-    static constexpr int kBlockShift = 12;
-    static constexpr int kBlockRows = 1 << kBlockShift;
+    // A row holds the cells up to the last one written; the rest read as empty. So a wide
+    // header costs nothing in the rows that do not reach it, and widening copies nothing.
+    struct Row {
+        Cell* cells = nullptr;
+        uint32_t length = 0;
+        uint32_t capacity = 0;
+    };
 
-    Cell* cellPtr(int column, int row);
-    const Cell* cellPtr(int column, int row) const;
-    void restride(int stride);
+    // Cells of every row, in chunks that never move; the row written last grows in place.
+    class CellPool {
+      public:
+        Cell* allocate(size_t count);
+        // Grows the row at the pool's top in place when its chunk has room.
+        bool extend(const Row& row, size_t capacity);
+        // Gives back what the row at the pool's top does not use.
+        void trim(Row& row);
+        void clear();
 
-    std::vector<std::unique_ptr<Cell[]>> blocks_;  // kBlockRows * stride_ cells each
-    int rows_ = 0;
+      private:
+        std::vector<std::unique_ptr<Cell[]>> chunks_;
+        size_t used_ = 0, size_ = 0;
+    };
+
+    // Texts the file image does not hold, in chunks that never move.
+    class TextArena {
+      public:
+        uint32_t add(std::string_view text, bool withLength);
+        const char* at(uint32_t offset) const;
+        void clear();
+
+      private:
+        struct Chunk {
+            uint32_t base;
+            std::unique_ptr<char[]> data;
+        };
+        std::vector<Chunk> chunks_;
+        uint32_t end_ = 0;  // address after the last text
+        size_t room_ = 0;   // bytes left in the last chunk
+        size_t chunkSize_ = 0;
+    };
+
+    Cell* slot(int column, int row);
+
+    std::vector<Row> rows_;
     int columns_ = 0;
-    int stride_ = 0;
+    int topRow_ = -1;  // the row whose cells end at the pool's top
     int fixedRows_ = 0;
     std::vector<int> widths_;
-    std::string arena_;
+    CellPool pool_;
+    TextArena arena_;
     TextBuffer buffer_;
 };
 

@@ -116,16 +116,19 @@ class Scanner {
 
     TrackLayout cutSegment(size_t segmentOffset, size_t contentBegin) {
         TrackLayout out;
+        out.segmentFound = true;
+        out.segmentOffset = segmentOffset;
+        out.contentBegin = contentBegin;
+        out.open = stack_;
+        out.open.push_back("trkseg");
         // The segment normally ends near the end of the file, so look from there. Should an
         // earlier "</trkseg" stand in between, the piece holding it does not parse.
         const size_t contentEnd = d_.substr(contentBegin).rfind("</trkseg");
-        if (contentEnd == std::string_view::npos) return {};
+        if (contentEnd == std::string_view::npos) return out;
         const size_t end = contentBegin + contentEnd;
         // A piece would accept these where the whole document does not.
         if (hasMarkupStart('?', contentBegin, end) || hasMarkupStart('!', contentBegin, end, 'D'))
-            return {};
-        out.segmentOffset = segmentOffset;
-        out.contentBegin = contentBegin;
+            return out;
         out.contentEnd = end;
         out.cuts.push_back(contentBegin);
         constexpr std::string_view kPointEnd = "</trkpt>";
