@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (GUI tests offscreen).
+# --sanitize: the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/ (RelWithDebInfo, no benchmarks); any report fails the test that made it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
-"$here/scripts/build.sh"
+dir=build
+if [ "${1:-}" = --sanitize ]; then
+  dir=build-asan
+  BUILD_DIR=$dir BUILD_TYPE=RelWithDebInfo "$here/scripts/build.sh" -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  export LSAN_OPTIONS="suppressions=$here/tests/sanitize/lsan.supp:print_suppressions=0"
+else
+  "$here/scripts/build.sh"
+fi
 export QT_QPA_PLATFORM=offscreen
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-cd "$here/build"
-ctest --output-on-failure -j"${JOBS:-2}" --timeout 300
+cd "$here/$dir"
+ctest --output-on-failure -j"${JOBS:-2}" --timeout 600

@@ -1,5 +1,7 @@
 #include "clitool.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -55,19 +57,17 @@ class Cli {
                 (raw.empty() ? err_ : out_) << kUsage;
                 return raw.empty() ? 2 : 0;
             }
-            const std::string& cmd = raw[0];
-            if (cmd == "table") return table(parseArgs(raw, {"-o"}, {}));
-            if (cmd == "info")
-                return info(parseArgs(raw, {"--seed", "--errorcodes"}, {"--verify"}));
-            if (cmd == "decode") return decode(parseArgs(raw, {"-o", "--errorcodes"}, {}));
-            if (cmd == "value") return value(parseArgs(raw, {"--errorcodes"}, {}));
-            if (cmd == "errors") return errors(parseArgs(raw, {"--errorcodes"}, {}));
-            if (cmd == "verify") return verify(parseArgs(raw, {"--seed", "--errorcodes"}, {}));
-            if (cmd == "charts") return charts(parseArgs(raw, {"--ini", "--errorcodes"}, {}));
-            if (cmd == "photolog") return RunPhotoLogCommand(raw, out_, err_);
-            if (cmd == "kml")
-                return kml(parseArgs(raw, {"-o", "--errorcodes"}, {"--extrude", "--raw-gps"}));
-            throw UsageError{"unknown command '" + cmd + "'"};
+            const int status = command(raw);
+            // A full disk or a closed pipe: one message, not a silent success.
+            out_.flush();
+            if (!out_) {
+                const int err = errno;
+                err_ << "trackscope2-cli: cannot write to standard output"
+                     << (err ? std::string(" (") + std::strerror(err) + ")" : std::string())
+                     << "\n";
+                return 1;
+            }
+            return status;
         } catch (const UsageError& e) {
             err_ << "trackscope2-cli: " << e.text << "\n" << kUsage;
             return 2;
@@ -75,6 +75,23 @@ class Cli {
     }
 
   private:
+    int command(const std::vector<std::string>& raw) {
+        const std::string& cmd = raw[0];
+        if (cmd == "table") return table(checkedOutput(parseArgs(raw, {"-o"}, {})));
+        if (cmd == "info") return info(parseArgs(raw, {"--seed", "--errorcodes"}, {"--verify"}));
+        if (cmd == "decode")
+            return decode(checkedOutput(parseArgs(raw, {"-o", "--errorcodes"}, {})));
+        if (cmd == "value") return value(parseArgs(raw, {"--errorcodes"}, {}));
+        if (cmd == "errors") return errors(parseArgs(raw, {"--errorcodes"}, {}));
+        if (cmd == "verify") return verify(parseArgs(raw, {"--seed", "--errorcodes"}, {}));
+        if (cmd == "charts") return charts(parseArgs(raw, {"--ini", "--errorcodes"}, {}));
+        if (cmd == "photolog") return RunPhotoLogCommand(raw, out_, err_);
+        if (cmd == "kml")
+            return kml(
+                checkedOutput(parseArgs(raw, {"-o", "--errorcodes"}, {"--extrude", "--raw-gps"})));
+        throw UsageError{"unknown command '" + cmd + "'"};
+    }
+
     void loadErrorCodes(const Args& a) {
         const std::string path =
             a.has("--errorcodes") ? a.get("--errorcodes") : FindDataFile("errorcodes.txt");
@@ -101,14 +118,14 @@ class Cli {
         return LoadLogOrReport(path, options, err_);
     }
 
-    // Writes to -o OUT (whole or not at all) or to standard output.
+    // Writes to -o OUT (whole or not at all) or to standard output, whose errors run()
+    // reports.
     int emit(const Args& a, const std::function<void(const CsvWriter::Sink&)>& produce) {
         if (!a.has("-o")) {
             produce([this](std::string_view s) {
-                out_.write(s.data(), static_cast<std::streamsize>(s.size()));
+                if (out_) out_.write(s.data(), static_cast<std::streamsize>(s.size()));
             });
-            out_.flush();
-            return out_ ? 0 : 1;
+            return 0;
         }
         const std::string error = WriteFileAtomically(
             a.get("-o"), [&](AtomicFile& f) { produce([&f](std::string_view s) { f.write(s); }); });
@@ -127,6 +144,7 @@ class Cli {
                  << "\n";
             return 1;
         }
+        if (!r.warning.empty()) err_ << path << ": " << r.warning << "\n";
         return emit(a, [&](const CsvWriter::Sink& sink) { CsvWriter::write(r.table, sink); });
     }
 

@@ -1,67 +1,184 @@
 #include "atomicfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstring>
-#include <filesystem>
+#include <mutex>
+#include <random>
 
 namespace ts {
+namespace {
+
+// Temporary files being written, for the signal handler to remove. Plain pointers in a
+// fixed table: all a handler may touch.
+constexpr size_t kTempSlots = 64;
+std::array<std::atomic<const char*>, kTempSlots> gTemps{};
+constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+std::array<struct sigaction, kSignals.size()> gPrevious{};
+
+void removeTempsAndRaise(int sig) {
+    for (auto& slot : gTemps)
+        if (const char* p = slot.load()) ::unlink(p);
+    for (size_t i = 0; i < kSignals.size(); ++i)
+        if (kSignals[i] == sig) ::sigaction(sig, &gPrevious[i], nullptr);
+    ::raise(sig);
+}
+
+void installHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (size_t i = 0; i < kSignals.size(); ++i) {
+            struct sigaction old {};
+            ::sigaction(kSignals[i], nullptr, &old);
+            if (old.sa_handler == SIG_IGN) continue;  // e.g. under nohup: stay ignored
+            gPrevious[i] = old;
+            struct sigaction sa {};
+            sa.sa_handler = removeTempsAndRaise;
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(kSignals[i], &sa, nullptr);
+        }
+    });
+}
+
+void registerTemp(const char* path) {
+    for (auto& slot : gTemps) {
+        const char* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, path)) return;
+    }
+}
+
+void unregisterTemp(const char* path) {
+    for (auto& slot : gTemps) {
+        const char* expected = path;
+        if (slot.compare_exchange_strong(expected, nullptr)) return;
+    }
+}
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The path with its symbolic links followed, as far as they lead; a dangling link gives
+// the file it names. Empty with errno set on a loop.
+std::string followLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) return path;
+        link.resize(static_cast<size_t>(n));
+        path = link.starts_with('/') ? link : directoryOf(path) + link;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+}  // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
 
 AtomicFile::~AtomicFile() {
     if (file_) std::fclose(file_);
-    if (!temp_.empty()) std::remove(temp_.c_str());
+    dropTemp();
+}
+
+void AtomicFile::dropTemp() {
+    if (temp_.empty()) return;
+    ::unlink(temp_.c_str());
+    unregisterTemp(temp_.c_str());
+    temp_.clear();
+}
+
+bool AtomicFile::fail(const char* what, int err) {
+    error_ = path_ + ": " + what + " (" + std::strerror(err) + ")";
+    return false;
 }
 
 bool AtomicFile::open() {
-    // mkstemp keeps the name unpredictable and never reuses an existing file.
-    std::string pattern = path_ + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        error_ = path_ + ": cannot create the file (" + std::strerror(errno) + ")";
-        return false;
+    target_ = followLinks(path_);
+    if (target_.empty()) return fail("cannot create the file", errno);
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail("cannot create the file", EISDIR);
+        if (!S_ISREG(st.st_mode)) {
+            // A device or FIFO is the output itself: replacing the node would break it.
+            const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0 || !(file_ = ::fdopen(fd, "wb"))) {
+                const int err = errno;
+                if (fd >= 0) ::close(fd);
+                return fail("cannot open the file", err);
+            }
+            direct_ = true;
+            return true;
+        }
+        keepMode_ = true;
+        mode_ = st.st_mode & 07777;
     }
-    temp_ = pattern;
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-        ::close(fd);
-        error_ = path_ + ": cannot create the file (" + std::strerror(errno) + ")";
-        return false;
+
+    installHandlers();
+    static constexpr char kChars[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device rng;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = target_ + ".";
+        for (int i = 0; i < 6; ++i) name += kChars[rng() % (sizeof kChars - 1)];
+        // A new file gets the permissions the umask gives any new file.
+        const int fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keepMode_ ? 0600 : 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fail("cannot create the file", errno);
+        }
+        temp_ = std::move(name);
+        registerTemp(temp_.c_str());
+        file_ = ::fdopen(fd, "wb");
+        if (!file_) {
+            const int err = errno;
+            ::close(fd);
+            dropTemp();
+            return fail("cannot create the file", err);
+        }
+        return true;
     }
-    return true;
+    return fail("cannot create the file", EEXIST);
 }
 
 void AtomicFile::write(std::string_view text) {
     if (!file_ || failed_) return;
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
         failed_ = true;
-        error_ = path_ + ": cannot write the file (" + std::strerror(errno) + ")";
+        fail("cannot write the file", errno);
     }
 }
 
 bool AtomicFile::commit() {
     if (!file_) return false;
-    const bool flushed = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-    const int err = errno;
-    std::fclose(file_);
+    bool flushed = std::fflush(file_) == 0;
+    int err = errno;
+    if (flushed && !direct_) {
+        flushed =
+            ::fsync(::fileno(file_)) == 0 && (!keepMode_ || ::fchmod(::fileno(file_), mode_) == 0);
+        err = errno;
+    }
+    if (std::fclose(file_) != 0 && flushed) {
+        flushed = false;
+        err = errno;
+    }
     file_ = nullptr;
     if (failed_) return false;
-    if (!flushed) {
-        error_ = path_ + ": cannot write the file (" + std::strerror(err) + ")";
-        return false;
-    }
-    // Keep the permissions a plain new file would get, not mkstemp's 0600.
-    const mode_t mask = umask(0);
-    umask(mask);
-    std::filesystem::permissions(temp_, static_cast<std::filesystem::perms>(0666 & ~mask));
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-        error_ = path_ + ": cannot replace the file (" + std::strerror(errno) + ")";
-        return false;
-    }
+    if (!flushed) return fail("cannot write the file", err);
+    if (direct_) return true;
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0)
+        return fail("cannot replace the file", errno);
+    unregisterTemp(temp_.c_str());
     temp_.clear();
     return true;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Output files are written whole or not at all: a temporary file beside the target,
-// renamed over it only when every byte is on disk.
+// renamed over it only when every byte is on disk. A symbolic link's target is what gets
+// replaced, an existing file keeps its permissions, a device or FIFO is written directly,
+// and an interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary file.
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -21,10 +25,17 @@ class AtomicFile {
     const std::string& error() const { return error_; }
 
   private:
-    std::string path_;
+    bool fail(const char* what, int err);
+    void dropTemp();
+
+    std::string path_;    // as given, for the messages
+    std::string target_;  // the file replaced: the path with its links followed
     std::string temp_;
     std::string error_;
     std::FILE* file_ = nullptr;
+    bool direct_ = false;    // a device or FIFO, written in place
+    bool keepMode_ = false;  // an existing file: its permissions stay
+    mode_t mode_ = 0;
     bool failed_ = false;
 };
 

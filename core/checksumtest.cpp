@@ -1,14 +1,17 @@
 #include "checksumtest.h"
 
 #include <emmintrin.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "crc16.h"
+#include "logloader.h"
 #include "numbers.h"
 #include "textencoding.h"
 #include "textutil.h"
@@ -131,7 +134,8 @@ class ChecksumRun {
 
     // `marks`: the markers the line holds. `crlf`: the line ended with CR LF in the data, so
     // its bytes and that end lie together in memory, exactly what the chain takes in.
-    void line(std::string_view text, unsigned marks, bool crlf) {
+    // `unfinished`: the file ends in this line without a line end.
+    void line(std::string_view text, unsigned marks, bool crlf, bool unfinished = false) {
         if (marks & kTrkpt) {
             inPoint_ = true;
             ++points_;
@@ -151,6 +155,10 @@ class ChecksumRun {
             total_ = static_cast<uint16_t>(total_ + point_);
         }
         if (marks & kTrkEnd) afterTrack_ = true;
+        // A comment that a cut left open holds no checksum, only the first digits of one.
+        if ((marks & kComment) && unfinished &&
+            text.find("-->", text.rfind("<!--")) == std::string_view::npos)
+            return;
         if (marks & kComment) {
             commentSeen_ = true;
             storeComment(text);
@@ -324,7 +332,7 @@ size_t SplitLines(const char* data, size_t n, bool eof, ChecksumRun& run) {
         }
     }
     if (!eof || lineStart >= n) return std::min(lineStart, n);
-    run.line({data + lineStart, n - lineStart}, marks, false);
+    run.line({data + lineStart, n - lineStart}, marks, false, true);
     return n;
 }
 
@@ -371,12 +379,23 @@ struct ChecksumStream::Impl {
             carry.erase(0, used);
             if (!carry.empty()) {
                 carry.append(data);  // still no line end, or a CR that may precede an LF
+                checkLine();
                 return;
             }
         }
         const size_t used = SplitLines(data.data(), data.size(), false, run);
         run.flushPoint();
         carry.assign(data.substr(used));
+        checkLine();
+    }
+
+    // No line of a log we can load is longer than the largest log we load.
+    void checkLine() {
+        if (carry.size() <= options.maxLineBytes) return;
+        failure = "a line is longer than " +
+                  IntToText(static_cast<long long>(options.maxLineBytes >> 20)) + " MB";
+        carry.clear();
+        carry.shrink_to_fit();
     }
 
     ChecksumOptions options;
@@ -384,6 +403,7 @@ struct ChecksumStream::Impl {
     Form form = Form::Undecided;
     bool bigEndian = false;
     std::string carry;  // undecided first bytes, a line without its end, or UTF-16 text
+    std::optional<std::string> failure;  // set: the test stopped without a verdict
 };
 
 ChecksumStream::ChecksumStream(const ChecksumOptions& options)
@@ -394,8 +414,12 @@ ChecksumStream::ChecksumStream(ChecksumStream&&) noexcept = default;
 ChecksumStream& ChecksumStream::operator=(ChecksumStream&&) noexcept = default;
 
 void ChecksumStream::feed(std::string_view bytes) {
-    if (!impl_ || bytes.empty()) return;
+    if (!impl_ || bytes.empty() || impl_->failure) return;
     Impl& s = *impl_;
+    if (s.options.cancel && s.options.cancel->load(std::memory_order_relaxed)) {
+        s.failure = "cancelled";
+        return;
+    }
     if (s.form == Impl::Form::Undecided) {
         s.carry.append(bytes);
         s.decide(false);
@@ -411,15 +435,18 @@ void ChecksumStream::feed(std::string_view bytes) {
         s.lines(bytes);
 }
 
-ChecksumResult ChecksumStream::finish(bool readFailed) {
+ChecksumResult ChecksumStream::finish(std::optional<std::string> failure) {
     ChecksumResult result;
     if (!impl_) return result;
     Impl& s = *impl_;
     result.ran = true;
-    if (!readFailed) {
+    if (!failure) failure = std::move(s.failure);
+    if (!failure) {
         if (s.form == Impl::Form::Undecided) s.decide(true);
         if (s.form == Impl::Form::Utf16) {
             const std::string text = Utf16ToUtf8(s.carry, s.bigEndian, LoneSurrogates::Keep);
+            s.carry.clear();
+            s.carry.shrink_to_fit();
             s.run.setUtf8(true);
             SplitLines(text.data(), text.size(), true, s.run);
         } else {
@@ -427,10 +454,11 @@ ChecksumResult ChecksumStream::finish(bool readFailed) {
         }
         s.carry.clear();
     }
-    const bool ok = !readFailed && s.run.finish(result.verdict);
+    const bool ok = !failure && s.run.finish(result.verdict);
     if (!ok) {
         result.verdict = ChecksumVerdict::None;
         result.error = kChecksumErrorText;
+        if (failure) result.reason = *failure;
     }
     result.failedRows = s.run.failedRows();
     result.total = s.run.total();
@@ -438,26 +466,32 @@ ChecksumResult ChecksumStream::finish(bool readFailed) {
     return result;
 }
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
 ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions& options) {
     if (!options.enabled) return {};
     ChecksumStream stream(options);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return stream.finish(true);
+    // A FIFO or a device never ends: only a regular file is read.
+    std::string error;
+    const int fd = OpenRegularFile(path, error);
+    if (fd < 0) return stream.finish(error);
     std::vector<char> buf(size_t{1} << 20);
     for (;;) {
-        const size_t got = std::fread(buf.data(), 1, buf.size(), file.get());
-        if (std::ferror(file.get())) return stream.finish(true);
-        stream.feed({buf.data(), got});
-        if (got < buf.size()) break;
+        const ssize_t got = ::read(fd, buf.data(), buf.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return stream.finish(std::string("cannot read the file"));
+        }
+        if (got == 0) break;
+        stream.feed({buf.data(), static_cast<size_t>(got)});
     }
+    ::close(fd);
+    return stream.finish();
+}
+
+ChecksumResult CheckChecksumOfText(std::string_view bytes, const ChecksumOptions& options) {
+    if (!options.enabled) return {};
+    ChecksumStream stream(options);
+    stream.feed(bytes);
     return stream.finish();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The file checksum test: recomputes the running checksums that the logging device
 // writes as comment lines after every track point and after the track.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,9 @@ namespace ts {
 struct ChecksumOptions {
     bool enabled = false;
     uint16_t seed = 0;
+    // No line of a log we can load is longer than the largest log we load.
+    size_t maxLineBytes = 0x7FFFFFFFu;
+    const std::atomic<bool>* cancel = nullptr;  // set: the test stops soon, without a verdict
 };
 
 enum class ChecksumVerdict { None, Good, Bad };
@@ -23,11 +28,14 @@ struct ChecksumResult {
     uint16_t total = 0;
     std::string allLine;  // "All: " + total, whenever the test ran
     std::string error;    // set when the file could not be read or the last comment is no integer
+    std::string reason;   // what went wrong, for a message beside `error`; may be empty
 };
 
 inline constexpr const char* kChecksumErrorText = "Unexpected ERROR in CheckSum Test";
 
 ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions& options);
+// The same over a file's bytes held in memory.
+ChecksumResult CheckChecksumOfText(std::string_view bytes, const ChecksumOptions& options);
 
 // The same test over a file's bytes as they arrive, so that a reader of the file can run it
 // on the bytes it reads anyway. Switched off, it does nothing and finish() gives no result.
@@ -41,8 +49,8 @@ class ChecksumStream {
     bool enabled() const { return impl_ != nullptr; }
     // The file's next bytes, in blocks of any size.
     void feed(std::string_view bytes);
-    // After the last bytes; readFailed: the file could not be read to its end.
-    ChecksumResult finish(bool readFailed = false);
+    // After the last bytes; `failure`: why the file could not be read to its end.
+    ChecksumResult finish(std::optional<std::string> failure = {});
 
   private:
     struct Impl;

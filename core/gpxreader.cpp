@@ -11,6 +11,7 @@ namespace ts {
 namespace {
 constexpr std::string_view kNoFirmware = "no hardware / firmware info";
 constexpr std::string_view kNoInformation = "No additional information found in file.";
+constexpr std::string_view kNulSymbol = "\xE2\x90\x80";  // U+2400, the visible NUL
 
 bool hasHighBytes(std::string_view s) {
     return std::any_of(s.begin(), s.end(),
@@ -18,7 +19,8 @@ bool hasHighBytes(std::string_view s) {
 }
 }  // namespace
 
-GpxReader::GpxReader(LogTable& table, bool latin1) : table_(table), latin1_(latin1) {
+GpxReader::GpxReader(LogTable& table, bool latin1, char nulMark)
+    : table_(table), latin1_(latin1), nulMark_(nulMark) {
     firmware_ = kNoFirmware;
 }
 
@@ -33,8 +35,23 @@ std::string_view GpxReader::textValue(pugi::xml_node node) {
     return node.child_value();
 }
 
+bool GpxReader::needsConversion(std::string_view s) const {
+    return (latin1_ && hasHighBytes(s)) || (nulMark_ && s.find(nulMark_) != std::string_view::npos);
+}
+
 std::string GpxReader::toText(std::string_view s) const {
-    return latin1_ && hasHighBytes(s) ? Latin1ToUtf8(s) : std::string(s);
+    if (!needsConversion(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    for (char c : s) {
+        if (nulMark_ && c == nulMark_)
+            out += kNulSymbol;
+        else if (latin1_)
+            AppendUtf8(out, static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
 }
 
 void GpxReader::readMetadata(pugi::xml_node root) {
@@ -113,7 +130,7 @@ void GpxReader::writeValue(int column, std::string_view value, bool compass) {
         if (compass && c == ',') c = ';';
         return c == '.' ? ',' : c;
     };
-    if (latin1_ && hasHighBytes(value)) {
+    if (needsConversion(value)) {
         scratch_ = toText(value);
         std::transform(scratch_.begin(), scratch_.end(), scratch_.begin(), separators);
         table_.setCell(column, row, scratch_);
@@ -158,7 +175,7 @@ void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
         --columnCursor_;
     } else {
         if (headerPass_) {
-            if (latin1_ && hasHighBytes(name))
+            if (needsConversion(name))
                 table_.setCell(columnCursor_, 0, toText(name));
             else
                 table_.setCellInBuffer(columnCursor_, 0, name);

@@ -26,8 +26,9 @@ class GpxFormatError : public std::runtime_error {
 class GpxReader {
   public:
     // latin1: the document was read as single-byte text; bytes above 127 become the
-    // Latin-1 characters of the same value.
-    GpxReader(LogTable& table, bool latin1);
+    // Latin-1 characters of the same value. nulMark: the byte that stands for a NUL of the
+    // file (0: none), shown as "␀".
+    GpxReader(LogTable& table, bool latin1, char nulMark = 0);
 
     // Metadata: firmware text and information lines. Call once, before the points.
     void readMetadata(pugi::xml_node root);
@@ -51,9 +52,12 @@ class GpxReader {
     // Writes a value into the last row, in place when it lies in the table's buffer.
     void writeValue(int column, std::string_view value, bool compass);
     std::string toText(std::string_view s) const;
+    // The text must be converted before it goes into the table.
+    bool needsConversion(std::string_view s) const;
 
     LogTable& table_;
     bool latin1_;
+    char nulMark_;
     int columnCursor_ = 0;
     bool headerPass_ = true;
     bool numberRows_ = true;

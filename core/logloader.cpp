@@ -1,9 +1,11 @@
 #include "logloader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 
+#include "cutshort.h"
 #include "gpxreader.h"
 #include "textbuffer.h"
 #include "textencoding.h"
@@ -30,15 +33,49 @@ class LoadFailure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Thrown through every stage when the user stops the load; no error of the file.
+struct LoadCancelled {};
+
+void checkCancel(const std::atomic<bool>* cancel) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) throw LoadCancelled{};
+}
+
+// Room after a read file for the end tags that close a log cut short.
+constexpr size_t kSpareBytes = 4096;
+
 // UTF-16 files are turned into UTF-8 before parsing so that one parser path serves all.
-std::optional<TextBuffer> fromUtf16(const TextBuffer& in) {
+// The raw bytes are released before the copy, so the two images never add up.
+std::optional<TextBuffer> fromUtf16(TextBuffer& in) {
     const std::string_view bytes(in.data(), in.size());
     const bool little = bytes.starts_with("\xFF\xFE"), big = bytes.starts_with("\xFE\xFF");
     if (!little && !big) return std::nullopt;
     const std::string out = Utf16ToUtf8(bytes.substr(2), big);
-    TextBuffer b(out.size());
+    in = TextBuffer();
+    TextBuffer b(out.size(), kSpareBytes);
     std::memcpy(b.data(), out.data(), out.size());
     return b;
+}
+
+// pugixml ends its input at a NUL byte, but in a log a NUL is text like any other. Each one
+// becomes a byte the file does not use, which the reader shows as "␀". 0: the file has none.
+char replaceNuls(char* data, size_t size, const std::string& name) {
+    char* p = static_cast<char*>(std::memchr(data, 0, size));
+    if (!p) return 0;
+    bool used[256] = {};
+    for (size_t i = 0; i < size; ++i) used[static_cast<unsigned char>(data[i])] = true;
+    int mark = 0;
+    for (int b = 1; b < 256 && !mark; ++b) {
+        const bool plain = b < 0x20 ? (b != '\t' && b != '\n' && b != '\r') : b >= 0x7F;
+        if (plain && !used[b]) mark = b;
+    }
+    if (!mark)
+        throw LoadFailure(name +
+                          ": the file holds NUL bytes beside every other byte value; "
+                          "it is not a flight log");
+    for (char* const end = data + size; p;
+         p = static_cast<char*>(std::memchr(p, 0, static_cast<size_t>(end - p))))
+        *p = static_cast<char>(mark);
+    return static_cast<char>(mark);
 }
 
 // Where a text offset lies, from a fresh copy of the document (the parsed one is changed).
@@ -51,12 +88,6 @@ std::string lineColumn(const TextBuffer& text, size_t offset) {
     return "line " + IntToText(static_cast<long long>(line)) + ", column " +
            IntToText(static_cast<long long>(column));
 }
-
-// A track point the reader rejected, with its offset in the document for the error text.
-struct PointFailure {
-    std::string what;
-    size_t offset;
-};
 
 class Loader {
   public:
@@ -81,17 +112,11 @@ class Loader {
                     return std::move(*streamed);
                 }
             }
-            TextBuffer buf = prepared();
-            const TrackLayout layout =
-                ScanTrackLayout({buf.data(), buf.size()}, options_.chunkBytes);
-            if (!layout.usable) {
-                parseWhole(std::move(buf), result);
-            } else if (!parsePieces(std::move(buf), layout, result)) {
-                // The pieces changed the text: start again from a fresh copy.
-                result = LoadResult{};
-                parseWhole(prepared(), result);
-            }
+            load(result);
             result.status = LoadStatus::Ok;
+        } catch (const LoadCancelled&) {
+            result = failed(name_ + ": the load was cancelled");
+            result.status = LoadStatus::Cancelled;
         } catch (const LoadFailure& e) {
             result = failed(e.what());
         } catch (const std::bad_alloc&) {
@@ -111,12 +136,46 @@ class Loader {
         return r;
     }
 
+    // A plain log is parsed in pieces. What is not one may be a log cut short; anything else
+    // is parsed whole, which gives the result of unusual documents and the first error.
+    void load(LoadResult& result) {
+        TextBuffer buf = prepared();
+        TrackLayout layout = scan(buf);
+        if (layout.usable) {
+            if (parsePieces(std::move(buf), layout, result)) return;
+            // The pieces changed the text: start again from a fresh copy.
+            result = LoadResult{};
+            buf = prepared();
+            layout = scan(buf);
+        }
+        if (loadCutShort(buf, layout, result)) return;
+        result = LoadResult{};
+        checkCancel(options_.cancel);
+        parseWhole(std::move(buf), result);
+    }
+
     TextBuffer prepared() {
         TextBuffer buf = source_();
-        if (auto converted = fromUtf16(buf)) buf = std::move(*converted);
+        checkCancel(options_.cancel);
+        // The patch works on the bytes as the device wrote them, never on a converted text.
         const bool patched = ApplyEncodingPatch(buf.data(), buf.size());
-        latin1_ = patched || DeclaresSingleByte({buf.data(), std::min<size_t>(buf.size(), 200)});
+        if (auto converted = fromUtf16(buf)) {
+            buf = std::move(*converted);
+            latin1_ = false;  // the byte-order mark decides
+        } else {
+            latin1_ =
+                patched || DeclaresSingleByte({buf.data(), std::min<size_t>(buf.size(), 200)});
+        }
+        // A logger that loses power leaves NULs where the rest of the file would be.
+        size_t end = buf.size();
+        while (end > 0 && buf.data()[end - 1] == '\0') --end;
+        buf.resize(end);
+        nulMark_ = replaceNuls(buf.data(), buf.size(), name_);
         return buf;
+    }
+
+    TrackLayout scan(const TextBuffer& buf) const {
+        return ScanTrackLayout({buf.data(), buf.size()}, options_.chunkBytes);
     }
 
     void report(size_t done, size_t total) {
@@ -124,6 +183,8 @@ class Loader {
     }
 
     [[noreturn]] void failAt(const std::string& what, size_t offset) {
+        // A trial whose errors are thrown away does not read the file again for the place.
+        if (trial_) throw LoadFailure(what);
         throw LoadFailure(name_ + ": " + what + " at " + lineColumn(prepared(), offset));
     }
 
@@ -135,6 +196,48 @@ class Loader {
             failAt(e.what(),
                    base + static_cast<size_t>(std::max<ptrdiff_t>(point.offset_debug(), 0)));
         }
+    }
+
+    // A log cut short keeps its complete points: the text up to the last of them, closed by
+    // the end tags that are missing, loads like any log. False: not a log cut short, and
+    // `buf` holds the document again.
+    bool loadCutShort(TextBuffer& buf, const TrackLayout& layout, LoadResult& result) {
+        const std::optional<CutShort> cut = FindCutShort({buf.data(), buf.size()}, layout);
+        if (!cut) return false;
+        const std::string where = lineColumn(buf, buf.size());
+        const auto close = [&cut](TextBuffer text) {
+            const size_t size = cut->keep + cut->closers.size();
+            if (size > text.capacity()) {
+                TextBuffer copy(size, kSpareBytes);
+                std::memcpy(copy.data(), text.data(), cut->keep);
+                text = std::move(copy);
+            }
+            std::memcpy(text.data() + cut->keep, cut->closers.data(), cut->closers.size());
+            text.resize(size);
+            return text;
+        };
+        trial_ = true;
+        try {
+            TextBuffer text = close(std::move(buf));
+            const TrackLayout closed = scan(text);
+            if (!closed.usable || !parsePieces(std::move(text), closed, result)) {
+                result = LoadResult{};
+                parseWhole(close(prepared()), result);
+            }
+        } catch (const LoadFailure&) {
+            result = LoadResult{};
+        }
+        trial_ = false;
+        const int points = result.table.rowCount() - 1;
+        if (points < 1) {
+            result = LoadResult{};
+            buf = prepared();
+            return false;
+        }
+        result.warning = "The log ends early at " + where + "; " +
+                         IntToText(static_cast<long long>(points)) + " complete points were read.";
+        result.information.push_back(result.warning);
+        return true;
     }
 
     // The whole document as one tree: for unusual files and to find the first error.
@@ -152,7 +255,7 @@ class Loader {
                    static_cast<size_t>(std::max<ptrdiff_t>(r.offset, 0)));
         }
         report(size, size);
-        GpxReader reader(result.table, latin1_);
+        GpxReader reader(result.table, latin1_, nulMark_);
         const pugi::xml_node root = doc.document_element();
         reader.readMetadata(root);
         const pugi::xml_node seg = root.child("trk").child("trkseg");
@@ -185,10 +288,11 @@ class Loader {
         const size_t size = buf.size();
         table.adoptBuffer(std::move(buf));
         char* text = table.buffer();
-        GpxReader reader(table, latin1_);
+        GpxReader reader(table, latin1_, nulMark_);
         reader.readMetadata(root);
 
         for (size_t k = 0; k + 1 < layout.cuts.size(); ++k) {
+            checkCancel(options_.cancel);
             const size_t begin = layout.cuts[k], end = layout.cuts[k + 1];
             pugi::xml_document piece;
             if (!piece.load_buffer_inplace(text + begin, end - begin,
@@ -212,46 +316,96 @@ class Loader {
     ProgressFn progress_;
     StreamSource stream_;
     bool latin1_ = false;
+    char nulMark_ = 0;
+    bool trial_ = false;
 };
 
 }  // namespace
 
-LoadResult loadLog(const std::string& path, const LoadOptions& options,
-                   const ProgressFn& progress) {
-    namespace fs = std::filesystem;
-    LoadResult result;
-    std::error_code ec;
-    const fs::path p(path);
-    if (path.empty() || !fs::exists(p, ec)) {
-        result.status = LoadStatus::NotFound;
-        result.error = kNotFoundText;
-        return result;
-    }
+FileCheck CheckLogFile(const std::string& path, const LoadOptions& options) {
+    FileCheck check;
     auto fail = [&](const std::string& what) {
-        result.status = LoadStatus::Failed;
-        result.error = path + ": " + what;
-        return std::move(result);
+        check.status = LoadStatus::Failed;
+        check.error = path + ": " + what;
+        return check;
     };
-    if (!fs::is_regular_file(p, ec)) return fail("not a regular file");
-    const auto size = fs::file_size(p, ec);
-    if (ec) return fail("cannot read the file (" + ec.message() + ")");
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        if (path.empty() || errno == ENOENT || errno == ENOTDIR) {
+            check.status = LoadStatus::NotFound;
+            check.error = kNotFoundText;
+            return check;
+        }
+        // A folder on the way that may not be searched, a loop of links, a name too long.
+        return fail(std::string("cannot open the file (") + std::strerror(errno) + ")");
+    }
+    // A folder is, to the user, a file that is not there.
+    if (S_ISDIR(st.st_mode)) {
+        check.status = LoadStatus::NotFound;
+        check.error = kNotFoundText;
+        return check;
+    }
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    const auto size = static_cast<uint64_t>(st.st_size);
     if (size > options.maxFileBytes)
         return fail("the file is too large (" +
                     IntToText(static_cast<long long>(size / (1024 * 1024))) + " MB; at most " +
                     IntToText(static_cast<long long>(options.maxFileBytes / (1024 * 1024))) +
                     " MB can be loaded)");
-    auto readAll = [path, size]() {
-        TextBuffer buf(size);
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        if (!in) throw LoadFailure(path + ": cannot open the file (" + std::strerror(errno) + ")");
-        const size_t got = std::fread(buf.data(), 1, size, in);
-        const bool bad = std::ferror(in) != 0;
-        std::fclose(in);
-        if (bad || got != size) throw LoadFailure(path + ": cannot read the whole file");
+    check.size = static_cast<size_t>(size);
+    return check;
+}
+
+int OpenRegularFile(const std::string& path, std::string& error) {
+    // Without O_NONBLOCK a FIFO put in the file's place would block the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("cannot open the file (") + std::strerror(errno) + ")";
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "not a regular file";
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+LoadResult loadLog(const std::string& path, const LoadOptions& options,
+                   const ProgressFn& progress) {
+    const FileCheck check = CheckLogFile(path, options);
+    if (check.status != LoadStatus::Ok) {
+        LoadResult result;
+        result.status = check.status;
+        result.error = check.error;
+        return result;
+    }
+    const std::atomic<bool>* cancel = options.cancel;
+    auto readAll = [path, size = check.size, cancel]() {
+        std::string error;
+        const int fd = OpenRegularFile(path, error);
+        if (fd < 0) throw LoadFailure(path + ": " + error);
+        TextBuffer buf(size, kSpareBytes);
+        size_t got = 0;
+        while (got < size) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) {
+                ::close(fd);
+                throw LoadCancelled{};
+            }
+            const ssize_t n = ::read(fd, buf.data() + got, std::min<size_t>(size - got, 16u << 20));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        if (got != size) throw LoadFailure(path + ": cannot read the whole file");
         return buf;
     };
     // Not opened: the whole load says why.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string error;
+    const int fd = OpenRegularFile(path, error);
     StreamSource stream;
     if (fd >= 0) {
         stream.read = [fd](char* dst, size_t n) -> long long {
@@ -260,7 +414,7 @@ LoadResult loadLog(const std::string& path, const LoadOptions& options,
                 if (got >= 0 || errno != EINTR) return got;
             }
         };
-        stream.size = static_cast<size_t>(size);
+        stream.size = check.size;
         stream.checksum = options.checksum;
     }
     LoadResult loaded = Loader(path, readAll, options, progress, std::move(stream)).run();
@@ -271,7 +425,7 @@ LoadResult loadLog(const std::string& path, const LoadOptions& options,
 LoadResult loadLogFromText(std::string_view text, const std::string& name,
                            const LoadOptions& options, const ProgressFn& progress) {
     auto copy = [text]() {
-        TextBuffer buf(text.size());
+        TextBuffer buf(text.size(), kSpareBytes);
         std::memcpy(buf.data(), text.data(), text.size());
         return buf;
     };

@@ -1,5 +1,6 @@
 #pragma once
 // Reading a flight-log file into the log table: read, encoding patch, parse, table.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -13,8 +14,9 @@ namespace ts {
 class ChecksumStream;
 
 struct LoadOptions {
-    size_t chunkBytes = 1u << 20;       // track text parsed per piece
-    size_t maxFileBytes = 0x7FFFFFFFu;  // the table addresses texts with 31 bits
+    size_t chunkBytes = 1u << 20;               // track text parsed per piece
+    size_t maxFileBytes = 0x7FFFFFFFu;          // the table addresses texts with 31 bits
+    const std::atomic<bool>* cancel = nullptr;  // set: the load stops soon with Cancelled
     // Fed with the file's bytes as the load reads them; see LoadResult::checksumFed.
     ChecksumStream* checksum = nullptr;
 };
@@ -22,7 +24,7 @@ struct LoadOptions {
 // Reports bytes parsed of total; called from the loading thread.
 using ProgressFn = std::function<void(size_t done, size_t total)>;
 
-enum class LoadStatus { Ok, NotFound, Failed };
+enum class LoadStatus { Ok, NotFound, Failed, Cancelled };
 
 struct LoadResult {
     LoadStatus status = LoadStatus::Failed;
@@ -30,11 +32,26 @@ struct LoadResult {
     LogTable table;
     std::string firmware;
     std::vector<std::string> information;
+    // A log cut short: the line (also the last information line) saying where it ends.
+    std::string warning;
     int pieces = 0;            // track pieces parsed separately; 0: the document was parsed whole
     bool checksumFed = false;  // every byte of the file went through options.checksum once
 };
 
 inline constexpr const char* kNotFoundText = "GPX-File not found !";
+
+// The checks before a file is read: NotFound for a missing path or a folder; Failed with
+// the error for what cannot be read as a log (a FIFO, a device, a folder that may not be
+// searched, a file too large); Ok with the file's size otherwise.
+struct FileCheck {
+    LoadStatus status = LoadStatus::Ok;
+    std::string error;
+    size_t size = 0;
+};
+FileCheck CheckLogFile(const std::string& path, const LoadOptions& options = {});
+
+// Opens a regular file for reading without blocking on a FIFO; -1 with `error` otherwise.
+int OpenRegularFile(const std::string& path, std::string& error);
 
 LoadResult loadLog(const std::string& path, const LoadOptions& options = {},
                    const ProgressFn& progress = {});

@@ -193,9 +193,11 @@ LogTable::Cell* LogTable::slot(int column, int row) {
         // Rows are mostly as long as the one before; the pool takes back what is not used.
         uint32_t capacity = std::max({need, r.capacity * 2, kFirstRowCells});
         if (r.capacity == 0 && row > 1) capacity = std::max(capacity, rows_[row - 1].length);
-        capacity = std::min(capacity, static_cast<uint32_t>(columns_));
         if (row != topRow_ || !pool_.extend(r, capacity)) {
-            if (topRow_ >= 0 && topRow_ != row) pool_.trim(rows_[static_cast<size_t>(topRow_)]);
+            // A row's first cells: the row written before is done and gives back its room.
+            // (Rows 0 and 1 grow side by side while the header is read, so only then.)
+            if (r.capacity == 0 && topRow_ >= 0 && topRow_ != row)
+                pool_.trim(rows_[static_cast<size_t>(topRow_)]);
             Cell* moved = pool_.allocate(store(), capacity);
             std::copy_n(r.cells, r.length, moved);
             r.cells = moved;

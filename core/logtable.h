@@ -134,7 +134,6 @@ class LogTable {
 
     Store& store();
     Cell* slot(int column, int row);
-    void writeArenaCell(Cell* c, std::string_view text);
 
     std::vector<Row> rows_;
     int columns_ = 0;

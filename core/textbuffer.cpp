@@ -11,25 +11,32 @@ namespace {
 constexpr size_t kMapThreshold = 4u << 20;
 }
 
-TextBuffer::TextBuffer(size_t size) : size_(size) {
-    if (size >= kMapThreshold) {
-        const size_t length = size + 1;
+TextBuffer::TextBuffer(size_t size, size_t spare) : size_(size), capacity_(size + spare) {
+    if (capacity_ >= kMapThreshold) {
+        const size_t length = capacity_ + 1;
         void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         madvise(p, length, MADV_HUGEPAGE);
         data_ = static_cast<char*>(p);
         mapped_ = length;
     } else {
-        data_ = new char[size + 1];
+        data_ = new char[capacity_ + 1];
     }
     data_[size] = '\0';
 }
 
 TextBuffer::~TextBuffer() { release(); }
 
+void TextBuffer::resize(size_t size) {
+    if (!data_ || size > capacity_) return;
+    size_ = size;
+    data_[size] = '\0';
+}
+
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
       mapped_(std::exchange(other.mapped_, 0)) {}
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
@@ -37,6 +44,7 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
         release();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
         mapped_ = std::exchange(other.mapped_, 0);
     }
     return *this;
@@ -50,6 +58,7 @@ void TextBuffer::release() {
         delete[] data_;
     data_ = nullptr;
     size_ = 0;
+    capacity_ = 0;
     mapped_ = 0;
 }
 

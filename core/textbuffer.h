@@ -8,7 +8,8 @@ namespace ts {
 class TextBuffer {
   public:
     TextBuffer() = default;
-    explicit TextBuffer(size_t size);  // throws std::bad_alloc
+    // `spare`: room after the text for a few bytes more (see resize). Throws std::bad_alloc.
+    explicit TextBuffer(size_t size, size_t spare = 0);
     ~TextBuffer();
     TextBuffer(TextBuffer&& other) noexcept;
     TextBuffer& operator=(TextBuffer&& other) noexcept;
@@ -18,12 +19,16 @@ class TextBuffer {
     char* data() const { return data_; }
     size_t size() const { return size_; }
     explicit operator bool() const { return data_ != nullptr; }
+    size_t capacity() const { return capacity_; }
+    // Sets the text's length, at most capacity(); the memory stays.
+    void resize(size_t size);
 
   private:
     void release();
 
     char* data_ = nullptr;
     size_t size_ = 0;
+    size_t capacity_ = 0;
     size_t mapped_ = 0;  // 0: heap memory
 };
 

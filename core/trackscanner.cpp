@@ -118,6 +118,7 @@ class Scanner {
 
     static TrackLayout segmentStart(size_t segmentOffset, size_t contentBegin) {
         TrackLayout out;
+        out.segmentFound = true;
         out.segmentOffset = segmentOffset;
         out.contentBegin = contentBegin;
         out.usable = true;
@@ -126,14 +127,17 @@ class Scanner {
 
     TrackLayout cutSegment(size_t segmentOffset, size_t contentBegin) {
         TrackLayout out;
+        out.segmentFound = true;
+        out.segmentOffset = segmentOffset;
+        out.contentBegin = contentBegin;
+        out.open = stack_;
+        out.open.push_back("trkseg");
         // The segment normally ends near the end of the file, so look from there. Should an
         // earlier "</trkseg" stand in between, the piece holding it does not parse.
         const size_t contentEnd = d_.substr(contentBegin).rfind("</trkseg");
-        if (contentEnd == std::string_view::npos) return {};
+        if (contentEnd == std::string_view::npos) return out;
         const size_t end = contentBegin + contentEnd;
-        if (PieceNeedsWholeParse(d_.substr(contentBegin, end - contentBegin))) return {};
-        out.segmentOffset = segmentOffset;
-        out.contentBegin = contentBegin;
+        if (PieceNeedsWholeParse(d_.substr(contentBegin, end - contentBegin))) return out;
         out.contentEnd = end;
         out.cuts.push_back(contentBegin);
         constexpr std::string_view kPointEnd = "</trkpt>";

@@ -11,11 +11,14 @@
 namespace ts {
 
 struct TrackLayout {
-    bool usable = false;       // false: parse the whole document at once
-    size_t segmentOffset = 0;  // offset of "<trkseg" of the first segment
-    size_t contentBegin = 0;   // first byte after its start tag
-    size_t contentEnd = 0;     // offset of its end tag
-    std::vector<size_t> cuts;  // chunk bounds from contentBegin to contentEnd
+    bool usable = false;        // false: parse the whole document at once
+    bool segmentFound = false;  // the start tag of the first segment was found
+    size_t segmentOffset = 0;   // offset of "<trkseg" of the first segment
+    size_t contentBegin = 0;    // first byte after its start tag
+    size_t contentEnd = 0;      // offset of its end tag
+    std::vector<size_t> cuts;   // chunk bounds from contentBegin to contentEnd
+    // Names of the elements open around the segment's content, root first, the segment last.
+    std::vector<std::string_view> open;
 };
 
 TrackLayout ScanTrackLayout(std::string_view doc, size_t chunkBytes);

@@ -1,6 +1,7 @@
 #include "trackstream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -79,8 +80,9 @@ class TextBuffers {
         return std::make_unique_for_overwrite<char[]>(capacity);
     }
 
-    void give(std::unique_ptr<char[]> text, size_t capacity) {
-        if (!text) return;
+    // Only buffers of a piece's usual size are kept; the one of a huge point goes.
+    void give(std::unique_ptr<char[]> text, size_t capacity, size_t usual) {
+        if (!text || capacity > usual) return;
         std::lock_guard lock(m_);
         if (free_.size() < kKept) free_.emplace_back(std::move(text), capacity);
     }
@@ -138,7 +140,7 @@ class ChecksumFeeder {
     }
 
   private:
-    static constexpr size_t kBlockBytes = 1u << 20;
+    static constexpr size_t kBlockBytes = 256u << 10;
     struct Block {
         std::vector<char> data;
         size_t size = 0;
@@ -245,6 +247,7 @@ class Stream {
     Stream(const StreamSource& source, const LoadOptions& options, const ProgressFn& progress)
         : source_(source),
           progress_(progress),
+          cancel_(options.cancel),
           pieceBytes_(std::max<size_t>(options.chunkBytes, 1)) {}
 
     std::optional<LoadResult> run(bool& checksumFed) {
@@ -270,6 +273,11 @@ class Stream {
     // Reads n bytes into dst, fewer only at the document's end; every byte goes to the
     // checksum. Reads no further than the size the document had when the load began.
     size_t readInto(char* dst, size_t n) {
+        // A cancelled load ends at once; the whole load then reports it.
+        if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
+            readFailed_ = eof_ = true;
+            throw GiveUp{};
+        }
         const size_t want = std::min(n, remaining());
         size_t got = 0;
         while (got < want) {
@@ -304,12 +312,13 @@ class Stream {
         queue_.clear();
     }
 
+    size_t usualBytes() const { return pieceBytes_ + std::min(pieceBytes_, kSlackBytes); }
+
     // A piece that starts with `carry` and is to be filled up to a piece's size and a little
     // more, where the point that ends it is looked for.
     std::unique_ptr<Piece> newPiece(std::string_view carry) {
         auto p = std::make_unique<Piece>();
-        const size_t fill = pieceBytes_ + std::min(pieceBytes_, kSlackBytes);
-        resize(*p, std::max(carry.size(), std::min(fill, carry.size() + remaining())));
+        resize(*p, std::max(carry.size(), std::min(usualBytes(), carry.size() + remaining())));
         std::memcpy(p->text.get(), carry.data(), carry.size());
         p->size = carry.size();
         return p;
@@ -320,7 +329,7 @@ class Stream {
             size_t capacity = 0;
             auto text = buffers_.take(target, capacity);
             if (p.size) std::memcpy(text.get(), p.text.get(), p.size);
-            buffers_.give(std::move(p.text), p.capacity);
+            buffers_.give(std::move(p.text), p.capacity, usualBytes());
             p.text = std::move(text);
             p.capacity = capacity;
         }
@@ -342,7 +351,7 @@ class Stream {
         if (result.table.rowCount() < 2 && queue_.empty()) {
             // Until the first point is in, pieces are read here: it writes the header.
             if (!readPiece(p->text.get(), p->size, reader)) throw GiveUp{};
-            buffers_.give(std::move(p->text), p->capacity);
+            buffers_.give(std::move(p->text), p->capacity, usualBytes());
             ++result.pieces;
             return;
         }
@@ -412,8 +421,9 @@ class Stream {
                 dispatch(std::move(piece), reader, result);
                 break;
             }
-            // No point ends beyond a piece's size yet: read on.
-            resize(*piece, piece->size + std::max<size_t>(std::min(pieceBytes_, remaining()), 1));
+            // No point ends beyond a piece's size yet: read on, in steps that double.
+            const size_t step = std::max(piece->size, pieceBytes_);
+            resize(*piece, piece->size + std::max<size_t>(std::min(step, remaining()), 1));
         }
         while (!queue_.empty()) assembleFront(result);
 
@@ -442,11 +452,12 @@ class Stream {
         GpxReader reader(piece.rows, latin1_);
         reader.continueTrack();
         piece.failed = !readPiece(piece.text.get(), piece.size, reader);
-        buffers_.give(std::move(piece.text), piece.capacity);
+        buffers_.give(std::move(piece.text), piece.capacity, usualBytes());
     }
 
     const StreamSource& source_;
     const ProgressFn& progress_;
+    const std::atomic<bool>* cancel_;
     const size_t pieceBytes_;
     // Pieces read ahead wait here for their rows: one on every worker and one more.
     const unsigned threads_ = std::max(1u, std::thread::hardware_concurrency());

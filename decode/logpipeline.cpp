@@ -4,10 +4,10 @@
 
 namespace ts {
 
-void RunDecodingPass(const LogTable& table, DecodeState& state,
-                     const std::function<void(double)>& progress) {
+bool RunDecodingPass(const LogTable& table, DecodeState& state,
+                     const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
     const int rows = table.rowCount(), columns = table.columnCount();
-    if (rows < 2) return;
+    if (rows < 2) return true;
     // Only the error lines, the count and the raw-altitude option come out of this pass, so
     // only columns whose rule can record a fault are decoded row by row; every column is
     // decoded once so that nothing a rule does on the way is lost.
@@ -28,8 +28,12 @@ void RunDecodingPass(const LogTable& table, DecodeState& state,
         for (const FaultColumn& f : faultColumns)
             ParseValueInto(f.rule, table.cell(f.column, 0), Trim(table.cell(f.column, r)), r,
                            f.column, state, cell);
-        if (progress && (r & 0x3FFF) == 0) progress(static_cast<double>(r) / rows);
+        if ((r & 0x3FFF) == 0) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+            if (progress) progress(static_cast<double>(r) / rows);
+        }
     }
+    return true;
 }
 
 std::string ErrorSummaryLine(int errorCount) {
@@ -45,11 +49,21 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     auto report = [&](PipelineStage stage, double fraction) {
         if (progress) progress(stage, fraction);
     };
+    const auto cancelled = [&] {
+        if (!options.cancel || !options.cancel->load(std::memory_order_relaxed)) return false;
+        log.load = LoadResult{};
+        log.load.status = LoadStatus::Cancelled;
+        log.load.error = path + ": the load was cancelled";
+        return true;
+    };
+    LoadOptions loadOptions = options.load;
+    ChecksumOptions checksumOptions = options.checksum;
+    if (options.cancel) loadOptions.cancel = checksumOptions.cancel = options.cancel;
+
     // The checksum test runs over the bytes the load reads; only a load that could not read
     // the file in one stream leaves it to read the file again. Its result is still taken
     // last, after everything else.
-    ChecksumStream checksum(options.checksum);
-    LoadOptions loadOptions = options.load;
+    ChecksumStream checksum(checksumOptions);
     loadOptions.checksum = checksum.enabled() ? &checksum : nullptr;
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
         report(PipelineStage::Read,
@@ -61,7 +75,13 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     state.errorCodes = options.errorCodes;
     state.errorLines = &log.errorLines;
     report(PipelineStage::Decode, 0);
-    RunDecodingPass(log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); });
+    if (!RunDecodingPass(
+            log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); },
+            options.cancel) ||
+        cancelled()) {
+        cancelled();
+        return log;
+    }
     log.errorCount = state.errorCount;
     log.useRawGpsAvailable = state.useRawGpsAvailable;
 
@@ -73,7 +93,10 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
 
     report(PipelineStage::Checksum, 0);
     log.checksum =
-        log.load.checksumFed ? checksum.finish() : CheckFileChecksum(path, options.checksum);
+        log.load.checksumFed ? checksum.finish() : CheckFileChecksum(path, checksumOptions);
+    if (cancelled()) return log;
+    // A log cut short lost its file checksum line with its end.
+    if (!log.load.warning.empty()) log.checksum.verdict = ChecksumVerdict::None;
     if (log.checksum.ran) log.load.information.push_back(log.checksum.allLine);
     report(PipelineStage::Checksum, 1);
     return log;

@@ -3,6 +3,7 @@
 // cell once (error lines, error count), column statistics, the error summary line, and the
 // checksum test. The GUI runs this on a worker thread and its own stages (charts, map,
 // title, jump to the first error) on the GUI thread afterwards, in the same order.
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct PipelineOptions {
     LoadOptions load;
     ChecksumOptions checksum;
     const ErrorCodeTexts* errorCodes = nullptr;  // null: codes show as bare numbers
+    // Set by another thread: every stage stops soon and the load ends as Cancelled.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 enum class PipelineStage { Read, Decode, Statistics, Checksum };
@@ -40,9 +43,10 @@ struct LoadedLog {
 };
 
 // The decoding pass alone: every cell of rows 1.. and columns 1.. (spare column included),
-// trimmed, through ParseValue for its side effects.
-void RunDecodingPass(const LogTable& table, DecodeState& state,
-                     const std::function<void(double)>& progress = {});
+// trimmed, through ParseValue for its side effects. False when `cancel` stopped it.
+bool RunDecodingPass(const LogTable& table, DecodeState& state,
+                     const std::function<void(double)>& progress = {},
+                     const std::atomic<bool>* cancel = nullptr);
 
 // The error summary line: "N errors found !" or "No errors found !".
 std::string ErrorSummaryLine(int errorCount);

@@ -11,7 +11,14 @@ LoadWorker::LoadWorker(QObject* parent) : QObject(parent) {
             &LoadWorker::collect);
 }
 
-LoadWorker::~LoadWorker() { watcher_.waitForFinished(); }
+LoadWorker::~LoadWorker() {
+    cancel();
+    watcher_.waitForFinished();
+}
+
+void LoadWorker::cancel() {
+    if (cancel_) cancel_->store(true);
+}
 
 int LoadWorker::progressValue(PipelineStage stage, double fraction) {
     struct Span {
@@ -23,11 +30,12 @@ int LoadWorker::progressValue(PipelineStage stage, double fraction) {
     return s.from + static_cast<int>((s.to - s.from) * fraction);
 }
 
-void LoadWorker::start(const std::string& path, const PipelineOptions& options,
+void LoadWorker::start(const std::string& path, PipelineOptions options,
                        std::vector<ColumnStatistic> previousStatistics) {
     if (running_) return;
     running_ = true;
     result_.reset();
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
     auto last = std::make_shared<std::atomic<int>>(-1);
     // Reports cross to the GUI thread only when the bar would move.
     auto report = [this, last](PipelineStage stage, double fraction) {
@@ -36,8 +44,9 @@ void LoadWorker::start(const std::string& path, const PipelineOptions& options,
         QMetaObject::invokeMethod(
             this, [this, value] { emit progress(value); }, Qt::QueuedConnection);
     };
-    watcher_.setFuture(
-        QtConcurrent::run([path, options, stats = std::move(previousStatistics), report]() mutable {
+    watcher_.setFuture(QtConcurrent::run(
+        [path, options, stats = std::move(previousStatistics), report, flag = cancel_]() mutable {
+            options.cancel = flag.get();  // the flag lives as long as this run
             auto log = std::make_shared<LoadedLog>();
             try {
                 *log = RunLoadPipeline(path, options, std::move(stats), report);

@@ -18,12 +18,15 @@ class LoadWorker : public QObject {
     static constexpr int kProgressMax = 1000;
 
     explicit LoadWorker(QObject* parent = nullptr);
-    // Waits for a running load: its result refers to nothing of ours, but the thread must end.
+    // Cancels and waits for a running load: its result refers to nothing of ours, but the
+    // thread must end.
     ~LoadWorker() override;
 
     bool busy() const { return running_; }
-    void start(const std::string& path, const PipelineOptions& options,
+    void start(const std::string& path, PipelineOptions options,
                std::vector<ColumnStatistic> previousStatistics);
+    // Stops a running load soon; it still ends with finished(), its result Cancelled.
+    void cancel();
     // The finished load; valid once after finished().
     std::unique_ptr<LoadedLog> takeResult();
 
@@ -39,6 +42,7 @@ class LoadWorker : public QObject {
 
     QFutureWatcher<std::shared_ptr<LoadedLog>> watcher_;
     std::shared_ptr<LoadedLog> result_;
+    std::shared_ptr<std::atomic<bool>> cancel_;
     bool running_ = false;
 };
 

@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -113,12 +116,28 @@ void MainWindow::buildLayout() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // The progress bar, and beside it during a load the button that stops it.
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(2);
     progress_ = new QProgressBar(central);
     progress_->setFixedHeight(kProgressBarHeight);
     progress_->setRange(0, LoadWorker::kProgressMax);
     progress_->setTextVisible(false);
     progress_->hide();
-    layout->addWidget(progress_);
+    bar->addWidget(progress_);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), central);
+    cancelButton_->setFixedHeight(kProgressBarHeight + 4);
+    cancelButton_->setFocusPolicy(Qt::NoFocus);
+    cancelButton_->hide();
+    connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::cancelLoad);
+    bar->addWidget(cancelButton_);
+    layout->addLayout(bar);
+    // Escape stops a load from any window of the program.
+    cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelKey_->setContext(Qt::ApplicationShortcut);
+    cancelKey_->setEnabled(false);
+    connect(cancelKey_, &QShortcut::activated, this, &MainWindow::cancelLoad);
 
     model_ = new LogTableModel(this);
     model_->endTableChange(&log_.load.table);
@@ -235,13 +254,16 @@ void MainWindow::saveSettings() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The program ends now, not when the load would have.
+    cancelLoad();
     saveSettings();
     if (charts_) charts_->storeForExit();
     QMainWindow::closeEvent(event);
 }
 
 bool MainWindow::loading() const {
-    return (worker_ && worker_->busy()) || (chartBuild_ && chartBuild_->isRunning());
+    return loadInProgress_ || (worker_ && worker_->busy()) ||
+           (chartBuild_ && chartBuild_->isRunning());
 }
 
 void MainWindow::setLoadRunning(bool running) {
@@ -250,47 +272,24 @@ void MainWindow::setLoadRunning(bool running) {
     menus_.reload->setEnabled(!running && !currentFile_.isEmpty());
     menus_.selectChartFiles->setEnabled(!running);
     menus_.addUserChart->setEnabled(!running);
-    // The table on screen is the emptied one until the load ends.
+    // Saving during a load would race the table that the load hands over.
     menus_.saveGpx->setEnabled(!running);
     // A photo run reads the table that the load is about to replace.
     menus_.createPhotoLog->setEnabled(!running);
 }
 
-void MainWindow::resetTable() {
-    model_->beginTableChange();
-    log_.load.table.reset();
-    log_.errorCount = 0;
-    log_.checksum = {};
-    model_->endTableChange(&log_.load.table);
-}
-
 void MainWindow::LoadGpxFile(const QString& path) {
     if (loading()) return;
-
-    menus_.file->menuAction()->setIcon(QIcon());
-    log_.errorLines.clear();
-    menus_.rebuildWindowsMenu(
-        this, [this] { ShowAllCharts(); }, [this] { HideAllCharts(); });
+    loadInProgress_ = true;
+    cancelRequested_ = false;
+    pendingFile_ = path;
+    shownTitle_ = windowTitle();
     progress_->setValue(0);
     progress_->show();
+    cancelButton_->show();
+    cancelKey_->setEnabled(true);
     setWindowTitle(Title() + ": " + path);
-    menus_.useRawGpsAltitude->setEnabled(false);
-    resetTable();
-    // Each file starts unselected, so the jump after the load reaches its first error.
-    selectedRow_ = -1;
-    model_->setSelectedRow(-1);
-
-    status_->setFile(QString());
-    updateStatus();
-    if (!QFileInfo::exists(path)) {
-        recent_->remove(path);
-        takeMissingFilePath();
-        emit loadFinished(false);
-        return;
-    }
-
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    currentFile_ = path;
     setLoadRunning(true);
     PipelineOptions options;
     options.checksum = {checksumSwitch_, checksumSeed_};
@@ -298,39 +297,61 @@ void MainWindow::LoadGpxFile(const QString& path) {
     worker_->start(LocalPath(path), options, log_.statistics);
 }
 
+void MainWindow::cancelLoad() {
+    if (!loadInProgress_) return;
+    cancelRequested_ = true;
+    worker_->cancel();
+    // Charts being built for the new log: that log is dropped when they stop.
+    if (pending_) chartAbort_ = true;
+}
+
 void MainWindow::takeMissingFilePath() {
-    progress_->hide();
     dialogs_->critical(this, QStringLiteral("ERROR"), QString::fromLatin1(kNotFoundText));
-    currentFile_.clear();
+    // With a log shown the file name and menus stay its own; the first load has none.
+    if (!currentFile_.isEmpty()) return;
     menus_.openInEditor->setEnabled(false);
     menus_.openInGoogleEarth->setEnabled(false);
     menus_.extrudeAltitude->setEnabled(false);
 }
 
-void MainWindow::finishLoad() {
-    std::unique_ptr<LoadedLog> loaded = worker_->takeResult();
+// The window stays as it was before the load: table, title, selection, lists, charts.
+void MainWindow::endFailedLoad(const LoadedLog* loaded) {
+    pending_.reset();
+    loadInProgress_ = false;
     setLoadRunning(false);
-    if (!loaded || !loaded->ok()) {
-        QGuiApplication::restoreOverrideCursor();
+    cancelKey_->setEnabled(false);
+    cancelButton_->hide();
+    progress_->hide();
+    QGuiApplication::restoreOverrideCursor();
+    setWindowTitle(shownTitle_);
+    if (!cancelRequested_) {
         if (loaded && loaded->load.status == LoadStatus::NotFound) {
-            recent_->remove(currentFile_);
+            recent_->remove(pendingFile_);
             takeMissingFilePath();
-        } else {
-            progress_->hide();
+        } else if (!loaded || loaded->load.status != LoadStatus::Cancelled) {
             const std::string error = loaded ? loaded->load.error : std::string("load failed");
             dialogs_->critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
         }
-        emit loadFinished(false);
+    }
+    cancelRequested_ = false;
+    emit loadFinished(false);
+}
+
+void MainWindow::finishLoad() {
+    std::unique_ptr<LoadedLog> loaded = worker_->takeResult();
+    if (cancelRequested_ || !loaded || !loaded->ok()) {
+        endFailedLoad(loaded.get());
         return;
     }
-
-    adopt(std::move(*loaded));
-    // The load stays running, with its progress, until the charts are up.
-    setLoadRunning(true);
+    // The new log replaces the shown one once its charts are built (chartsDone).
+    pending_ = std::move(loaded);
     ReloadCharts([this] { finishLoadAfterCharts(); });
 }
 
 void MainWindow::finishLoadAfterCharts() {
+    loadInProgress_ = false;
+    cancelKey_->setEnabled(false);
+    cancelButton_->hide();
     setLoadRunning(false);
     RefreshMapView();
     info_->setStatistics(log_.statistics);
@@ -358,14 +379,26 @@ void MainWindow::finishLoadAfterCharts() {
     recent_->add(currentFile_);
     status_->setFile(currentFile_);
     updateStatus();
+    // A log cut short: the table shows what it kept; say where it ends.
+    if (!log_.load.warning.empty())
+        dialogs_->warning(this, QStringLiteral("WARNING"),
+                          QString::fromStdString(log_.load.warning));
     reportChecksum();
     emit loadFinished(true);
 }
 
+// The reset of a load, done only now that the new log is complete.
 void MainWindow::adopt(LoadedLog&& loaded) {
+    menus_.file->menuAction()->setIcon(QIcon());
+    menus_.rebuildWindowsMenu(
+        this, [this] { ShowAllCharts(); }, [this] { HideAllCharts(); });
+    // Each file starts unselected, so the jump after the load reaches its first error.
+    selectedRow_ = -1;
+    model_->setSelectedRow(-1);
     model_->beginTableChange();
     log_ = std::move(loaded);
     model_->endTableChange(&log_.load.table);
+    currentFile_ = pendingFile_;
     menus_.useRawGpsAltitude->setEnabled(log_.useRawGpsAvailable);
 }
 
@@ -595,8 +628,8 @@ void MainWindow::BuildChartFileList() {
 }
 
 void MainWindow::ReloadCharts(std::function<void()> then) {
-    beginMapTrack();  // the map's track restarts before the charts are rebuilt
-    charts_->destroyAll();
+    // The old windows go when the new ones are ready, so a cancelled load keeps them.
+    replaceCharts_ = true;
     LoadDefaultCharts(std::move(then));
 }
 
@@ -616,7 +649,7 @@ void MainWindow::LoadChartFile(const QString& path, std::function<void()> then) 
     progress_->show();
     setLoadRunning(true);
     chartAbort_ = false;
-    const LogTable* table = &log_.load.table;
+    const LogTable* table = pending_ ? &pending_->load.table : &log_.load.table;
     QProgressBar* bar = progress_;
     chartBuild_->setFuture(
         QtConcurrent::run([this, table, definitions = std::move(definitions), bar] {
@@ -630,6 +663,21 @@ void MainWindow::LoadChartFile(const QString& path, std::function<void()> then) 
 }
 
 void MainWindow::chartsDone() {
+    if (pending_ && cancelRequested_) {
+        replaceCharts_ = false;
+        afterCharts_ = nullptr;
+        endFailedLoad(nullptr);
+        return;
+    }
+    if (pending_) {
+        adopt(std::move(*pending_));
+        pending_.reset();
+    }
+    if (replaceCharts_) {
+        beginMapTrack();  // the map's track restarts before the charts are rebuilt
+        charts_->destroyAll();
+    }
+    replaceCharts_ = false;
     charts_->addCharts(chartBuild_->result());
     setLoadRunning(false);
     emit chartsBuilt();

@@ -17,6 +17,8 @@
 #include "userdialogs.h"
 
 class QProgressBar;
+class QPushButton;
+class QShortcut;
 
 namespace ts {
 
@@ -46,7 +48,11 @@ class MainWindow : public QMainWindow {
     explicit MainWindow(MainWindowSetup setup = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The shown log stays until the new one is loaded and charted; a load that fails or is
+    // cancelled leaves the window as it was.
     void LoadGpxFile(const QString& path);
+    // Stops a running load (Escape, the Cancel button, closing the window).
+    void cancelLoad();
     // The one way to change the selected row; column -1 keeps the table's current column.
     void SelectRow(int row, int column);
     void selectPreviousError();
@@ -93,6 +99,7 @@ class MainWindow : public QMainWindow {
     QProgressBar* progressBar() const { return progress_; }
     MainStatusBar* status() const { return status_.get(); }
     RecentFiles* recentFiles() const { return recent_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
 
   signals:
     // After every change of the selected row; chart cursors follow it.
@@ -120,8 +127,8 @@ class MainWindow : public QMainWindow {
     MainWindowSettings currentSettings() const;
     void saveSettings();
 
-    void resetTable();
     void takeMissingFilePath();
+    void endFailedLoad(const LoadedLog* loaded);
     void finishLoad();
     void finishLoadAfterCharts();
     void BuildChartFileList();
@@ -137,6 +144,8 @@ class MainWindow : public QMainWindow {
 
     MainMenus menus_;
     QProgressBar* progress_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QShortcut* cancelKey_ = nullptr;
     LogTableModel* model_ = nullptr;
     LogTableView* table_ = nullptr;
     FileInfoWindow* info_ = nullptr;
@@ -149,6 +158,13 @@ class MainWindow : public QMainWindow {
     ChartWindows* charts_ = nullptr;
     QFutureWatcher<std::vector<ChartData>>* chartBuild_ = nullptr;
     std::function<void()> afterCharts_;
+    // A finished load waiting for its charts; it replaces the shown log when they are built.
+    std::unique_ptr<LoadedLog> pending_;
+    QString pendingFile_;
+    QString shownTitle_;
+    bool loadInProgress_ = false;
+    bool cancelRequested_ = false;
+    bool replaceCharts_ = false;
     std::atomic<bool> chartAbort_{false};
     QStringList chartFiles_;
 

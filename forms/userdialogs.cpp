@@ -11,6 +11,10 @@ void UserDialogs::critical(QWidget* parent, const QString& caption, const QStrin
     QMessageBox::critical(parent, caption, text);
 }
 
+void UserDialogs::warning(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox::warning(parent, caption, text);
+}
+
 void UserDialogs::message(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     parent);

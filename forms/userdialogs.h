@@ -13,6 +13,8 @@ class UserDialogs {
     virtual ~UserDialogs() = default;
     // Error icon, OK button.
     virtual void critical(QWidget* parent, const QString& caption, const QString& text);
+    // Warning icon, OK button.
+    virtual void warning(QWidget* parent, const QString& caption, const QString& text);
     // No icon, OK button.
     virtual void message(QWidget* parent, const QString& text);
     // Empty when cancelled. The dialogs start in `directory`, or at `suggestion`.

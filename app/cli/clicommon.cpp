@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace ts {
 
@@ -33,6 +34,16 @@ const std::string& logArg(const Args& a) {
     return a.positional[0];
 }
 
+const Args& checkedOutput(const Args& a) {
+    if (!a.has("-o")) return a;
+    const std::string out = a.get("-o");
+    if (out.empty()) throw UsageError{"-o needs a file name"};
+    std::error_code ec;
+    if (std::filesystem::equivalent(out, logArg(a), ec))
+        throw UsageError{out + ": the output would replace the log itself"};
+    return a;
+}
+
 std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const PipelineOptions& options,
                                          std::ostream& err) {
     LoadedLog log = RunLoadPipeline(path, options);
@@ -44,7 +55,10 @@ std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const Pipeline
         err << log.load.error << "\n";
         return std::nullopt;
     }
-    if (!log.checksum.error.empty()) err << path << ": " << log.checksum.error << "\n";
+    if (!log.load.warning.empty()) err << path << ": " << log.load.warning << "\n";
+    if (!log.checksum.error.empty())
+        err << path << ": " << log.checksum.error
+            << (log.checksum.reason.empty() ? "" : " (" + log.checksum.reason + ")") << "\n";
     return log;
 }
 

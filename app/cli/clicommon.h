@@ -32,7 +32,11 @@ Args parseArgs(const std::vector<std::string>& raw, const std::vector<std::strin
 // The one LOG argument of a subcommand.
 const std::string& logArg(const Args& a);
 
-// The whole headless load, as the window does it; prints the error line when it fails.
+// Refuses an empty -o and an -o that names the log itself, before anything is read.
+const Args& checkedOutput(const Args& a);
+
+// The whole headless load, as the window does it; prints the error line when it fails, and
+// the line of a log cut short, which still loads.
 std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const PipelineOptions& options,
                                          std::ostream& err);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,8 +91,10 @@ TEST(Cli, HostileFilesGiveOneErrorLineAndStatusOne) {
         std::string name, content, expect;
     } cases[] = {
         {"empty.gpx", "", "not a valid GPX document"},
-        {"truncated.gpx", good.substr(0, good.size() / 2), "not a valid GPX document"},
-        {"binary.gpx", binary, "not a valid GPX document"},
+        {"no complete point.gpx", good.substr(0, good.find("</trkpt>")),
+         "not a valid GPX document"},
+        {"binary.gpx", binary, "NUL bytes beside every other byte value"},
+        {"text.gpx", "just some text", "not a valid GPX document"},
         {"noattr.gpx", "<gpx><trk><trkseg><trkpt><ele>1</ele></trkpt></trkseg></trk></gpx>",
          "track point 1 has fewer than two attributes"},
     };
@@ -211,4 +214,87 @@ TEST(Cli, KmlWritesTheTrackFile) {
     fs::remove_all(tmp);
     fs::remove(out);
     fs::remove(noRaw);
+}
+
+// A log cut short loads: normal output, the line saying where it ends once on standard
+// error, status 0, and no file checksum verdict.
+TEST(Cli, CutShortLogLoadsWithOneWarningLine) {
+    const std::string good = readFile(fixture("checksum-good.gpx"));
+    const size_t secondPoint = good.find("<trkpt", good.find("</trkpt>"));
+    const std::string path = writeTemp("cut.gpx", good.substr(0, secondPoint + 30));
+    for (const char* cmd : {"table", "info", "errors", "verify", "decode"}) {
+        const CliRun r = cli({cmd, path});
+        EXPECT_EQ(r.status, 0) << cmd << ": " << r.err;
+        EXPECT_FALSE(r.out.empty()) << cmd;
+        EXPECT_EQ(r.err, path +
+                             ": The log ends early at line 62, column 34; 1 complete points "
+                             "were read.\n")
+            << cmd;
+    }
+    const CliRun verify = cli({"verify", path});
+    EXPECT_NE(verify.out.find("File checksum: none\n"), std::string::npos) << verify.out;
+    EXPECT_NE(cli({"info", path}).out.find("\nThe log ends early at line 62"), std::string::npos);
+    fs::remove(path);
+}
+
+TEST(Cli, OutputThatIsTheLogOrEmptyIsWrongUsage) {
+    const std::string log = writeTemp("self.gpx", readFile(fixture("small-flight.gpx")));
+    const std::string link = (fs::temp_directory_path() / "ts_cli_self_link.gpx").string();
+    fs::remove(link);
+    fs::create_symlink(log, link);
+    for (const std::string& out : {std::string(""), log, link}) {
+        for (const char* cmd : {"table", "decode"}) {
+            const CliRun r = cli({cmd, log, "-o", out});
+            EXPECT_EQ(r.status, 2) << cmd << " -o '" << out << "'";
+            EXPECT_EQ(r.err.find("trackscope2-cli: "), 0u) << r.err;
+        }
+    }
+    EXPECT_EQ(readFile(log), readFile(fixture("small-flight.gpx")));
+    EXPECT_TRUE(fs::is_symlink(link));
+    fs::remove(link);
+    fs::remove(log);
+}
+
+namespace {
+// Standard output on a full disk.
+class FullDisk : public std::streambuf {
+  protected:
+    int overflow(int) override {
+        errno = ENOSPC;
+        return traits_type::eof();
+    }
+    std::streamsize xsputn(const char*, std::streamsize) override {
+        errno = ENOSPC;
+        return 0;
+    }
+};
+}  // namespace
+
+TEST(Cli, WriteErrorsOnStandardOutputGiveOneMessage) {
+    for (const char* cmd : {"table", "info", "errors", "verify", "decode"}) {
+        FullDisk full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        const int status = ts::RunCli({cmd, fixture("small-flight.gpx")}, out, err);
+        EXPECT_EQ(status, 1) << cmd;
+        EXPECT_EQ(err.str(),
+                  "trackscope2-cli: cannot write to standard output (No space left on device)\n")
+            << cmd;
+    }
+}
+
+// The table's cells are UTF-8, and so is the CSV: a logged "°" is two bytes.
+TEST(Cli, CsvKeepsNonAsciiTextAsUtf8) {
+    const std::string path = writeTemp(
+        "degree.gpx",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx><trk><trkseg><trkpt lat=\"1\" "
+        "lon=\"2\"><unit>\xB0"
+        "C</unit></trkpt></trkseg></trk></gpx>");
+    const CliRun r = cli({"table", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("1;1;2;\xC2\xB0"
+                         "C;"),
+              std::string::npos)
+        << r.out;
+    fs::remove(path);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -362,4 +363,39 @@ TEST(ChecksumStream, AnyBlockSizeGivesTheFileResult) {
         }
     }
     EXPECT_FALSE(ChecksumStream({false, 0}).finish().ran);
+}
+
+// A FIFO or a device never ends: the test reads regular files only, and a line that never
+// ends is an error once it passes the longest line a log can hold.
+TEST(ChecksumTest, OnlyRegularFilesAndBoundedLines) {
+    const std::string fifo = (fs::temp_directory_path() / "ts-checksum-fifo").string();
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/urandom")}) {
+        const ChecksumResult r = CheckFileChecksum(path, kOn);
+        EXPECT_EQ(r.error, kChecksumErrorText) << path;
+        EXPECT_EQ(r.reason, "not a regular file") << path;
+    }
+    fs::remove(fifo);
+
+    ChecksumOptions bounded = kOn;
+    bounded.maxLineBytes = 1u << 20;
+    const std::string longLine = "<gpx>" + std::string(3u << 20, 'x') + "</gpx>\r\n";
+    const ChecksumResult r = CheckText(longLine, bounded);
+    EXPECT_EQ(r.error, kChecksumErrorText);
+    EXPECT_EQ(r.reason, "a line is longer than 1 MB");
+    EXPECT_EQ(CheckText(longLine).error, "");
+}
+
+// A log cut inside a point's comment: the digits before the cut are not its checksum.
+TEST(ChecksumTest, ACommentCutShortIsNotCompared) {
+    const SmallLog log;
+    const std::string text = log.good();
+    const std::string comment = "<!-- " + std::to_string(log.chain2());
+    const size_t at = text.find(comment);
+    EXPECT_TRUE(CheckText(text.substr(0, at + comment.size() - 1)).failedRows.empty());
+    EXPECT_TRUE(CheckText(text.substr(0, at + comment.size()) + " --").failedRows.empty());
+    // A finished comment on the last line is still compared.
+    const std::string wrong = text.substr(0, at) + "<!-- 1 -->";
+    EXPECT_EQ(CheckText(wrong).failedRows, std::vector<std::string>{"2"});
 }

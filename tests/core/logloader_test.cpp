@@ -1,7 +1,10 @@
 #include "logloader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +32,33 @@ std::vector<std::string> row(const LogTable& t, int r) {
 }
 
 using Row = std::vector<std::string>;
+
+// A log as the device writes it: CR LF lines, a checksum comment after every point.
+std::string deviceLog(int points) {
+    std::string o = kDecl + "<gpx creator=\"t\">\r\n<metadata><desc>FC 2.1</desc></metadata>\r\n";
+    o += "<trk>\r\n<trkseg>\r\n";
+    for (int i = 1; i <= points; ++i) {
+        o += "<trkpt lat=\"48." + std::to_string(i) + "\" lon=\"9.5\">\r\n<ele>" +
+             std::to_string(300 + i) +
+             ".5</ele>\r\n<extensions>\r\n<Voltage>16.1</Voltage>\r\n<Compass>1,2</Compass>\r\n"
+             "</extensions>\r\n</trkpt>\r\n<!-- 123 -->\r\n";
+    }
+    return o + "</trkseg>\r\n</trk>\r\n<!-- 456 -->\r\n</gpx>\r\n";
+}
+
+std::string lineColumnOf(const std::string& text, size_t offset) {
+    const size_t line = 1 + std::count(text.begin(), text.begin() + offset, '\n');
+    const size_t lastBreak = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    const size_t column =
+        (lastBreak == std::string::npos || offset == 0) ? offset + 1 : offset - lastBreak;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
 
 }  // namespace
 
@@ -204,12 +234,21 @@ TEST(GpxReader, ErrorPositionIsTheSameForBothParses) {
     EXPECT_NE(load(text, 32).error.find("line 52"), std::string::npos) << load(text, 32).error;
 }
 
-TEST(LoadLog, MissingFileAndNonFiles) {
+TEST(LoadLog, MissingFileFolderAndNonFiles) {
     EXPECT_EQ(loadLog("/nonexistent/flight.gpx").status, LoadStatus::NotFound);
     EXPECT_EQ(loadLog("/nonexistent/flight.gpx").error, "GPX-File not found !");
-    const LoadResult dir = loadLog(std::filesystem::temp_directory_path().string());
-    EXPECT_EQ(dir.status, LoadStatus::Failed);
-    EXPECT_NE(dir.error.find("not a regular file"), std::string::npos);
+    // A folder is a file that is not there.
+    EXPECT_EQ(loadLog(std::filesystem::temp_directory_path().string()).status,
+              LoadStatus::NotFound);
+    const std::string fifo = (std::filesystem::temp_directory_path() / "ts_loadlog_fifo").string();
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        const LoadResult r = loadLog(path);
+        EXPECT_EQ(r.status, LoadStatus::Failed) << path;
+        EXPECT_EQ(r.error, path + ": not a regular file");
+    }
+    std::filesystem::remove(fifo);
 }
 
 TEST(LoadLog, ReadsAFileAndRefusesOversizedOnes) {
@@ -274,4 +313,149 @@ TEST(GpxReader, DamagedLogsLoadTheSameInPiecesAndWhole) {
     }
     // Copies that still load mostly take the piecewise road; the comparison is not idle.
     EXPECT_GT(piecewise * 2, loaded) << piecewise << " of " << loaded;
+
+    // Logs cut short, some with the NUL run a power loss leaves: both roads keep the same points.
+    int cutShort = 0;
+    for (int i = 0; i < 200; ++i) {
+        std::string text = original.substr(0, next(original.size()));
+        if (next(2)) text.append(next(5000), '\0');
+        const LoadResult pieces = load(text, 512);
+        const LoadResult whole = load(text, size_t(1) << 30);
+        ASSERT_EQ(pieces.status, whole.status) << i;
+        ASSERT_EQ(pieces.error, whole.error) << i;
+        ASSERT_EQ(pieces.warning, whole.warning) << i;
+        ASSERT_EQ(pieces.table.rowCount(), whole.table.rowCount()) << i;
+        for (int r = 0; r < whole.table.rowCount(); ++r)
+            ASSERT_EQ(row(pieces.table, r), row(whole.table, r)) << i;
+        if (!whole.warning.empty()) ++cutShort;
+    }
+    EXPECT_GT(cutShort, 150);
+}
+
+// A log cut at any byte keeps exactly the points whose end tag it still holds, and says where
+// it ends; a NUL run after the cut, as a logger leaves it, changes nothing.
+TEST(CutShort, EveryCutKeepsTheCompletePoints) {
+    const std::string text = deviceLog(3);
+    const size_t documentEnd = text.find("</gpx>") + 6;
+    for (size_t n = 0; n < text.size(); ++n) {
+        const std::string cut = text.substr(0, n);
+        const size_t complete = countOf(cut, "</trkpt>");
+        for (const std::string& bytes : {cut, cut + std::string(300, '\0')}) {
+            for (size_t chunk : {size_t(40), size_t(1) << 30}) {
+                const LoadResult r = load(bytes, chunk);
+                if (n >= documentEnd) {
+                    ASSERT_EQ(r.status, LoadStatus::Ok) << n << r.error;
+                    ASSERT_EQ(r.warning, "") << n;
+                    ASSERT_EQ(r.table.rowCount(), 4);
+                } else if (complete == 0) {
+                    ASSERT_EQ(r.status, LoadStatus::Failed) << n;
+                    ASSERT_NE(r.error.find("not a valid GPX document"), std::string::npos) << n;
+                } else {
+                    ASSERT_EQ(r.status, LoadStatus::Ok) << n << " " << r.error;
+                    ASSERT_EQ(r.table.rowCount(), static_cast<int>(complete) + 1) << n;
+                    ASSERT_EQ(r.warning, "The log ends early at " + lineColumnOf(cut, n) + "; " +
+                                             std::to_string(complete) +
+                                             " complete points were read.")
+                        << n;
+                    ASSERT_EQ(r.information.back(), r.warning);
+                    ASSERT_EQ(r.firmware, "FC 2.1");
+                    ASSERT_EQ(row(r.table, static_cast<int>(complete)),
+                              row(load(text).table, static_cast<int>(complete)));
+                }
+            }
+        }
+    }
+}
+
+TEST(CutShort, BrokenElsewhereIsStillAnError) {
+    const std::string text = deviceLog(4);
+    const std::string cut = text.substr(0, text.rfind("<ele>") + 3);
+    const auto replaced = [&cut](const std::string& what, const std::string& by) {
+        std::string b = cut;
+        return b.replace(b.find(what), what.size(), by);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes, expect;
+    } cases[] = {
+        {"broken before the cut", replaced("</ele>", "</elx>"), "line 7, column"},
+        {"junk after the last point", cut + "<<>>", "not a valid GPX document"},
+        {"an end tag that does not match", cut + "3</ele></trkseg>", "not a valid GPX document"},
+        {"a point without attributes", replaced("<trkpt lat=\"48.1\" lon=\"9.5\">", "<trkpt>"),
+         "not a valid GPX document"},
+    };
+    for (const Case& c : cases) {
+        for (size_t chunk : {size_t(40), size_t(1) << 30}) {
+            const LoadResult r = load(c.bytes, chunk);
+            EXPECT_EQ(r.status, LoadStatus::Failed) << c.what;
+            EXPECT_NE(r.error.find(c.expect), std::string::npos) << c.what << ": " << r.error;
+            EXPECT_EQ(r.warning, "") << c.what;
+        }
+    }
+}
+
+// A NUL is text like any other: every point stays, and a NUL in a cell shows as U+2400.
+TEST(GpxReader, NulBytesKeepEveryPoint) {
+    using namespace std::string_literals;
+    const std::string points =
+        "<trkpt lat=\"1\" lon=\"2\"><ele>3\0"
+        "4</ele></trkpt>\0\r\n<trkpt lat=\"5\" lon=\"6\"><ele>\0</ele></trkpt>"s;
+    const std::string utf8 =
+        "<?xml version=\"1.0\"?>\n<gpx><trk><trkseg>" + points + "</trkseg></trk></gpx>";
+    const std::string patched =
+        gpx(points + "<trkpt lat=\"7\" lon=\"8\"><ele>\xB0\0</ele></trkpt>"s);
+    for (size_t chunk : {size_t(16), size_t(1) << 30}) {
+        const LoadResult a = load(utf8, chunk);
+        ASSERT_EQ(a.status, LoadStatus::Ok) << a.error;
+        ASSERT_EQ(a.table.rowCount(), 3);
+        EXPECT_EQ(a.table.cell(3, 1),
+                  "3\xE2\x90\x80"
+                  "4");
+        EXPECT_EQ(a.table.cell(1, 2), "5");
+        EXPECT_EQ(a.table.cell(3, 2), "\xE2\x90\x80");
+        const LoadResult b = load(patched, chunk);
+        ASSERT_EQ(b.status, LoadStatus::Ok) << b.error;
+        ASSERT_EQ(b.table.rowCount(), 4);
+        EXPECT_EQ(b.table.cell(3, 3), "\xC2\xB0\xE2\x90\x80");
+    }
+    // Only a file that uses every byte value has none left to stand for its NULs.
+    std::string all = utf8;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_NE(load(all).error.find("NUL bytes"), std::string::npos);
+}
+
+// The declaration patch looks at the bytes as read: a UTF-16 file is not read as Latin-1.
+TEST(GpxReader, Utf16TextIsNotPatched) {
+    const std::u16string doc =
+        u"<?xml version=\"1.0\" "
+        u"encoding=\"UTF-16\"?>\r\n<gpx><metadata><desc>Gr\u00FC\u00DFe</desc>"
+        u"</metadata><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><name>Gr\u00FC\u00DFe</name></trkpt>"
+        u"</trkseg></trk></gpx>";
+    for (bool big : {false, true}) {
+        std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t u : doc) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            bytes += big ? hi : lo;
+            bytes += big ? lo : hi;
+        }
+        const LoadResult r = load(bytes);
+        ASSERT_EQ(r.status, LoadStatus::Ok) << r.error;
+        EXPECT_EQ(r.table.cell(3, 1),
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e")
+            << big;
+        EXPECT_EQ(r.firmware,
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e")
+            << big;
+    }
+}
+
+TEST(LoadLog, ACancelledLoadEndsAsCancelled) {
+    std::atomic<bool> cancel{true};
+    LoadOptions o;
+    o.cancel = &cancel;
+    const LoadResult r = loadLogFromText(deviceLog(3), "t.gpx", o);
+    EXPECT_EQ(r.status, LoadStatus::Cancelled);
+    EXPECT_EQ(r.table.rowCount(), 1);
 }

@@ -13,7 +13,8 @@
 namespace ts::test {
 
 struct DialogLog {
-    QStringList events;  // "critical|caption|text", "message|text", "open|filter", "save"
+    // "critical|caption|text", "warning|caption|text", "message|text", "open|filter", "save"
+    QStringList events;
     QString openAnswer;
     QString saveAnswer;
     std::optional<QString> textAnswer;
@@ -26,6 +27,9 @@ class RecordingDialogs : public UserDialogs {
     explicit RecordingDialogs(std::shared_ptr<DialogLog> log) : log_(std::move(log)) {}
     void critical(QWidget*, const QString& caption, const QString& text) override {
         log_->events << "critical|" + caption + "|" + text;
+    }
+    void warning(QWidget*, const QString& caption, const QString& text) override {
+        log_->events << "warning|" + caption + "|" + text;
     }
     void message(QWidget*, const QString& text) override { log_->events << "message|" + text; }
     QString openFileName(QWidget*, const QString& filter, const QString& directory) override {

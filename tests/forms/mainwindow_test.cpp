@@ -6,9 +6,11 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include "chartwindows.h"
 #include "fileinfowindow.h"
 #include "formstestsupport.h"
 #include "logtablemodel.h"
@@ -27,6 +29,30 @@ QStringList WindowsMenuTexts(const MainWindow& w) {
     QStringList out;
     for (QAction* a : w.menus().windows->actions()) out << (a->isSeparator() ? "-" : a->text());
     return out;
+}
+
+// What a failed or cancelled open must leave as it was.
+struct Shown {
+    QString title, file, firmware, info;
+    int rows = 0, selected = 0;
+    QStringList windowsMenu, cells;
+    size_t errorLines = 0, charts = 0;
+    bool operator==(const Shown&) const = default;
+};
+Shown shown(const MainWindow& w) {
+    Shown s;
+    s.title = w.windowTitle();
+    s.file = w.currentFileName();
+    s.firmware = w.infoWindow()->firmwareText();
+    s.info = w.infoWindow()->informationText();
+    s.rows = w.tableModel()->rowCount();
+    s.selected = w.selectedRow();
+    s.windowsMenu = WindowsMenuTexts(w);
+    for (int r = 0; r < w.tableModel()->rowCount(); r += 7)
+        s.cells << w.tableModel()->index(r, 2).data().toString();
+    s.errorLines = w.loadedLog().errorLines.size();
+    s.charts = w.chartWindows()->windows().size();
+    return s;
 }
 
 }  // namespace
@@ -109,26 +135,116 @@ class MainWindowTest : public QObject {
         QCOMPARE(!h.window->menus().file->icon().isNull(), icon);
     }
 
-    void missingFileEmptiesTheWindow() {
+    void failedOpensKeepTheShownLog() {
         WindowHarness h;
         h.start();
-        QVERIFY(h.load(Fixture("small-flight.gpx")));
+        const QString big = h.write("big.gpx", FlightGpx(20000, {{5, 1}, {900, 3}}).toUtf8());
+        QVERIFY(h.load(h.write("e.gpx", FlightGpx(120, {{5, 1}, {12, 2}}).toUtf8())));
+        MainWindow& w = *h.window;
+        QCOMPARE(w.selectedRow(), 5);
+        const Shown before = shown(w);
+        QVERIFY(before.charts > 0);
+        QVERIFY(w.menus().openInEditor->isEnabled());
+
         h.dialogs->events.clear();
+        QVERIFY(!h.load(h.write("broken.gpx", "<?xml version=\"1.0\"?><gpx><trk><trkseg><x")));
+        QCOMPARE(h.dialogs->events.size(), 1);
+        QVERIFY(h.dialogs->events[0].startsWith("critical|ERROR|"));
+        QCOMPARE(shown(w), before);
+
+        h.dialogs->events.clear();
+        QVERIFY(!h.load(h.dir.filePath("gone.gpx")));
+        QCOMPARE(h.dialogs->events, QStringList{"critical|ERROR|GPX-File not found !"});
+        QCOMPARE(shown(w), before);
+        QVERIFY(w.menus().openInEditor->isEnabled());
+
+        // Escape, and the Cancel button beside the bar: no message, nothing changed.
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (bool escape : {true, false}) {
+            h.dialogs->events.clear();
+            QSignalSpy finished(&w, &MainWindow::loadFinished);
+            w.LoadGpxFile(big);
+            QVERIFY(w.cancelButton()->isVisible());
+            QCOMPARE(w.windowTitle(), kTitle + ": " + big);
+            if (escape)
+                QTest::keyClick(&w, Qt::Key_Escape);
+            else
+                QTest::mouseClick(w.cancelButton(), Qt::LeftButton);
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(finished.first().first().toBool(), false);
+            QVERIFY(h.dialogs->events.isEmpty());
+            QCOMPARE(shown(w), before);
+            QVERIFY(!w.cancelButton()->isVisible());
+            QVERIFY(!w.progressBar()->isVisible());
+            QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        }
+        // Escape outside a load does nothing; the next load goes through.
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(h.load(big));
+        QCOMPARE(w.tableModel()->rowCount(), 20000);
+    }
+
+    // Cancelled while its charts are built: the new log is dropped, the old charts stay.
+    void cancelWhileChartsAreBuiltKeepsTheShownLog() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(h.write("e.gpx", FlightGpx(120, {{5, 1}}).toUtf8())));
+        MainWindow& w = *h.window;
+        const Shown before = shown(w);
+        bool sawProgress = false;
+        QObject guard;
+        connect(w.progressBar(), &QProgressBar::valueChanged, &guard, [&](int value) {
+            // The bar starts again from 0 when the worker is done and the charts begin.
+            if (value > 0) sawProgress = true;
+            if (value == 0 && sawProgress && w.loading()) w.cancelLoad();
+        });
+        h.dialogs->events.clear();
+        QVERIFY(!h.load(h.write("big.gpx", FlightGpx(20000, {{7, 1}}).toUtf8())));
+        QVERIFY(sawProgress);
+        QVERIFY(h.dialogs->events.filter("critical").isEmpty());
+        QCOMPARE(shown(w), before);
+    }
+
+    void firstFailedLoadEndsInTheEmptyTable() {
+        WindowHarness h;
+        h.start();
         const QString missing = h.dir.filePath("gone.gpx");
         QVERIFY(!h.load(missing));
         MainWindow& w = *h.window;
-        QCOMPARE(h.dialogs->events, QStringList{"critical|ERROR|GPX-File not found !"});
         QCOMPARE(w.tableModel()->rowCount(), 0);
         QCOMPARE(w.tableModel()->columnCount(), 9);  // 10 table columns, 0 is the header
-        // The old chart windows stay until the next complete load, without menu entries.
-        QCOMPARE(WindowsMenuTexts(w),
-                 (QStringList{"Show all Charts...", "Hide all Charts...", "-"}));
         QVERIFY(!w.menus().openInEditor->isEnabled());
         QVERIFY(!w.menus().extrudeAltitude->isEnabled());
-        QVERIFY(!w.menus().useRawGpsAltitude->isEnabled());
         QVERIFY(w.currentFileName().isEmpty());
-        QCOMPARE(w.windowTitle(), kTitle + ": " + missing);
-        QCOMPARE(w.infoWindow()->firmwareText(), QString("FC 2.1"));  // left as it was
+        QCOMPARE(w.windowTitle(), kTitle);
+        // A folder is a missing file, too.
+        h.dialogs->events.clear();
+        QVERIFY(!h.load(h.dir.path()));
+        QCOMPARE(h.dialogs->events, QStringList{"critical|ERROR|GPX-File not found !"});
+    }
+
+    // A log cut short opens with its complete points; a warning, not an error, says where it
+    // ends, after the table is shown and the jump has run.
+    void cutShortLogOpensWithAWarning() {
+        WindowHarness h({}, true);
+        h.start();
+        const QByteArray full = FlightGpx(40, {{3, 1}, {35, 2}}, true).toUtf8();
+        const int cut = full.indexOf("<trkpt", full.indexOf("<ErrorCode>2")) + 20;
+        const QString path = h.write("cut.gpx", full.left(cut) + QByteArray(500, '\0'));
+        h.dialogs->events.clear();
+        QVERIFY(h.load(path));
+        MainWindow& w = *h.window;
+        QCOMPARE(w.tableModel()->rowCount(), 35);
+        const QString line = QString(
+                                 "The log ends early at line %1, column 21; 35 complete "
+                                 "points were read.")
+                                 .arg(full.left(cut).count('\n') + 1);
+        QCOMPARE(h.dialogs->events.filter("|ERROR|"), QStringList{});
+        QCOMPARE(h.dialogs->events.mid(2), (QStringList{"select 3", "warning|WARNING|" + line}));
+        QVERIFY(w.infoWindow()->informationText().contains(line));
+        QCOMPARE(w.windowTitle(), kTitle + ": " + path + "  <TEST FW 1.0>");
+        QVERIFY(w.menus().file->icon().isNull());  // no file checksum verdict
     }
 
     void brokenFileReportsItsErrorAndStaysUsable() {

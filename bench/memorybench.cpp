@@ -1,0 +1,186 @@
+// Peak memory of `trackscope2-cli info LOG --verify` (the whole headless load with the
+// checksum test) on ordinary and hostile files, each against its ceiling of four times the
+// file size plus 64 MB. A file over its ceiling fails its benchmark.
+//
+// The files are made once in the temporary folder; the ordinary log is TS_BENCH_LOG or the
+// generated 100,000-point log of ts-bench.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "datafiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFolder = fs::temp_directory_path() / "trackscope2-memory-bench";
+const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx><trk><trkseg>\r\n";
+const std::string kTail = "</trkseg></trk></gpx>\r\n";
+
+struct Outcome {
+    int status = -1;
+    long peakKb = 0;
+};
+
+// fork, not posix_spawn: a vfork child would count this process's memory as its own peak.
+Outcome run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = args;
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(cargv[0], cargv.data());
+        ::_exit(127);
+    }
+    Outcome out;
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return out;
+    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    out.peakKb = usage.ru_maxrss;
+    return out;
+}
+
+std::string ordinaryLog() {
+    if (const char* p = std::getenv("TS_BENCH_LOG")) return p;
+    const std::string p = (fs::temp_directory_path() / "trackscope2-bench-100k.gpx").string();
+    if (!fs::exists(p)) {
+        std::cerr << "generating " << p << "\n";
+        run({ts::ExecutableDir() + "/ts-genlog", "--points", "100000", "--out", p});
+    }
+    return p;
+}
+
+// The file `name`, made by `make` the first time.
+std::string file(const std::string& name, const std::function<std::string()>& make) {
+    fs::create_directories(kFolder);
+    const fs::path p = kFolder / name;
+    if (!fs::exists(p)) std::ofstream(p, std::ios::binary) << make();
+    return p.string();
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string columns(int count, int rows) {
+    std::string point = "<trkpt lat=\"1\" lon=\"2\">";
+    for (int i = 0; i < count; ++i)
+        point += "<v" + std::to_string(i) + ">1</v" + std::to_string(i) + ">";
+    std::string text = kHead + point + "</trkpt>\r\n";
+    for (int i = 0; i < rows; ++i) text += "<trkpt lat=\"1\" lon=\"2\"/>\r\n";
+    return text + kTail;
+}
+
+std::string nested(int depth) {
+    std::string s = kHead + "<trkpt lat=\"1\" lon=\"2\"><x>";
+    for (int i = 0; i < depth; ++i) s += "<a>";
+    for (int i = 0; i < depth; ++i) s += "</a>";
+    return s + "</x></trkpt>" + kTail;
+}
+
+void measure(benchmark::State& state, const std::string& path) {
+    const double sizeMb = static_cast<double>(fs::file_size(path)) / (1 << 20);
+    const double ceilingMb = 4 * sizeMb + 64;
+    Outcome o;
+    for (auto _ : state)
+        o = run({ts::ExecutableDir() + "/trackscope2-cli", "info", path, "--verify"});
+    const double peakMb = static_cast<double>(o.peakKb) / 1024;
+    state.counters["file_MB"] = sizeMb;
+    state.counters["peak_MB"] = peakMb;
+    state.counters["ceiling_MB"] = ceilingMb;
+    state.counters["peak_per_size"] = sizeMb > 0 ? peakMb / sizeMb : 0;
+    if (o.status < 0) state.SkipWithError("the tool did not end normally");
+    if (peakMb > ceilingMb) state.SkipWithError("peak memory above 4 x size + 64 MB");
+}
+
+void BM_OrdinaryLog(benchmark::State& state) { measure(state, ordinaryLog()); }
+
+void BM_OrdinaryLogCutShort(benchmark::State& state) {
+    measure(state, file("cut.gpx", [] {
+                const std::string log = readAll(ordinaryLog());
+                return log.substr(0, log.size() * 6 / 10) + std::string(1 << 20, '\0');
+            }));
+}
+
+void BM_TenThousandColumns(benchmark::State& state) {
+    measure(state, file("columns-10k.gpx", [] { return columns(10000, 20000); }));
+}
+
+void BM_HundredThousandColumns(benchmark::State& state) {
+    measure(state, file("columns-100k.gpx", [] { return columns(100000, 20000); }));
+}
+
+void BM_MillionNestedElements(benchmark::State& state) {
+    measure(state, file("nested.gpx", [] { return nested(1000000); }));
+}
+
+void BM_FiftyMegabyteLine(benchmark::State& state) {
+    measure(state, file("line.gpx", [] {
+                return "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><v>" +
+                       std::string(50u << 20, 'x') + "</v></trkpt></trkseg></trk></gpx>";
+            }));
+}
+
+void BM_MotorCurrentCommas(benchmark::State& state) {
+    measure(state, file("commas.gpx", [] {
+                std::string text = kHead + "<trkpt lat=\"1\" lon=\"2\"><MotorCurrent>" +
+                                   std::string(1u << 20, ',') + "1</MotorCurrent></trkpt>\r\n";
+                const std::string later = "<trkpt lat=\"1\" lon=\"2\"><MotorCurrent>" +
+                                          std::string(1u << 16, '1') +
+                                          "</MotorCurrent></trkpt>\r\n";
+                for (int i = 0; i < 100; ++i) text += later;
+                return text + kTail;
+            }));
+}
+
+void BM_Latin1Text(benchmark::State& state) {
+    measure(state, file("latin1.gpx", [] {
+                std::string text = kHead;
+                const std::string value(200, '\xB0');
+                for (int i = 0; i < 100000; ++i)
+                    text += "<trkpt lat=\"1\" lon=\"2\"><a>" + value + "</a><b>" + value +
+                            "</b></trkpt>\r\n";
+                return text + kTail;
+            }));
+}
+
+void BM_NulText(benchmark::State& state) {
+    measure(state, file("nul.gpx", [] {
+                std::string text = kHead;
+                const std::string value(400, '\0');
+                for (int i = 0; i < 50000; ++i)
+                    text += "<trkpt lat=\"1\" lon=\"2\"><a>" + value + "</a></trkpt>\r\n";
+                return text + kTail;
+            }));
+}
+
+}  // namespace
+
+BENCHMARK(BM_OrdinaryLog)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OrdinaryLogCutShort)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TenThousandColumns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HundredThousandColumns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MillionNestedElements)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FiftyMegabyteLine)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MotorCurrentCommas)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Latin1Text)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NulText)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz with clang (into build-fuzz/) and runs each for
+# SECONDS (default 60), seeded from the test fixtures. A crash, a hang, a leak or a whole and
+# piecewise load that differ stops with the input saved in build-fuzz/artifacts/.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-60}"
+"$here/scripts/deps.sh" fuzz
+cd "$here"
+targets=(fuzz_load fuzz_differential fuzz_value fuzz_checksum fuzz_csv)
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DTS_FUZZ=ON \
+  -DTS_BUILD_GUI=OFF -DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"${JOBS:-2}" --target "${targets[@]}"
+
+# Seeds: the fixture logs as they are, cells as "NAME\nTEXT", tables with tabs for ";".
+seeds=build-fuzz/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds/gpx" "$seeds/value" "$seeds/csv"
+cp tests/fixtures/*.gpx "$seeds/gpx/"
+head -c 20000 samples/demo-flight.gpx >"$seeds/gpx/demo-cut.gpx"
+for csv in tests/fixtures/*.csv; do
+  tr ';' '\t' <"$csv" >"$seeds/csv/$(basename "$csv")"
+  awk -F';' -v dir="$seeds/value" 'NR == 1 { for (i = 1; i <= NF; i++) name[i] = $i; next }
+    NR <= 3 { for (i = 2; i <= NF; i++) if (name[i] != "") {
+      f = dir "/" NR "-" i; printf "%s\n%s", name[i], $i > f; close(f) } }' "$csv"
+done
+for code in 0 1 7 21 $'0x10,0x04'; do printf 'ErrorCode\n%s' "$code" >"$seeds/value/code-${code//[^0-9]/}"; done
+
+declare -A seedOf=([fuzz_load]=gpx [fuzz_differential]=gpx [fuzz_checksum]=gpx
+  [fuzz_value]=value [fuzz_csv]=csv)
+mkdir -p build-fuzz/artifacts
+failed=0
+for t in "${targets[@]}"; do
+  corpus="build-fuzz/corpus/$t"
+  mkdir -p "$corpus"
+  log="build-fuzz/$t.log"
+  echo "== $t (${seconds}s)"
+  if ! "build-fuzz/bin/$t" "$corpus" "$seeds/${seedOf[$t]}" -max_total_time="$seconds" \
+    -timeout=20 -rss_limit_mb=2560 -max_len=262144 -print_final_stats=1 \
+    -artifact_prefix="build-fuzz/artifacts/$t-" >"$log" 2>&1; then
+    failed=1
+    tail -40 "$log"
+  fi
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$log" | sed 's/^/   /'
+done
+exit "$failed"

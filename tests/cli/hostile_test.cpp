@@ -1,0 +1,319 @@
+// Hostile files against the real trackscope2-cli process: each gives its exit status and at
+// most one line on standard error, ends (a hang is killed and fails), and stays within the
+// memory a file of its size may take.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+const std::string kCli = std::string(TS_BIN) + "/trackscope2-cli";
+
+struct CliResult {
+    int status = -1;  // exit status; -1 when killed
+    bool hung = false;
+    std::string err;
+    long peakKb = 0;
+};
+
+// Runs the tool with standard output to `out`; as user nobody when asked and we are root.
+CliResult runCli(const std::vector<std::string>& args, bool asNobody = false,
+                 const char* out = "/dev/null") {
+    std::vector<std::string> argv;
+    if (asNobody && ::geteuid() == 0)
+        argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    argv.push_back(kCli);
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    // fork, not posix_spawn: a vfork child would count our own memory as its peak.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out, O_WRONLY);
+        ::dup2(o, 1);
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::execv(cargv[0], cargv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    CliResult run;
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        return run;
+    }
+    std::thread reader([&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0) run.err.append(buf, n);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    struct rusage usage {};
+    for (;;) {
+        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            run.hung = true;
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &status, 0, &usage);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    ::close(pipeFds[0]);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string utf16(const std::string& ascii, bool withOddByte) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    if (withOddByte) out += 'x';
+    return out;
+}
+
+std::string nested(int depth) {
+    std::string s;
+    s.reserve(static_cast<size_t>(depth) * 7);
+    for (int i = 0; i < depth; ++i) s += "<a>";
+    for (int i = 0; i < depth; ++i) s += "</a>";
+    return s;
+}
+
+const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx><trk><trkseg>\r\n";
+const std::string kPoint = "<trkpt lat=\"48.1\" lon=\"11.5\"><ele>500.5</ele></trkpt>\r\n";
+const std::string kTail = "</trkseg></trk></gpx>\r\n";
+
+struct HostileCase {
+    std::string name;
+    // Makes the file in `dir` and gives the path to load.
+    std::function<std::string(const fs::path& dir)> make;
+    int status;
+    std::string err;  // the one stderr line holds this; empty: no stderr at all
+    bool asNobody = false;
+};
+
+class Folder {
+  public:
+    Folder() {
+        path_ = fs::temp_directory_path() / ("ts-hostile-" + std::to_string(::getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        // User nobody must reach the files of its cases.
+        fs::permissions(path_, fs::perms::all);
+    }
+    ~Folder() {
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(path_, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+bool nobodyCanRunTheTool() {
+    if (::geteuid() != 0) return true;
+    return runCli({"value", "time", "1"}, true).status == 0;
+}
+
+}  // namespace
+
+TEST(HostileFiles, EachEndsWithItsStatusAndOneLine) {
+    const std::string good = readFile(std::string(TS_FIXTURES) + "/small-flight.gpx");
+    const std::vector<HostileCase> cases = {
+        {"empty",
+         [](auto d) {
+             writeFile(d / "empty.gpx", "");
+             return d / "empty.gpx";
+         },
+         1, "not a valid GPX document"},
+        {"UTF-8 byte-order mark only",
+         [](auto d) {
+             writeFile(d / "bom8.gpx", "\xEF\xBB\xBF");
+             return d / "bom8.gpx";
+         },
+         1, "not a valid GPX document"},
+        {"UTF-16 byte-order mark only",
+         [](auto d) {
+             writeFile(d / "bom16.gpx", "\xFF\xFE");
+             return d / "bom16.gpx";
+         },
+         1, "not a valid GPX document"},
+        {"odd-length UTF-16",
+         [](auto d) {
+             writeFile(d / "odd.gpx", utf16(kHead + kPoint + kTail, true));
+             return d / "odd.gpx";
+         },
+         0, ""},
+        {"odd-length UTF-16 cut short",
+         [](auto d) {
+             writeFile(d / "oddcut.gpx", utf16(kHead + kPoint + kPoint.substr(0, 20), true));
+             return d / "oddcut.gpx";
+         },
+         0, "The log ends early at line 4, column 21; 1 complete points were read."},
+        {"1,000,000 nested elements",
+         [](auto d) {
+             writeFile(d / "nested.gpx", kHead + "<trkpt lat=\"1\" lon=\"2\"><x>" +
+                                             nested(1000000) + "</x></trkpt>" + kTail);
+             return d / "nested.gpx";
+         },
+         0, ""},
+        {"100,000 open elements after a point",
+         [](auto d) {
+             std::string open;
+             for (int i = 0; i < 100000; ++i) open += "<a>";
+             writeFile(d / "open.gpx", kHead + kPoint + "<trkpt lat=\"1\" lon=\"2\">" + open);
+             return d / "open.gpx";
+         },
+         0, "1 complete points were read."},
+        {"a 50 MB line",
+         [](auto d) {
+             writeFile(d / "line.gpx", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"><v>" +
+                                           std::string(50u << 20, 'x') +
+                                           "</v></trkpt></trkseg></trk></gpx>");
+             return d / "line.gpx";
+         },
+         0, ""},
+        {"a folder",
+         [](auto d) {
+             fs::create_directory(d / "folder.gpx");
+             return d / "folder.gpx";
+         },
+         1, "GPX-File not found !"},
+        {"a FIFO",
+         [](auto d) {
+             ::mkfifo((d / "fifo.gpx").c_str(), 0666);
+             return d / "fifo.gpx";
+         },
+         1, "not a regular file"},
+        {"/dev/zero", [](auto) { return fs::path("/dev/zero"); }, 1, "not a regular file"},
+        {"a non-ASCII path",
+         [&](auto d) {
+             fs::create_directory(d / "Fl\xC3\xBCge");
+             writeFile(d / "Fl\xC3\xBCge/M\xC3\xA4rz \xE2\x9C\x88.gpx", good);
+             return d / "Fl\xC3\xBCge/M\xC3\xA4rz \xE2\x9C\x88.gpx";
+         },
+         0, ""},
+        {"an unreadable file",
+         [&](auto d) {
+             writeFile(d / "secret.gpx", good);
+             fs::permissions(d / "secret.gpx", fs::perms::none);
+             return d / "secret.gpx";
+         },
+         1, "cannot open the file (Permission denied)", true},
+        {"a file in a folder that may not be searched",
+         [&](auto d) {
+             fs::create_directory(d / "closed");
+             writeFile(d / "closed/flight.gpx", good);
+             fs::permissions(d / "closed", fs::perms::owner_read | fs::perms::owner_write);
+             return d / "closed/flight.gpx";
+         },
+         1, "cannot open the file (Permission denied)", true},
+        {"100,000 columns",
+         [](auto d) {
+             std::string point = "<trkpt lat=\"1\" lon=\"2\">";
+             for (int i = 0; i < 100000; ++i)
+                 point += "<v" + std::to_string(i) + ">1</v" + std::to_string(i) + ">";
+             std::string text = kHead + point + "</trkpt>\r\n";
+             for (int i = 0; i < 500; ++i) text += "<trkpt lat=\"1\" lon=\"2\"/>\r\n";
+             writeFile(d / "wide.gpx", text + kTail);
+             return d / "wide.gpx";
+         },
+         0, ""},
+        {"a NUL run after a cut",
+         [](auto d) {
+             writeFile(d / "nul.gpx",
+                       kHead + kPoint + kPoint.substr(0, 40) + std::string(100000, '\0'));
+             return d / "nul.gpx";
+         },
+         0, "The log ends early at line 4, column 41; 1 complete points were read."},
+    };
+
+    const bool nobodyRuns = nobodyCanRunTheTool();
+    for (const HostileCase& c : cases) {
+        if (c.asNobody && !nobodyRuns) {
+            ADD_FAILURE() << c.name << ": user nobody cannot run " << kCli;
+            continue;
+        }
+        Folder dir;
+        const std::string path = c.make(dir.path());
+        struct stat st {};
+        const double sizeMb = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                                  ? static_cast<double>(st.st_size) / (1 << 20)
+                                  : 0.0;
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"info", path, "--verify"},
+              std::vector<std::string>{"table", path}}) {
+            const CliResult r = runCli(args, c.asNobody);
+            const std::string what = c.name + ": " + args[0];
+            ASSERT_FALSE(r.hung) << what;
+            EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+            if (c.err.empty()) {
+                EXPECT_EQ(r.err, "") << what;
+            } else {
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\n" << r.err;
+                EXPECT_EQ(r.err.find(path + ": "), 0u) << what << "\n" << r.err;
+                EXPECT_NE(r.err.find(c.err), std::string::npos) << what << "\n" << r.err;
+            }
+            // Memory, not time: a file never takes more than four times its size and 64 MB.
+            // Sanitizers keep shadow memory and freed blocks, so only the plain build checks.
+            if (!kSanitized) {
+                EXPECT_LT(r.peakKb / 1024.0, 4 * sizeMb + 64) << what << ": " << r.peakKb << " KB";
+            }
+        }
+    }
+}
+
+TEST(HostileFiles, AFullDiskOnStandardOutputIsOneMessage) {
+    const CliResult r =
+        runCli({"table", std::string(TS_FIXTURES) + "/small-flight.gpx"}, false, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "trackscope2-cli: cannot write to standard output (No space left on device)\n");
+}

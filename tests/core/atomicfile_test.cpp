@@ -1,0 +1,138 @@
+#include "atomicfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace ts;
+
+namespace {
+
+class Folder {
+  public:
+    Folder() {
+        path_ = fs::temp_directory_path() / ("ts-atomic-" + std::to_string(::getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Folder() { fs::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    // Every name in the folder, so a left-over temporary file shows.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+  private:
+    fs::path path_;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string write(const std::string& path, const std::string& text) {
+    return WriteFileAtomically(path, [&](AtomicFile& f) { f.write(text); });
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(AtomicFile, ReplacesWholeAndKeepsPermissions) {
+    Folder dir;
+    const std::string out = dir / "out.csv";
+    ASSERT_EQ(write(out, "first"), "");
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(out), 0666 & ~mask);  // a new file: what the umask gives
+
+    ::chmod(out.c_str(), 0600);
+    ASSERT_EQ(write(out, "second"), "");
+    EXPECT_EQ(readFile(out), "second");
+    EXPECT_EQ(modeOf(out), 0600u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.csv"});
+}
+
+TEST(AtomicFile, WritesThroughASymbolicLink) {
+    Folder dir;
+    fs::create_directory(dir / "real");
+    ASSERT_EQ(write(dir / "real/target.csv", "old"), "");
+    fs::create_symlink("real/target.csv", dir / "link.csv");
+    fs::create_symlink("link.csv", dir / "chain.csv");
+    fs::create_symlink("real/new.csv", dir / "dangling.csv");
+
+    ASSERT_EQ(write(dir / "chain.csv", "new"), "");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+    EXPECT_TRUE(fs::is_symlink(dir / "chain.csv"));
+    EXPECT_EQ(readFile(dir / "real/target.csv"), "new");
+    // A link to a file that is not there yet creates that file.
+    ASSERT_EQ(write(dir / "dangling.csv", "made"), "");
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.csv"));
+    EXPECT_EQ(readFile(dir / "real/new.csv"), "made");
+
+    fs::create_symlink("loop2.csv", dir / "loop1.csv");
+    fs::create_symlink("loop1.csv", dir / "loop2.csv");
+    EXPECT_NE(write(dir / "loop1.csv", "x").find("loop1.csv: cannot create the file"),
+              std::string::npos);
+}
+
+TEST(AtomicFile, WritesAFifoDirectly) {
+    Folder dir;
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = readFile(fifo); });
+    EXPECT_EQ(write(fifo, "through the pipe"), "");
+    reader.join();
+    EXPECT_EQ(received, "through the pipe");
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"pipe"});
+}
+
+TEST(AtomicFile, FailuresNameTheFileAndLeaveNothing) {
+    Folder dir;
+    EXPECT_NE(write(dir / "no/such/folder.csv", "x").find("folder.csv: cannot create the file"),
+              std::string::npos);
+    fs::create_directory(dir / "sub");
+    EXPECT_NE(write(dir / "sub", "x").find("sub: cannot create the file (Is a directory)"),
+              std::string::npos);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"sub"});
+}
+
+// Ctrl+C or SIGTERM while the file is written: the temporary file goes with the process.
+TEST(AtomicFile, AnInterruptRemovesTheTemporaryFile) {
+    Folder dir;
+    for (int sig : {SIGINT, SIGTERM}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicFile f(dir / "out.csv");
+            if (!f.open()) ::_exit(3);
+            f.write("partial");
+            ::raise(sig);
+            ::_exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_TRUE(dir.names().empty()) << dir.names().front();
+    }
+}
