@@ -105,10 +105,11 @@ class Loader {
         LoadResult result;
         bool checksumFed = false;
         try {
-            if (stream_.read) {
+            if (stream_.read && options_.stream) {
                 if (auto streamed = StreamLog(stream_, options_, progress_, checksumFed)) {
                     streamed->status = LoadStatus::Ok;
                     streamed->checksumFed = checksumFed;
+                    streamed->streamed = true;
                     return std::move(*streamed);
                 }
             }

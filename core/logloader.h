@@ -19,6 +19,9 @@ struct LoadOptions {
     const std::atomic<bool>* cancel = nullptr;  // set: the load stops soon with Cancelled
     // Fed with the file's bytes as the load reads them; see LoadResult::checksumFed.
     ChecksumStream* checksum = nullptr;
+    // false: the document is read whole before it is parsed, never streamed (the reference
+    // the stream is checked against).
+    bool stream = true;
 };
 
 // Reports bytes parsed of total; called from the loading thread.
@@ -36,6 +39,7 @@ struct LoadResult {
     std::string warning;
     int pieces = 0;            // track pieces parsed separately; 0: the document was parsed whole
     bool checksumFed = false;  // every byte of the file went through options.checksum once
+    bool streamed = false;     // read once, front to back, and parsed piece by piece
 };
 
 inline constexpr const char* kNotFoundText = "GPX-File not found !";

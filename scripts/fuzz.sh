@@ -7,7 +7,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 "$here/scripts/deps.sh" fuzz
 cd "$here"
-targets=(fuzz_load fuzz_differential fuzz_value fuzz_checksum fuzz_csv)
+targets=(fuzz_load fuzz_differential fuzz_stream fuzz_value fuzz_checksum fuzz_csv)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTS_FUZZ=ON \
   -DTS_BUILD_GUI=OFF -DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=OFF >/dev/null
@@ -27,7 +27,7 @@ for csv in tests/fixtures/*.csv; do
 done
 for code in 0 1 7 21 $'0x10,0x04'; do printf 'ErrorCode\n%s' "$code" >"$seeds/value/code-${code//[^0-9]/}"; done
 
-declare -A seedOf=([fuzz_load]=gpx [fuzz_differential]=gpx [fuzz_checksum]=gpx
+declare -A seedOf=([fuzz_load]=gpx [fuzz_differential]=gpx [fuzz_stream]=gpx [fuzz_checksum]=gpx
   [fuzz_value]=value [fuzz_csv]=csv)
 mkdir -p build-fuzz/artifacts
 failed=0

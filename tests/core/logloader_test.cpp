@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "checksumtest.h"
+
 using namespace ts;
 
 namespace {
@@ -458,4 +460,92 @@ TEST(LoadLog, ACancelledLoadEndsAsCancelled) {
     const LoadResult r = loadLogFromText(deviceLog(3), "t.gpx", o);
     EXPECT_EQ(r.status, LoadStatus::Cancelled);
     EXPECT_EQ(r.table.rowCount(), 1);
+}
+
+// The stream reads a file once and parses its pieces on several threads while it reads on:
+// whatever it loads must be what the whole load gives (table, texts, errors), and every byte
+// must reach the checksum test once, including when it leaves a file to the whole load.
+TEST(LoadStream, GivesWhatTheWholeLoadGives) {
+    std::ifstream in(std::string(TS_FIXTURES) + "/checksum-damaged.gpx", std::ios::binary);
+    const std::string original{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+    const auto replaced = [&](std::string_view from, std::string_view to, int times) {
+        std::string text = original;
+        for (size_t at = 0; times-- > 0 && (at = text.find(from, at)) != std::string::npos;
+             at += to.size())
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    std::string utf16 = "\xFF\xFE";
+    for (char c : original) utf16 += std::string{c, '\0'};
+    std::vector<std::string> texts = {
+        original,
+        replaced("\r\n", "\n", 1 << 30),
+        "\xEF\xBB\xBF" + original,
+        utf16,
+        replaced("<ele>", "<ele>\xE9\xB0", 3),                     // single-byte text
+        replaced("<ele>", std::string("<ele>\0", 6), 2),           // NUL bytes
+        original.substr(0, original.size() / 2),                   // cut short
+        replaced("<ele>", "<!-- </trkpt> --><ele>", 2),            // a cut in a comment
+        replaced("<ele>", "<ele><![CDATA[1</trkpt>]]>", 2),        // ... in CDATA
+        replaced("<trkpt ", "<trkpt x=\"</trkpt>\" ", 2),          // ... in an attribute
+        replaced("</trkpt>", "</trkpt></trkseg><trkseg>", 2),      // more than one segment
+        replaced("<ele>", "<?pi?><ele>", 1),                       // markup a piece accepts
+        replaced("<trkpt ", "<trkpt/><trkpt ", 1),                 // a point without position
+        replaced("<ele>", "<ele>" + std::string(300000, '7'), 1),  // a point longer than a piece
+        replaced("<MotorCurrent>", "<MotorCurrent>1,", 3),         // later points wider
+    };
+    uint64_t seed = 99;
+    auto next = [&seed](uint64_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return (seed >> 33) % n;
+    };
+    for (int i = 0; i < 60; ++i) {
+        std::string text = original;
+        for (uint64_t k = 0, edits = 1 + next(3); k < edits; ++k) {
+            const size_t at = next(text.size());
+            if (next(2) == 0)
+                text.erase(at, 1 + next(30));
+            else
+                text.insert(at, original.substr(next(original.size()), next(100)));
+        }
+        texts.push_back(std::move(text));
+    }
+    const ChecksumOptions checksumOn{true, 0};
+    const std::vector<size_t> plain = {0, 1, 2, 4, 13};  // logs the stream takes itself
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const std::string& text = texts[t];
+        LoadOptions reference;
+        reference.stream = false;
+        reference.chunkBytes = size_t(1) << 30;
+        const LoadResult whole = loadLogFromText(text, "test.gpx", reference);
+        const ChecksumResult sums = CheckChecksumOfText(text, checksumOn);
+        for (size_t chunk : {size_t(1), size_t(700), size_t(1) << 20}) {
+            ChecksumStream checksum(checksumOn);
+            LoadOptions o;
+            o.chunkBytes = chunk;
+            o.checksum = &checksum;
+            const LoadResult r = loadLogFromText(text, "test.gpx", o);
+            ASSERT_EQ(r.status, whole.status) << t << " " << chunk;
+            ASSERT_EQ(r.error, whole.error) << t << " " << chunk;
+            ASSERT_EQ(r.warning, whole.warning) << t << " " << chunk;
+            ASSERT_EQ(r.firmware, whole.firmware) << t << " " << chunk;
+            ASSERT_EQ(r.information, whole.information) << t << " " << chunk;
+            ASSERT_EQ(r.table.rowCount(), whole.table.rowCount()) << t << " " << chunk;
+            ASSERT_EQ(r.table.columnCount(), whole.table.columnCount()) << t << " " << chunk;
+            ASSERT_EQ(r.table.fixedRows(), whole.table.fixedRows()) << t << " " << chunk;
+            for (int n = 0; n < whole.table.rowCount(); ++n)
+                ASSERT_EQ(row(r.table, n), row(whole.table, n)) << t << " " << n;
+            for (int c = 0; c < whole.table.columnCount(); ++c)
+                ASSERT_EQ(r.table.columnWidth(c), whole.table.columnWidth(c)) << t << " " << c;
+            ASSERT_TRUE(r.checksumFed) << t << " " << chunk;
+            const ChecksumResult fed = checksum.finish();
+            ASSERT_EQ(fed.failedRows, sums.failedRows) << t << " " << chunk;
+            ASSERT_EQ(fed.total, sums.total) << t << " " << chunk;
+            ASSERT_EQ(fed.verdict, sums.verdict) << t << " " << chunk;
+            if (std::find(plain.begin(), plain.end(), t) != plain.end()) {
+                EXPECT_TRUE(r.streamed) << t << " " << chunk;
+            }
+        }
+    }
 }

@@ -1,0 +1,36 @@
+// Any bytes loaded through the stream (in the smallest pieces, on several threads) and read
+// whole give the same table or the same error, and the stream feeds the checksum test every
+// byte; anything else is a fault.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "checksumtest.h"
+#include "fuzzsupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const ts::ChecksumOptions checksumOn{true, 0};
+    ts::LoadOptions whole, streamed;
+    whole.stream = false;
+    whole.chunkBytes = size_t{1} << 30;
+    streamed.chunkBytes = 1;
+    ts::ChecksumStream checksum(checksumOn);
+    streamed.checksum = &checksum;
+    const ts::LoadResult a = ts::loadLogFromText(bytes, "fuzz.gpx", whole);
+    const ts::LoadResult b = ts::loadLogFromText(bytes, "fuzz.gpx", streamed);
+    std::string difference = ts::fuzz::Difference(a, b);
+    if (difference.empty()) {
+        const ts::ChecksumResult fed = checksum.finish();
+        const ts::ChecksumResult read = ts::CheckChecksumOfText(bytes, checksumOn);
+        if (!b.checksumFed || fed.total != read.total || fed.failedRows != read.failedRows ||
+            fed.verdict != read.verdict)
+            difference = "checksum";
+    }
+    if (!difference.empty()) {
+        std::fprintf(stderr, "whole and streamed loads differ: %s\n", difference.c_str());
+        std::abort();
+    }
+    return 0;
+}
