@@ -107,11 +107,19 @@ void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
     AddLogValue("Lon", lon.value());
     for (pugi::xml_node child = trkpt.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
-        if (hasChildren(child)) {
-            for (pugi::xml_node g = child.first_child(); g; g = g.next_sibling())
-                if (g.type() == pugi::node_element) AddLogValue(g.name(), textValue(g));
+        // The usual value: no child nodes, its text (if any) held by the element itself.
+        if (!child.first_child()) {
+            addValue(child.name(), child.value());
+        } else if (hasChildren(child)) {
+            for (pugi::xml_node g = child.first_child(); g; g = g.next_sibling()) {
+                if (g.type() != pugi::node_element) continue;
+                if (!g.first_child())
+                    addValue(g.name(), g.value());
+                else
+                    addValue(g.name(), textValue(g));
+            }
         } else {
-            AddLogValue(child.name(), textValue(child));
+            addValue(child.name(), child.child_value());
         }
     }
 }
@@ -151,9 +159,52 @@ void GpxReader::writeValue(int column, std::string_view value, bool compass) {
         table_.setCell(column, row, value);
 }
 
+void GpxReader::write(int column, std::string_view value, bool compass) {
+    if (table_.buffer())
+        writeValue(column, value, compass);
+    else
+        writeCopy(column, value, compass);
+}
+
+void GpxReader::writeCopy(int column, std::string_view value, bool compass) {
+    // The table keeps its own copy, made with the separators changed on the way; a byte that
+    // needs converting shows on the way too, and then the converted text replaces the copy.
+    char* out =
+        nulMark_ ? nullptr : table_.setCellSpace(column, table_.rowCount() - 1, value.size());
+    if (!out) return writeValue(column, value, compass);
+    unsigned bytes = 0;
+    for (const char c : value) {
+        bytes |= static_cast<unsigned char>(c);
+        *out++ = c == '.' ? ',' : (compass && c == ',') ? ';' : c;
+    }
+    if (latin1_ && (bytes & 0x80)) writeValue(column, value, compass);
+}
+
+void GpxReader::addValue(const char* name, std::string_view value) {
+    // Only the first point needs the name as text; the others only which kind it is, and a
+    // look at its first letter mostly settles that.
+    if (headerPass_) return AddLogValue(name, value);
+    Kind kind = Kind::Plain;
+    if (name[0] == 'M' && std::strcmp(name, "MotorCurrent") == 0)
+        kind = Kind::Motor;
+    else if (name[0] == 'B' && std::strcmp(name, "BL_Temperature") == 0)
+        kind = Kind::Temperature;
+    else if (name[0] == 'C' && std::strcmp(name, "Compass") == 0)
+        kind = Kind::Compass;
+    addValue(kind, {}, value);
+}
+
 void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
-    const bool motor = name == "MotorCurrent";
-    const bool temp = !motor && name == "BL_Temperature";
+    const Kind kind = name == "MotorCurrent"     ? Kind::Motor
+                      : name == "BL_Temperature" ? Kind::Temperature
+                      : name == "Compass"        ? Kind::Compass
+                                                 : Kind::Plain;
+    addValue(kind, name, value);
+}
+
+void GpxReader::addValue(Kind kind, std::string_view name, std::string_view value) {
+    const bool motor = kind == Kind::Motor;
+    const bool temp = kind == Kind::Temperature;
     if (motor || temp) {
         // One pass over the list, before the writes change its separators in place.
         SplitFields(value, ',', fields_);
@@ -169,7 +220,7 @@ void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
             columnCursor_ -= n;
         }
         for (std::string_view field : fields_) {
-            writeValue(columnCursor_, field, false);
+            write(columnCursor_, field, false);
             ++columnCursor_;
         }
         --columnCursor_;
@@ -180,7 +231,7 @@ void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
             else
                 table_.setCellInBuffer(columnCursor_, 0, name);
         }
-        writeValue(columnCursor_, value, name == "Compass");
+        write(columnCursor_, value, kind == Kind::Compass);
     }
     columnStep();
 }

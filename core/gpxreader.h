@@ -48,9 +48,16 @@ class GpxReader {
     static bool hasChildren(pugi::xml_node node);
 
   private:
+    enum class Kind { Plain, Compass, Motor, Temperature };
+    // AddLogValue for a name of the parsed tree.
+    void addValue(const char* name, std::string_view value);
+    void addValue(Kind kind, std::string_view name, std::string_view value);
     void columnStep();
     // Writes a value into the last row, in place when it lies in the table's buffer.
     void writeValue(int column, std::string_view value, bool compass);
+    // The same for a value outside the table's buffer.
+    void writeCopy(int column, std::string_view value, bool compass);
+    void write(int column, std::string_view value, bool compass);
     std::string toText(std::string_view s) const;
     // The text must be converted before it goes into the table.
     bool needsConversion(std::string_view s) const;
