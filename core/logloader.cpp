@@ -300,8 +300,13 @@ class Loader {
                                            kParseOptions | pugi::parse_fragment,
                                            pugi::encoding_utf8))
                 return false;
-            for (pugi::xml_node p = piece.child("trkpt"); p; p = p.next_sibling("trkpt")) {
-                readPoint(reader, p, begin);
+            // A point the reader rejects: a later piece may not parse, and the document's own
+            // error comes first. The whole parse tells which.
+            try {
+                for (pugi::xml_node p = piece.child("trkpt"); p; p = p.next_sibling("trkpt"))
+                    reader.readTrackPoint(p);
+            } catch (const GpxFormatError&) {
+                return false;
             }
             report(end, size);
             ++result.pieces;

@@ -549,3 +549,22 @@ TEST(LoadStream, GivesWhatTheWholeLoadGives) {
         }
     }
 }
+
+// A point without position early and a broken tag later: the document's own error is the one
+// reported, however the track is cut into pieces.
+TEST(GpxReader, TheDocumentErrorComesBeforeAPointError) {
+    std::string points = "<trkpt lat=\"1\" lon=\"2\"/>\n<trkpt/>\n";
+    for (int i = 0; i < 40; ++i) points += "<trkpt lat=\"1\" lon=\"2\"><ele>1</ele></trkpt>\n";
+    points += "<trkpt lat=\"1\" lon=\"2\"><ele>1</elx></trkpt>\n";
+    const std::string text = gpx(points);
+    for (bool stream : {false, true}) {
+        for (size_t chunk : {size_t(1), size_t(64), size_t(1) << 30}) {
+            LoadOptions o;
+            o.stream = stream;
+            o.chunkBytes = chunk;
+            const LoadResult r = loadLogFromText(text, "test.gpx", o);
+            EXPECT_NE(r.error.find("Start-end tags mismatch) at line 44"), std::string::npos)
+                << stream << " " << chunk << ": " << r.error;
+        }
+    }
+}
