@@ -186,6 +186,8 @@ void LogTable::setRowCount(int rows) {
     rows_.resize(static_cast<size_t>(rows));
 }
 
+void LogTable::reserveRows(int rows) { rows_.reserve(static_cast<size_t>(std::max(rows, 1))); }
+
 LogTable::Cell* LogTable::slot(int column, int row) {
     Row& r = rows_[static_cast<size_t>(row)];
     const auto need = static_cast<uint32_t>(column) + 1;

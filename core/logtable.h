@@ -39,6 +39,8 @@ class LogTable {
     void setRowCount(int rows);
     void setColumnCount(int columns);
     void addRow() { setRowCount(rowCount() + 1); }
+    // Room for this many rows before the row list has to move (a hint).
+    void reserveRows(int rows);
 
     // Cells outside the table read as empty; writes outside it are dropped.
     std::string_view cell(int column, int row) const;

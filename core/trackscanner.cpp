@@ -1,5 +1,7 @@
 #include "trackscanner.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -170,6 +172,33 @@ TrackLayout ScanTrackStart(std::string_view head) { return Scanner(head, 0).run(
 
 bool PieceNeedsWholeParse(std::string_view piece) {
     return hasMarkupStart(piece, '?') || hasMarkupStart(piece, '!', 'D');
+}
+
+bool PieceIsPlain(std::string_view piece) {
+    // One pass for the three marks, 16 bytes at a time; a '!' (every comment has one) or a
+    // '?' is then looked at closely.
+    const char* const d = piece.data();
+    const size_t n = piece.size();
+    const __m128i nul = _mm_setzero_si128(), question = _mm_set1_epi8('?'),
+                  bang = _mm_set1_epi8('!');
+    const auto suspect = [&](size_t i) {
+        const char c = d[i];
+        if (c == '\0') return true;
+        if (i == 0 || d[i - 1] != '<') return false;
+        return c == '?' || (i + 1 < n && d[i + 1] == 'D');
+    };
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, question)),
+                         _mm_cmpeq_epi8(v, bang))));
+        for (; hits; hits &= hits - 1)
+            if (suspect(i + static_cast<size_t>(__builtin_ctz(hits)))) return false;
+    }
+    for (; i < n; ++i)
+        if ((d[i] == '\0' || d[i] == '?' || d[i] == '!') && suspect(i)) return false;
+    return true;
 }
 
 }  // namespace ts

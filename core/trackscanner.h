@@ -29,5 +29,7 @@ TrackLayout ScanTrackStart(std::string_view head);
 
 // A piece of track holding these parses as a fragment where the whole document would not.
 bool PieceNeedsWholeParse(std::string_view piece);
+// The same in one pass, and no NUL byte either (the parser would take one for the end).
+bool PieceIsPlain(std::string_view piece);
 
 }  // namespace ts

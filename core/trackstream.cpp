@@ -47,7 +47,7 @@ struct Piece {
 // whole load.
 bool readPiece(char* text, size_t size, GpxReader& reader) {
     const std::string_view view(text, size);
-    if (std::memchr(text, 0, size) || PieceNeedsWholeParse(view)) return false;
+    if (!PieceIsPlain(view)) return false;
     pugi::xml_document doc;
     if (!doc.load_buffer_inplace(text, size, kGpxParseOptions | pugi::parse_fragment,
                                  pugi::encoding_utf8))
@@ -359,6 +359,11 @@ class Stream {
             // Later points fill these columns; a point that needs more ends the stream, as
             // the pieces after it were read with fewer.
             columns_ = result.table.columnCount();
+            // The points so far tell how many the file holds, near enough.
+            const double perByte = static_cast<double>(result.table.rowCount()) /
+                                   static_cast<double>(std::max<size_t>(done_ - p->size, 1));
+            result.table.reserveRows(static_cast<int>(
+                std::min(perByte * 1.05 * static_cast<double>(source_.size) + 16.0, 1e8)));
             workers_ =
                 std::make_unique<PieceWorkers>(threads_, [this](Piece& piece) { work(piece); });
         }

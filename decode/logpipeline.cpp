@@ -1,5 +1,7 @@
 #include "logpipeline.h"
 
+#include <future>
+
 #include "textutil.h"
 
 namespace ts {
@@ -71,14 +73,18 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     });
     if (!log.ok()) return log;
 
+    // The statistics read the finished table as the decoding pass does: they run beside it.
+    std::vector<ColumnStatistic> statistics = log.statistics;
+    auto statisticsDone = std::async(std::launch::async,
+                                     [&] { ComputeColumnStatistics(log.load.table, statistics); });
     DecodeState state;
     state.errorCodes = options.errorCodes;
     state.errorLines = &log.errorLines;
     report(PipelineStage::Decode, 0);
-    if (!RunDecodingPass(
-            log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); },
-            options.cancel) ||
-        cancelled()) {
+    const bool decoded = RunDecodingPass(
+        log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); }, options.cancel);
+    statisticsDone.get();
+    if (!decoded || cancelled()) {
         cancelled();
         return log;
     }
@@ -86,7 +92,7 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     log.useRawGpsAvailable = state.useRawGpsAvailable;
 
     report(PipelineStage::Statistics, 0);
-    ComputeColumnStatistics(log.load.table, log.statistics);
+    log.statistics = std::move(statistics);
 
     log.load.information.emplace_back();
     log.load.information.push_back(ErrorSummaryLine(log.errorCount));
