@@ -65,7 +65,8 @@ bool readPiece(char* text, size_t size, GpxReader& reader) {
 // instead of having fresh pages faulted in.
 class TextBuffers {
   public:
-    std::unique_ptr<char[]> take(size_t size, size_t& capacity) {
+    // A new buffer has at least `usual` bytes, so that every buffer kept fits every piece.
+    std::unique_ptr<char[]> take(size_t size, size_t usual, size_t& capacity) {
         {
             std::lock_guard lock(m_);
             for (auto it = free_.begin(); it != free_.end(); ++it) {
@@ -76,7 +77,7 @@ class TextBuffers {
                 return text;
             }
         }
-        capacity = std::max<size_t>(size, 1);
+        capacity = std::max<size_t>({size, usual, 1});
         return std::make_unique_for_overwrite<char[]>(capacity);
     }
 
@@ -327,7 +328,7 @@ class Stream {
     void resize(Piece& p, size_t target) {
         if (target > p.capacity) {
             size_t capacity = 0;
-            auto text = buffers_.take(target, capacity);
+            auto text = buffers_.take(target, usualBytes(), capacity);
             if (p.size) std::memcpy(text.get(), p.text.get(), p.size);
             buffers_.give(std::move(p.text), p.capacity, usualBytes());
             p.text = std::move(text);
@@ -426,6 +427,7 @@ class Stream {
                 dispatch(std::move(piece), reader, result);
                 break;
             }
+            if (piece->size < piece->target) continue;  // a fresh piece: fill it first
             // No point ends beyond a piece's size yet: read on, in steps that double.
             const size_t step = std::max(piece->size, pieceBytes_);
             resize(*piece, piece->size + std::max<size_t>(std::min(step, remaining()), 1));
