@@ -36,7 +36,8 @@ struct Piece {
     std::unique_ptr<char[]> text;
     size_t capacity = 0;
     size_t size = 0;
-    size_t target = 0;  // bytes to read into text before it is cut
+    size_t target = 0;    // bytes to read into text before it is cut
+    uint64_t ticket = 0;  // the checksum test is through with text after this ticket
     LogTable rows;
     bool failed = false;
     std::exception_ptr error;
@@ -94,38 +95,41 @@ class TextBuffers {
     std::vector<std::pair<std::unique_ptr<char[]>, size_t>> free_;
 };
 
-// The checksum test on a thread of its own, over copies of the bytes read: the reading
-// thread then only copies them, and the test runs beside the parsing.
+// The checksum test on a thread of its own, over the bytes where they were read: it runs
+// beside the parsing, and a piece is parsed (which changes its text) only once the test is
+// through with it.
 class ChecksumFeeder {
   public:
     explicit ChecksumFeeder(ChecksumStream* checksum) : checksum_(checksum) {
-        if (!checksum_) return;
-        for (auto& block : blocks_) free_.push_back(&block);
-        thread_ = std::thread([this] { loop(); });
+        if (checksum_) thread_ = std::thread([this] { loop(); });
     }
-    ~ChecksumFeeder() { finish(); }
-
-    void feed(std::string_view bytes) {
-        if (!checksum_) return;
-        while (!bytes.empty()) {
-            Block* block;
-            {
-                std::unique_lock lock(m_);
-                changed_.wait(lock, [&] { return !free_.empty(); });
-                block = free_.back();
-                free_.pop_back();
-            }
-            const size_t n = std::min(bytes.size(), kBlockBytes);
-            if (block->data.size() < n) block->data.resize(kBlockBytes);
-            std::memcpy(block->data.data(), bytes.data(), n);
-            block->size = n;
-            bytes.remove_prefix(n);
-            {
-                std::lock_guard lock(m_);
-                full_.push_back(block);
-            }
-            changed_.notify_all();
+    ~ChecksumFeeder() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(m_);
+            end_ = true;
         }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    // The bytes must stay as they are until waitFor(the returned ticket) returns.
+    uint64_t feed(std::string_view bytes) {
+        if (!checksum_ || bytes.empty()) return fed_;
+        {
+            std::lock_guard lock(m_);
+            regions_.push_back(bytes);
+            ++fed_;
+        }
+        changed_.notify_all();
+        return fed_;
+    }
+
+    // Waits until the test is through with the bytes of that ticket and all before.
+    void waitFor(uint64_t ticket) {
+        if (!checksum_) return;
+        std::unique_lock lock(m_);
+        changed_.wait(lock, [&] { return done_ >= ticket; });
     }
 
     // Waits until every byte fed went through the test.
@@ -141,41 +145,35 @@ class ChecksumFeeder {
     }
 
   private:
-    static constexpr size_t kBlockBytes = 256u << 10;
-    struct Block {
-        std::vector<char> data;
-        size_t size = 0;
-    };
-
     void loop() {
         for (;;) {
-            Block* block;
+            std::string_view bytes;
             {
                 std::unique_lock lock(m_);
-                changed_.wait(lock, [&] { return end_ || !full_.empty(); });
-                if (full_.empty()) return;
-                block = full_.front();
-                full_.pop_front();
+                changed_.wait(lock, [&] { return end_ || !regions_.empty(); });
+                if (regions_.empty()) return;
+                bytes = regions_.front();
+                regions_.pop_front();
             }
             try {
-                if (!error_) checksum_->feed({block->data.data(), block->size});
+                if (!error_) checksum_->feed(bytes);
             } catch (...) {
                 error_ = std::current_exception();
             }
             {
                 std::lock_guard lock(m_);
-                free_.push_back(block);
+                ++done_;
             }
             changed_.notify_all();
         }
     }
 
     ChecksumStream* checksum_;
-    Block blocks_[4];
     std::mutex m_;
     std::condition_variable changed_;
-    std::vector<Block*> free_;
-    std::deque<Block*> full_;
+    std::deque<std::string_view> regions_;
+    uint64_t fed_ = 0;   // tickets handed out (reading thread only)
+    uint64_t done_ = 0;  // tickets through the test
     bool end_ = false;
     std::exception_ptr error_;
     std::thread thread_;
@@ -259,6 +257,8 @@ class Stream {
         } catch (const GiveUp&) {
             result.reset();
         }
+        // The test may still read the texts of pieces about to go.
+        checksum_.waitFor(lastTicket_);
         stopWorkers();
         if (!result) drain();
         checksum_.finish();
@@ -290,7 +290,7 @@ class Stream {
             }
             got += static_cast<size_t>(r);
         }
-        checksum_.feed({dst, got});
+        lastTicket_ = checksum_.feed({dst, got});
         done_ += got;
         eof_ = remaining() == 0;
         if (progress_) progress_(done_, source_.size);
@@ -303,7 +303,10 @@ class Stream {
         // Straight to the test: nothing else needs the bytes now.
         std::vector<char> buf(std::min<size_t>(remaining(), 1u << 20));
         try {
-            while (!eof_) readInto(buf.data(), buf.size());
+            while (!eof_) {
+                readInto(buf.data(), buf.size());
+                checksum_.waitFor(lastTicket_);
+            }
         } catch (const GiveUp&) {
         }
     }
@@ -330,6 +333,7 @@ class Stream {
             size_t capacity = 0;
             auto text = buffers_.take(target, usualBytes(), capacity);
             if (p.size) std::memcpy(text.get(), p.text.get(), p.size);
+            checksum_.waitFor(p.ticket);  // before the old text can be read into again
             buffers_.give(std::move(p.text), p.capacity, usualBytes());
             p.text = std::move(text);
             p.capacity = capacity;
@@ -351,6 +355,7 @@ class Stream {
     void dispatch(std::unique_ptr<Piece> p, GpxReader& reader, LoadResult& result) {
         if (result.table.rowCount() < 2 && queue_.empty()) {
             // Until the first point is in, pieces are read here: it writes the header.
+            checksum_.waitFor(p->ticket);
             if (!readPiece(p->text.get(), p->size, reader)) throw GiveUp{};
             buffers_.give(std::move(p->text), p->capacity, usualBytes());
             ++result.pieces;
@@ -376,7 +381,8 @@ class Stream {
 
     void load(LoadResult& result) {
         // The head, up to the start tag of the first segment.
-        std::string head(std::min(kHeadBytes, remaining()), '\0');
+        std::string& head = head_;
+        head.assign(std::min(kHeadBytes, remaining()), '\0');
         head.resize(readInto(head.data(), head.size()));
         TrackLayout layout;
         for (;;) {
@@ -385,15 +391,18 @@ class Stream {
             if (layout.usable) break;
             if (eof_ || head.size() >= kMaxHeadBytes) throw GiveUp{};
             const size_t had = head.size();
+            checksum_.waitFor(lastTicket_);  // the head is about to move
             head.resize(had + std::min(had, remaining()));
             head.resize(had + readInto(head.data() + had, head.size() - had));
         }
+        checksum_.waitFor(lastTicket_);  // the test takes the bytes as they are in the file
         const bool patched = ApplyEncodingPatch(head.data(), head.size());
         latin1_ = patched || DeclaresSingleByte(std::string_view(head).substr(0, 200));
         if (std::memchr(head.data(), 0, layout.contentBegin)) throw GiveUp{};
 
         GpxReader reader(result.table, latin1_);
-        std::unique_ptr<Piece> piece = newPiece(std::string_view(head).substr(layout.contentBegin));
+        std::unique_ptr<Piece>& piece = piece_;
+        piece = newPiece(std::string_view(head).substr(layout.contentBegin));
         head.resize(layout.contentBegin);
         head.shrink_to_fit();
         std::string tail;
@@ -401,6 +410,7 @@ class Stream {
             if (!eof_ && piece->size < piece->target) {
                 piece->size +=
                     readInto(piece->text.get() + piece->size, piece->target - piece->size);
+                piece->ticket = lastTicket_;
                 continue;
             }
             std::string_view text(piece->text.get(), piece->size);
@@ -455,6 +465,7 @@ class Stream {
 
     // On a worker: the piece's rows in a table of their own, its text let go.
     void work(Piece& piece) {
+        checksum_.waitFor(piece.ticket);
         piece.rows.setColumnCount(columns_);
         GpxReader reader(piece.rows, latin1_);
         reader.continueTrack();
@@ -473,9 +484,13 @@ class Stream {
     bool readFailed_ = false;
     bool latin1_ = false;
     int columns_ = 0;
-    ChecksumFeeder checksum_{source_.checksum};
+    uint64_t lastTicket_ = 0;  // of the last bytes read
     TextBuffers buffers_;
     std::deque<std::unique_ptr<Piece>> queue_;  // outlives the workers that fill it
+    std::string head_;                          // the document up to the track's content
+    std::unique_ptr<Piece> piece_;              // the piece being read
+    // Goes before the texts it reads, and after the workers that wait for it.
+    ChecksumFeeder checksum_{source_.checksum};
     std::unique_ptr<PieceWorkers> workers_;
 };
 
