@@ -97,9 +97,13 @@ class TileServer : public QObject {
     }
     void stop() { server_.close(); }
     QString urlTemplate() const {
-        return QString("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server_.serverPort());
+        // Unique per server, so tiles cached by an earlier run never answer for this one.
+        return QString("http://127.0.0.1:%1/{z}/{x}/{y}.png?run=%2")
+            .arg(server_.serverPort())
+            .arg(run_);
     }
     int requests = 0;
+    const qint64 run_ = QDateTime::currentMSecsSinceEpoch();
 
   private:
     QTcpServer server_;
