@@ -206,10 +206,8 @@ void GpxReader::addValue(Kind kind, std::string_view name, std::string_view valu
     const bool motor = kind == Kind::Motor;
     const bool temp = kind == Kind::Temperature;
     if (motor || temp) {
-        // One pass over the list, before the writes change its separators in place.
-        SplitFields(value, ',', fields_);
-        const int n = static_cast<int>(fields_.size());
         if (headerPass_) {
+            const int n = CountChar(value, ',');
             for (int i = 1; i <= n; ++i) {
                 std::string header(motor ? "M" : "BL");
                 header += IntToText(i);
@@ -219,10 +217,11 @@ void GpxReader::addValue(Kind kind, std::string_view name, std::string_view valu
             }
             columnCursor_ -= n;
         }
-        for (std::string_view field : fields_) {
+        // No list of the fields: a value of a million fields would cost 16 MB more.
+        ForEachField(value, ',', [this](std::string_view field) {
             write(columnCursor_, field, false);
             ++columnCursor_;
-        }
+        });
         --columnCursor_;
     } else {
         if (headerPass_) {

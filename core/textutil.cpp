@@ -25,18 +25,7 @@ int CountChar(std::string_view text, char separator) {
 
 void SplitFields(std::string_view text, char separator, std::vector<std::string_view>& out) {
     out.clear();
-    if (text.empty()) return;
-    for (size_t from = 0;;) {
-        const size_t p = text.find(separator, from);
-        if (p == std::string_view::npos) {
-            out.push_back(text.substr(from));
-            break;
-        }
-        out.push_back(text.substr(from, p - from));
-        from = p + 1;
-        // A separator at the very end opens no further field.
-        if (from == text.size()) break;
-    }
+    ForEachField(text, separator, [&out](std::string_view field) { out.push_back(field); });
 }
 
 std::string_view Substring(std::string_view text, long long start, long long count) {

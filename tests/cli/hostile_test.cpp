@@ -266,6 +266,17 @@ TEST(HostileFiles, EachEndsWithItsStatusAndOneLine) {
              return d / "wide.gpx";
          },
          0, ""},
+        {"a MotorCurrent of 1,000,000 fields, then long values",
+         [](auto d) {
+             std::string text = kHead + "<trkpt lat=\"1\" lon=\"2\"><MotorCurrent>" +
+                                std::string(1000000, ',') + "1</MotorCurrent></trkpt>\r\n";
+             const std::string later = "<trkpt lat=\"1\" lon=\"2\"><MotorCurrent>" +
+                                       std::string(1u << 16, '1') + "</MotorCurrent></trkpt>\r\n";
+             for (int i = 0; i < 100; ++i) text += later;
+             writeFile(d / "commas.gpx", text + kTail);
+             return d / "commas.gpx";
+         },
+         0, ""},
         {"a NUL run after a cut",
          [](auto d) {
              writeFile(d / "nul.gpx",
