@@ -231,6 +231,7 @@ std::string_view LogTable::cell(int column, int row) const {
     }
     if (!(c.length & kArenaBit)) return {buffer_.data() + c.offset, c.length};
     const uint16_t len = c.length & ~kArenaBit;
+    if (len <= kInlineBytes) return {reinterpret_cast<const char*>(&c), len};
     const char* text = arena_.at(c.offset);
     if (len != kLongText) return {text, len};
     uint32_t longLen;
@@ -241,6 +242,13 @@ std::string_view LogTable::cell(int column, int row) const {
 char* LogTable::setCellSpace(int column, int row, size_t length) {
     if (column < 0 || row < 0 || column >= columns_ || row >= rowCount() || length == 0)
         return nullptr;
+    if (length <= kInlineBytes) {
+        // Most values are this short: kept in the cell, they cost no arena bytes.
+        Cell* c = slot(column, row);
+        c->offset = 0;
+        c->length = static_cast<uint16_t>(length) | kArenaBit;
+        return reinterpret_cast<char*>(c);
+    }
     const bool isLong = length >= kLongText;
     uint32_t address = 0;
     char* p = arena_.add(store(), length + (isLong ? sizeof(uint32_t) : 0), address);

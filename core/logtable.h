@@ -47,7 +47,8 @@ class LogTable {
     std::string_view cell(int column, int row) const;
     void setCell(int column, int row, std::string_view text);
     // Room for a cell text of `length` bytes in the table's own store, to be filled by the
-    // caller; null when the cell lies outside the table or the length is 0.
+    // caller before the table is written again; null when the cell lies outside the table
+    // or the length is 0.
     char* setCellSpace(int column, int row, size_t length);
     // `text` must lie inside the buffer given to adoptBuffer; it is referred to, not copied.
     void setCellInBuffer(int column, int row, std::string_view text);
@@ -77,11 +78,13 @@ class LogTable {
 #pragma pack(push, 2)
     struct Cell {
         uint32_t offset = 0;
-        // Top bit: text in the arena, kLongText there: its length stored before it.
+        // Top bit: text in the arena, kLongText there: its length stored before it; up to
+        // kInlineBytes there: the text is held in `offset` itself.
         // kLongText alone: a long text of the file image, whose place the arena holds.
         uint16_t length = 0;
     };
 #pragma pack(pop)
+    static constexpr size_t kInlineBytes = sizeof(uint32_t);
     static constexpr uint16_t kArenaBit = 0x8000u;
     static constexpr uint16_t kLongText = 0x7FFFu;
     static constexpr uint32_t kMaxOffset = 0x7FFFFFFFu;

@@ -71,3 +71,25 @@ TEST(LogTable, LongTextsSurvive) {
     EXPECT_EQ(t.cell(1, 1), longText);
     EXPECT_EQ(t.cell(2, 1), "short");
 }
+
+// Short texts live in the cell itself, longer ones elsewhere: every length around that limit
+// must read back, overwritten either way, after the row moved and after the table moved.
+TEST(LogTable, TextsAroundTheInlineLimit) {
+    const std::string texts[] = {"1",     "-2", "3,5", "1234", "12345", std::string("a\0b", 3),
+                                 "abcdef"};
+    LogTable t;
+    t.setRowCount(3);
+    for (int i = 0; i < 7; ++i) {
+        t.setCell(i, 1, texts[i]);
+        t.setCell(i, 2, texts[6 - i]);
+        t.setCell(i, 2, texts[i]);  // a text replaced by a longer or a shorter one
+    }
+    t.setColumnCount(200);
+    t.setCell(199, 1, "x");  // the row grows and moves
+    const LogTable moved = std::move(t);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(moved.cell(i, 1), texts[i]) << i;
+        EXPECT_EQ(moved.cell(i, 2), texts[i]) << i;
+    }
+    EXPECT_EQ(moved.cell(199, 1), "x");
+}
