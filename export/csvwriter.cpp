@@ -35,12 +35,13 @@ void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& ce
             if (c > 0) block += ';';
             const std::string_view stored = table.cell(c, r);
             appendField(block, cellText ? cellText(c, r, stored) : stored);
+            // A row of a million columns goes out in parts, not as one long text.
+            if (block.size() >= kBlockBytes) {
+                out(block);
+                block.clear();
+            }
         }
         block += "\r\n";
-        if (block.size() >= kBlockBytes) {
-            out(block);
-            block.clear();
-        }
     }
     if (!block.empty()) out(block);
 }
