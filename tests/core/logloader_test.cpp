@@ -21,16 +21,31 @@ std::string gpx(const std::string& points, const std::string& metadata = "") {
     return kDecl + "<gpx>" + metadata + "<trk><trkseg>" + points + "</trkseg></trk></gpx>";
 }
 
-LoadResult load(const std::string& text, size_t chunk = 4u << 20) {
-    LoadOptions o;
-    o.chunkBytes = chunk;
-    return loadLogFromText(text, "test.gpx", o);
-}
-
 std::vector<std::string> row(const LogTable& t, int r) {
     std::vector<std::string> out;
     for (int c = 0; c < t.columnCount(); ++c) out.emplace_back(t.cell(c, r));
     return out;
+}
+
+// The document's own road (read whole, parsed in pieces), which every test here checks; the
+// stream that is tried first must give the same.
+LoadResult load(const std::string& text, size_t chunk = 4u << 20) {
+    LoadOptions o;
+    o.chunkBytes = chunk;
+    o.stream = false;
+    LoadResult r = loadLogFromText(text, "test.gpx", o);
+    o.stream = true;
+    const LoadResult s = loadLogFromText(text, "test.gpx", o);
+    EXPECT_EQ(s.status, r.status);
+    EXPECT_EQ(s.error, r.error);
+    EXPECT_EQ(s.warning, r.warning);
+    EXPECT_EQ(s.firmware, r.firmware);
+    EXPECT_EQ(s.information, r.information);
+    EXPECT_EQ(s.table.rowCount(), r.table.rowCount());
+    EXPECT_EQ(s.table.columnCount(), r.table.columnCount());
+    for (int n = 0; n < std::min(s.table.rowCount(), r.table.rowCount()); ++n)
+        EXPECT_EQ(row(s.table, n), row(r.table, n)) << n;
+    return r;
 }
 
 using Row = std::vector<std::string>;

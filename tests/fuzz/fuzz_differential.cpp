@@ -10,6 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     ts::LoadOptions whole, tiny;
+    // The document's own road in both: fuzz_stream checks the stream against it.
+    whole.stream = tiny.stream = false;
     whole.chunkBytes = size_t{1} << 30;
     tiny.chunkBytes = 1;  // a cut after every point
     const ts::LoadResult a = ts::loadLogFromText(bytes, "fuzz.gpx", whole);
