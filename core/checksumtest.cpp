@@ -1,5 +1,6 @@
 #include "checksumtest.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -238,7 +239,8 @@ size_t SplitLines(const char* data, size_t n, bool eof, ChecksumRun& run) {
 using ReadFn = std::function<ssize_t(char* dst, size_t n)>;
 
 // Empty when every line was read; otherwise why not.
-std::optional<std::string> ReadLines(const ReadFn& read, size_t blockBytes,
+// `sizeHint`: the bytes there are to read, if known; no line needs a buffer beyond that.
+std::optional<std::string> ReadLines(const ReadFn& read, size_t blockBytes, size_t sizeHint,
                                      const ChecksumOptions& options, ChecksumRun& run) {
     const auto cancelled = [&] {
         return options.cancel && options.cancel->load(std::memory_order_relaxed);
@@ -290,7 +292,9 @@ std::optional<std::string> ReadLines(const ReadFn& read, size_t blockBytes,
             if (have > options.maxLineBytes)
                 return "a line is longer than " +
                        IntToText(static_cast<long long>(options.maxLineBytes >> 20)) + " MB";
-            buf.resize(std::min(buf.size() * 2, options.maxLineBytes + 1));
+            size_t grown = buf.size() * 2;
+            if (sizeHint + 1 > buf.size()) grown = std::min(grown, sizeHint + 1);
+            buf.resize(std::min(grown, options.maxLineBytes + 1));
         }
     }
 }
@@ -319,6 +323,8 @@ ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions&
     std::string error;
     const int fd = OpenRegularFile(path, error);
     if (fd < 0) return Finish(run, error);
+    struct stat st {};
+    const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
     const auto failure = ReadLines(
         [fd](char* dst, size_t n) {
             for (;;) {
@@ -326,7 +332,7 @@ ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions&
                 if (got >= 0 || errno != EINTR) return got;
             }
         },
-        size_t{1} << 20, options, run);
+        size_t{1} << 20, size, options, run);
     ::close(fd);
     return Finish(run, failure);
 }
@@ -342,7 +348,7 @@ ChecksumResult CheckChecksumOfText(std::string_view bytes, const ChecksumOptions
             at += n;
             return static_cast<ssize_t>(n);
         },
-        std::clamp(bytes.size() + 1, size_t{4096}, size_t{1} << 20), options, run);
+        std::clamp(bytes.size() + 1, size_t{4096}, size_t{1} << 20), bytes.size(), options, run);
     return Finish(run, failure);
 }
 

@@ -163,13 +163,16 @@ void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
         }
     }
     if (motor || temp) {
-        // Split before writing: the writes change separators in place.
+        // Fields 1 to n in one pass (GetField of each would start from the front each time).
+        // A field's "." becomes "," only once the comma after it is found, so the search
+        // never sees a separator that a write made.
         const int n = CountChar(value, ',');
-        fields_.clear();
-        for (int i = 1; i <= n; ++i) fields_.push_back(GetField(i, value, ','));
-        for (std::string_view field : fields_) {
-            writeValue(columnCursor_, field, false);
+        size_t start = 0;
+        for (int i = 1; i <= n; ++i) {
+            const size_t comma = std::min(value.find(',', start), value.size());
+            writeValue(columnCursor_, value.substr(start, comma - start), false);
             ++columnCursor_;
+            start = comma + 1;
         }
         --columnCursor_;
     } else {

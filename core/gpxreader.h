@@ -56,7 +56,6 @@ class GpxReader {
     std::string firmware_;
     std::vector<std::string> information_;
     std::string scratch_;
-    std::vector<std::string_view> fields_;
 };
 
 }  // namespace ts

@@ -305,6 +305,9 @@ class Loader {
         GpxReader reader(table, latin1_, nulMark_);
         reader.readMetadata(root);
 
+        // A point the reader rejects is the load's error only once every later piece parsed:
+        // a whole-document parse reports an XML error anywhere before any point.
+        std::optional<LoadFailure> pointFailure;
         for (size_t k = 0; k + 1 < layout.cuts.size(); ++k) {
             checkCancel(options_.cancel);
             const size_t begin = layout.cuts[k], end = layout.cuts[k + 1];
@@ -313,12 +316,18 @@ class Loader {
                                            kParseOptions | pugi::parse_fragment,
                                            pugi::encoding_utf8))
                 return false;
-            for (pugi::xml_node p = piece.child("trkpt"); p; p = p.next_sibling("trkpt")) {
-                readPoint(reader, p, begin);
+            if (!pointFailure) {
+                try {
+                    for (pugi::xml_node p = piece.child("trkpt"); p; p = p.next_sibling("trkpt"))
+                        readPoint(reader, p, begin);
+                } catch (const LoadFailure& e) {
+                    pointFailure = e;
+                }
             }
             report(end, size);
             ++result.pieces;
         }
+        if (pointFailure) throw *pointFailure;
         result.firmware = reader.firmware();
         result.information = reader.information();
         return true;

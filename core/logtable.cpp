@@ -109,6 +109,8 @@ void LogTable::reset() {
     columns_ = 0;
     fixedRows_ = 0;
     widths_.clear();
+    header_.clear();
+    header_.shrink_to_fit();
     setColumnCount(kMinColumns);
     setRowCount(1);
 }
@@ -118,9 +120,7 @@ void LogTable::setColumnCount(int columns) {
     if (columns < columns_) {
         for (Row& r : rows_) r.length = std::min(r.length, static_cast<uint32_t>(columns));
     }
-    widths_.resize(static_cast<size_t>(columns));
-    for (int c = columns_; c < columns; ++c)
-        widths_[c] = c < kMinColumns ? kDefaultWidth : kGrownWidth;
+    widths_.erase(widths_.lower_bound(columns), widths_.end());
     columns_ = columns;
 }
 
@@ -137,7 +137,10 @@ LogTable::Cell* LogTable::slot(int column, int row) {
         // Rows are mostly as long as the one before; the pool takes back what is not used.
         uint32_t capacity = std::max({need, r.capacity * 2, kFirstRowCells});
         if (r.capacity == 0 && row > 1) capacity = std::max(capacity, rows_[row - 1].length);
-        if (row != topRow_ || !pool_.extend(r, capacity)) {
+        if (row == 0) {
+            header_.resize(capacity);
+            r.cells = header_.data();
+        } else if (row != topRow_ || !pool_.extend(r, capacity)) {
             // A row's first cells: the row written before is done and gives back its room.
             // (Rows 0 and 1 grow side by side while the header is read, so only then.)
             if (r.capacity == 0 && topRow_ >= 0 && topRow_ != row)
@@ -162,6 +165,11 @@ std::string_view LogTable::cell(int column, int row) const {
     if (static_cast<uint32_t>(column) >= r.length) return {};
     const Cell& c = r.cells[column];
     if (c.length == 0) return {};
+    if (c.length == kLongText) {  // a long text of the file image: its place is in the arena
+        uint32_t place[2];
+        std::memcpy(place, arena_.at(c.offset), sizeof place);
+        return {buffer_.data() + place[0], place[1]};
+    }
     if (!(c.length & kArenaBit)) return {buffer_.data() + c.offset, c.length};
     const uint16_t len = c.length & ~kArenaBit;
     const char* text = arena_.at(c.offset);
@@ -189,13 +197,23 @@ void LogTable::setCell(int column, int row, std::string_view text) {
 void LogTable::setCellInBuffer(int column, int row, std::string_view text) {
     if (column < 0 || row < 0 || column >= columns_ || row >= rowCount()) return;
     const char* base = buffer_.data();
-    if (text.empty() || text.size() >= kLongText || !base || text.data() < base ||
+    if (text.empty() || !base || text.data() < base ||
         text.data() + text.size() > base + buffer_.size()) {
         setCell(column, row, text);
         return;
     }
+    const auto offset = static_cast<uint32_t>(text.data() - base);
+    if (text.size() >= kLongText) {
+        // Not copied: a 50 MB value would cost 50 MB more.
+        const uint32_t place[2] = {offset, static_cast<uint32_t>(text.size())};
+        const uint32_t at = arena_.add({reinterpret_cast<const char*>(place), sizeof place}, false);
+        Cell* c = slot(column, row);
+        c->offset = at;
+        c->length = kLongText;
+        return;
+    }
     Cell* c = slot(column, row);
-    c->offset = static_cast<uint32_t>(text.data() - base);
+    c->offset = offset;
     c->length = static_cast<uint16_t>(text.size());
 }
 
@@ -204,13 +222,24 @@ void LogTable::adoptBuffer(TextBuffer buffer) {
     buffer_ = std::move(buffer);
 }
 
+namespace {
+int defaultWidth(int column) {
+    return column < LogTable::kMinColumns ? LogTable::kDefaultWidth : LogTable::kGrownWidth;
+}
+}  // namespace
+
 int LogTable::columnWidth(int column) const {
     if (column < 0 || column >= columns_) return kDefaultWidth;
-    return widths_[column];
+    const auto it = widths_.find(column);
+    return it == widths_.end() ? defaultWidth(column) : it->second;
 }
 
 void LogTable::setColumnWidth(int column, int pixels) {
-    if (column >= 0 && column < columns_) widths_[column] = pixels;
+    if (column < 0 || column >= columns_) return;
+    if (pixels == defaultWidth(column))
+        widths_.erase(column);
+    else
+        widths_[column] = pixels;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // an arena owned by the table; a cell is six bytes, never a heap string. Memory follows
 // what was written, not rows times columns: a hostile file cannot make it explode.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,7 +65,9 @@ class LogTable {
 #pragma pack(push, 2)
     struct Cell {
         uint32_t offset = 0;
-        uint16_t length = 0;  // top bit: text in the arena; kLongText: length stored before it
+        // Top bit: text in the arena, kLongText there: its length stored before it.
+        // kLongText alone: a long text of the file image, whose place the arena holds.
+        uint16_t length = 0;
     };
 #pragma pack(pop)
     static constexpr uint16_t kArenaBit = 0x8000u;
@@ -118,7 +121,8 @@ class LogTable {
     int columns_ = 0;
     int topRow_ = -1;  // the row whose cells end at the pool's top
     int fixedRows_ = 0;
-    std::vector<int> widths_;
+    std::map<int, int> widths_;  // only widths that differ from their column's default
+    std::vector<Cell> header_;   // row 0, apart: it grows beside row 1 while the header is read
     CellPool pool_;
     TextArena arena_;
     TextBuffer buffer_;

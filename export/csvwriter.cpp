@@ -27,6 +27,11 @@ void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& ce
             } else {
                 line += stored;
             }
+            // A row of a million columns goes out in parts, not as one long text.
+            if (line.size() >= (1u << 16)) {
+                out(line);
+                line.clear();
+            }
         }
         line += "\r\n";
         out(line);
