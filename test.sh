@@ -12,6 +12,8 @@ if [ "${1:-}" = --sanitize ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   export LSAN_OPTIONS="suppressions=$here/tests/sanitize/lsan.supp:print_suppressions=0"
+  # The sanitizer prints the stack itself; Qt Test's debugger trace would only slow a failure.
+  export QTEST_DISABLE_STACK_DUMP=1
 else
   "$here/scripts/build.sh"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tests/fuzz with clang (into build-fuzz/) and runs each for
-# SECONDS (default 60), seeded from the test fixtures. A crash, a hang, a leak or a whole and
-# piecewise load that differ stops with the input saved in build-fuzz/artifacts/.
+# Builds the libFuzzer targets of tests/fuzz with clang (into build-fuzz/) and runs them all at
+# once for SECONDS (default 60), seeded from the test fixtures. A crash, a hang, a leak or a
+# whole and piecewise load that differ stops with the input saved in build-fuzz/artifacts/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -30,18 +30,29 @@ for code in 0 1 7 21 $'0x10,0x04'; do printf 'ErrorCode\n%s' "$code" >"$seeds/va
 declare -A seedOf=([fuzz_load]=gpx [fuzz_differential]=gpx [fuzz_stream]=gpx [fuzz_checksum]=gpx
   [fuzz_value]=value [fuzz_csv]=csv)
 mkdir -p build-fuzz/artifacts
+# All targets run at once, so the wall time is SECONDS whatever their number; each gets its
+# share of the cores.
+run() {
+  local t="$1" corpus="build-fuzz/corpus/$1"
+  mkdir -p "$corpus"
+  "build-fuzz/bin/$t" "$corpus" "$seeds/${seedOf[$t]}" -max_total_time="$seconds" \
+    -timeout=20 -rss_limit_mb=2560 -max_len=262144 -print_final_stats=1 \
+    -artifact_prefix="build-fuzz/artifacts/$t-" >"build-fuzz/$t.log" 2>&1
+}
+declare -A pid
+for t in "${targets[@]}"; do
+  run "$t" &
+  pid[$t]=$!
+done
 failed=0
 for t in "${targets[@]}"; do
-  corpus="build-fuzz/corpus/$t"
-  mkdir -p "$corpus"
-  log="build-fuzz/$t.log"
+  status=0
+  wait "${pid[$t]}" || status=$?
   echo "== $t (${seconds}s)"
-  if ! "build-fuzz/bin/$t" "$corpus" "$seeds/${seedOf[$t]}" -max_total_time="$seconds" \
-    -timeout=20 -rss_limit_mb=2560 -max_len=262144 -print_final_stats=1 \
-    -artifact_prefix="build-fuzz/artifacts/$t-" >"$log" 2>&1; then
+  if [ "$status" -ne 0 ]; then
     failed=1
-    tail -40 "$log"
+    tail -40 "build-fuzz/$t.log"
   fi
-  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$log" | sed 's/^/   /'
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "build-fuzz/$t.log" | sed 's/^/   /'
 done
 exit "$failed"

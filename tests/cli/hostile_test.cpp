@@ -277,6 +277,14 @@ TEST(HostileFiles, EachEndsWithItsStatusAndOneLine) {
              return d / "commas.gpx";
          },
          0, ""},
+        {"a million motor values",
+         [](auto d) {
+             writeFile(d / "motors.gpx", kHead + "<trkpt lat=\"1\" lon=\"2\"><MotorCurrent>" +
+                                             std::string(1000000, ',') +
+                                             "1</MotorCurrent></trkpt>\r\n" + kPoint + kTail);
+             return d / "motors.gpx";
+         },
+         0, ""},
         {"a NUL run after a cut",
          [](auto d) {
              writeFile(d / "nul.gpx",
@@ -303,7 +311,8 @@ TEST(HostileFiles, EachEndsWithItsStatusAndOneLine) {
               std::vector<std::string>{"table", path}}) {
             const CliResult r = runCli(args, c.asNobody);
             const std::string what = c.name + ": " + args[0];
-            ASSERT_FALSE(r.hung) << what;
+            EXPECT_FALSE(r.hung) << what;
+            if (r.hung) continue;
             EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
             if (c.err.empty()) {
                 EXPECT_EQ(r.err, "") << what;

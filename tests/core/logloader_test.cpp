@@ -249,6 +249,12 @@ TEST(GpxReader, ErrorPositionIsTheSameForBothParses) {
     const std::string text = gpx(points);
     EXPECT_EQ(load(text, 32).error, load(text, size_t(1) << 30).error);
     EXPECT_NE(load(text, 32).error.find("line 52"), std::string::npos) << load(text, 32).error;
+
+    // A point without attributes before an XML error further on: the document is rejected
+    // first, in pieces as whole.
+    const std::string both = gpx("<trkpt lat=\"1\" lon=\"2\"/>\n<trkpt/>\n" + points);
+    EXPECT_EQ(load(both, 1).error, load(both, size_t(1) << 30).error);
+    EXPECT_NE(load(both, 1).error.find("XML error"), std::string::npos) << load(both, 1).error;
 }
 
 TEST(LoadLog, MissingFileFolderAndNonFiles) {

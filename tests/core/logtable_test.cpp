@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace ts;
 
 TEST(LogTable, EmptyTableHasHeaderRowAndTenColumns) {
@@ -70,6 +72,16 @@ TEST(LogTable, LongTextsSurvive) {
     t.setCell(2, 1, "short");
     EXPECT_EQ(t.cell(1, 1), longText);
     EXPECT_EQ(t.cell(2, 1), "short");
+
+    // A long text of the file image stays where it is.
+    TextBuffer file(longText.size() + 2);
+    std::memcpy(file.data(), ("<" + longText + ">").data(), file.size());
+    t.adoptBuffer(std::move(file));
+    const std::string_view inFile(t.buffer() + 1, longText.size());
+    t.setCellInBuffer(3, 1, inFile);
+    EXPECT_EQ(t.cell(3, 1).data(), inFile.data());
+    EXPECT_EQ(t.cell(3, 1), longText);
+    EXPECT_EQ(t.cell(1, 1), longText);
 }
 
 // Short texts live in the cell itself, longer ones elsewhere: every length around that limit
