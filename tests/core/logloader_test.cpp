@@ -230,6 +230,10 @@ TEST(GpxReader, BrokenFilesGiveOneClearError) {
         {"no attributes", gpx("<trkpt lat=\"1\" lon=\"2\"/>\n<trkpt/>"),
          "track point 2 has fewer than two attributes"},
         {"one attribute", gpx("<trkpt lat=\"1\"/>"), "track point 1 has fewer than two"},
+        // Markup cut off right before the segment's end tag, which a fragment parse would miss.
+        {"end tag cut off", gpx("<trkpt lat=\"1\" lon=\"2\"/>x</"), "XML error"},
+        {"start tag cut off", gpx("<trkpt lat=\"1\" lon=\"2\"/>x<b"), "XML error"},
+        {"declaration cut off", gpx("<trkpt lat=\"1\" lon=\"2\"/>x<?"), "XML error"},
     };
     for (const Case& c : cases) {
         for (size_t chunk : {size_t(16), size_t(1) << 30}) {
