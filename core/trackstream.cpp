@@ -251,7 +251,9 @@ class Stream {
         : source_(source),
           progress_(progress),
           cancel_(options.cancel),
-          pieceBytes_(std::max<size_t>(options.chunkBytes, 1)) {}
+          // No piece buffer larger than the document needs, whatever piece size was asked.
+          pieceBytes_(std::clamp<size_t>(options.chunkBytes, 1,
+                                         std::max<size_t>(source.size, size_t{1} << 16))) {}
 
     std::optional<LoadResult> run(bool& checksumFed) {
         std::optional<LoadResult> result;
@@ -327,7 +329,7 @@ class Stream {
     std::unique_ptr<Piece> newPiece(std::string_view carry) {
         auto p = std::make_unique<Piece>();
         resize(*p, std::max(carry.size(), std::min(usualBytes(), carry.size() + remaining())));
-        std::memcpy(p->text.get(), carry.data(), carry.size());
+        if (!carry.empty()) std::memcpy(p->text.get(), carry.data(), carry.size());
         p->size = carry.size();
         return p;
     }
