@@ -295,7 +295,7 @@ class Loader {
         for (size_t k = 0; k + 1 < layout.cuts.size(); ++k) {
             checkCancel(options_.cancel);
             const size_t begin = layout.cuts[k], end = layout.cuts[k + 1];
-            if (!endsWithTag(text + begin, end - begin)) return false;
+            if (!PieceEndsInTag({text + begin, end - begin})) return false;
             pugi::xml_document piece;
             if (!piece.load_buffer_inplace(text + begin, end - begin,
                                            kParseOptions | pugi::parse_fragment,
@@ -315,15 +315,6 @@ class Loader {
         result.firmware = reader.firmware();
         result.information = reader.information();
         return true;
-    }
-
-    // A fragment parse takes markup cut off at its very end ("x</", "x<b", "x<?") for text,
-    // which the whole document rejects; such a piece is left to the whole parse.
-    static bool endsWithTag(const char* piece, size_t n) {
-        while (n > 0 && (piece[n - 1] == ' ' || piece[n - 1] == '\t' || piece[n - 1] == '\r' ||
-                         piece[n - 1] == '\n'))
-            --n;
-        return n > 0 && piece[n - 1] == '>';
     }
 
     std::string name_;

@@ -174,6 +174,11 @@ bool PieceNeedsWholeParse(std::string_view piece) {
     return hasMarkupStart(piece, '?') || hasMarkupStart(piece, '!', 'D');
 }
 
+bool PieceEndsInTag(std::string_view piece) {
+    const size_t last = piece.find_last_not_of(" \t\r\n");
+    return last == std::string_view::npos || piece[last] == '>';
+}
+
 bool PieceIsPlain(std::string_view piece) {
     // One pass for the three marks, 16 bytes at a time; a '!' (every comment has one) or a
     // '?' is then looked at closely.

@@ -31,5 +31,8 @@ TrackLayout ScanTrackStart(std::string_view head);
 bool PieceNeedsWholeParse(std::string_view piece);
 // The same in one pass, and no NUL byte either (the parser would take one for the end).
 bool PieceIsPlain(std::string_view piece);
+// False when markup is cut off at the piece's very end ("x</", "x<b", "x<?"): a fragment parse
+// takes it for text, which the whole document rejects.
+bool PieceEndsInTag(std::string_view piece);
 
 }  // namespace ts

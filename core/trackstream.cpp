@@ -48,11 +48,7 @@ struct Piece {
 // whole load.
 bool readPiece(char* text, size_t size, GpxReader& reader) {
     const std::string_view view(text, size);
-    if (!PieceIsPlain(view)) return false;
-    // A fragment parse takes markup cut off at its very end ("x</", "x<b", "x<?") for text,
-    // which the whole document rejects.
-    const size_t last = view.find_last_not_of(" \t\r\n");
-    if (last != std::string_view::npos && view[last] != '>') return false;
+    if (!PieceIsPlain(view) || !PieceEndsInTag(view)) return false;
     pugi::xml_document doc;
     if (!doc.load_buffer_inplace(text, size, kGpxParseOptions | pugi::parse_fragment,
                                  pugi::encoding_utf8))
