@@ -94,7 +94,27 @@ void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
     if (!lon)
         throw GpxFormatError("track point " + IntToText(pointCounter_) +
                              " has fewer than two attributes (latitude and longitude)");
+    beginTrackPoint(lat.value(), lon.value());
+    for (pugi::xml_node child = trkpt.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        // The usual value: no child nodes, its text (if any) held by the element itself.
+        if (!child.first_child()) {
+            addPointValue(child.name(), child.value());
+        } else if (hasChildren(child)) {
+            for (pugi::xml_node g = child.first_child(); g; g = g.next_sibling()) {
+                if (g.type() != pugi::node_element) continue;
+                if (!g.first_child())
+                    addPointValue(g.name(), g.value());
+                else
+                    addPointValue(g.name(), textValue(g));
+            }
+        } else {
+            addPointValue(child.name(), child.child_value());
+        }
+    }
+}
 
+void GpxReader::beginTrackPoint(std::string_view lat, std::string_view lon) {
     columnCursor_ = 1;
     table_.addRow();
     if (numberRows_) table_.setCell(0, table_.rowCount() - 1, IntToText(pointCounter_));
@@ -103,25 +123,8 @@ void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
         headerPass_ = false;
         table_.setFixedRows(1);
     }
-    AddLogValue("Lat", lat.value());
-    AddLogValue("Lon", lon.value());
-    for (pugi::xml_node child = trkpt.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) continue;
-        // The usual value: no child nodes, its text (if any) held by the element itself.
-        if (!child.first_child()) {
-            addValue(child.name(), child.value());
-        } else if (hasChildren(child)) {
-            for (pugi::xml_node g = child.first_child(); g; g = g.next_sibling()) {
-                if (g.type() != pugi::node_element) continue;
-                if (!g.first_child())
-                    addValue(g.name(), g.value());
-                else
-                    addValue(g.name(), textValue(g));
-            }
-        } else {
-            addValue(child.name(), child.child_value());
-        }
-    }
+    AddLogValue("Lat", lat);
+    AddLogValue("Lon", lon);
 }
 
 void GpxReader::columnStep() {
@@ -180,17 +183,19 @@ void GpxReader::writeCopy(int column, std::string_view value, bool compass) {
     if (latin1_ && (bytes & 0x80)) writeValue(column, value, compass);
 }
 
-void GpxReader::addValue(const char* name, std::string_view value) {
+void GpxReader::addPointValue(std::string_view name, std::string_view value) {
     // Only the first point needs the name as text; the others only which kind it is, and a
     // look at its first letter mostly settles that.
     if (headerPass_) return AddLogValue(name, value);
     Kind kind = Kind::Plain;
-    if (name[0] == 'M' && std::strcmp(name, "MotorCurrent") == 0)
-        kind = Kind::Motor;
-    else if (name[0] == 'B' && std::strcmp(name, "BL_Temperature") == 0)
-        kind = Kind::Temperature;
-    else if (name[0] == 'C' && std::strcmp(name, "Compass") == 0)
-        kind = Kind::Compass;
+    if (!name.empty()) {
+        if (name[0] == 'M' && name == "MotorCurrent")
+            kind = Kind::Motor;
+        else if (name[0] == 'B' && name == "BL_Temperature")
+            kind = Kind::Temperature;
+        else if (name[0] == 'C' && name == "Compass")
+            kind = Kind::Compass;
+    }
     addValue(kind, {}, value);
 }
 

@@ -37,6 +37,10 @@ class GpxReader {
     void continueTrack();
     // One "trkpt" element; throws GpxFormatError when it lacks latitude and longitude.
     void readTrackPoint(pugi::xml_node trkpt);
+    // The same without a tree: a point's row begins with the values of its first two
+    // attributes, then its values follow one by one, in document order, by element name.
+    void beginTrackPoint(std::string_view lat, std::string_view lon);
+    void addPointValue(std::string_view name, std::string_view value);
     // One name/value pair of the current point (last row).
     void AddLogValue(std::string_view name, std::string_view value);
 
@@ -49,8 +53,6 @@ class GpxReader {
 
   private:
     enum class Kind { Plain, Compass, Motor, Temperature };
-    // AddLogValue for a name of the parsed tree.
-    void addValue(const char* name, std::string_view value);
     void addValue(Kind kind, std::string_view name, std::string_view value);
     void columnStep();
     // Writes a value into the last row, in place when it lies in the table's buffer.

@@ -16,6 +16,7 @@
 
 #include "checksumtest.h"
 #include "gpxreader.h"
+#include "plainpoints.h"
 #include "textencoding.h"
 #include "trackscanner.h"
 
@@ -43,24 +44,6 @@ struct Piece {
     std::exception_ptr error;
     bool done = false;
 };
-
-// Parses one piece into rows through the reader; false when the piece has to be left to the
-// whole load.
-bool readPiece(char* text, size_t size, GpxReader& reader) {
-    const std::string_view view(text, size);
-    if (!PieceIsPlain(view) || !PieceEndsInTag(view)) return false;
-    pugi::xml_document doc;
-    if (!doc.load_buffer_inplace(text, size, kGpxParseOptions | pugi::parse_fragment,
-                                 pugi::encoding_utf8))
-        return false;
-    try {
-        for (pugi::xml_node p = doc.child("trkpt"); p; p = p.next_sibling("trkpt"))
-            reader.readTrackPoint(p);
-    } catch (const GpxFormatError&) {
-        return false;  // the whole load reports it, with its place in the file
-    }
-    return true;
-}
 
 // Piece texts come back here once their rows are read, so the next pieces reuse their memory
 // instead of having fresh pages faulted in.
@@ -358,7 +341,7 @@ class Stream {
         if (result.table.rowCount() < 2 && queue_.empty()) {
             // Until the first point is in, pieces are read here: it writes the header.
             checksum_.waitFor(p->ticket);
-            if (!readPiece(p->text.get(), p->size, reader)) throw GiveUp{};
+            if (!ReadTrackPiece(p->text.get(), p->size, reader)) throw GiveUp{};
             buffers_.give(std::move(p->text), p->capacity, usualBytes());
             ++result.pieces;
             return;
@@ -471,7 +454,7 @@ class Stream {
         piece.rows.setColumnCount(columns_);
         GpxReader reader(piece.rows, latin1_);
         reader.continueTrack();
-        piece.failed = !readPiece(piece.text.get(), piece.size, reader);
+        piece.failed = !ReadTrackPiece(piece.text.get(), piece.size, reader);
         buffers_.give(std::move(piece.text), piece.capacity, usualBytes());
     }
 
