@@ -188,7 +188,7 @@ void LogTable::setRowCount(int rows) {
 
 void LogTable::reserveRows(int rows) { rows_.reserve(static_cast<size_t>(std::max(rows, 1))); }
 
-LogTable::Cell* LogTable::slot(int column, int row) {
+LogTable::Cell* LogTable::grownSlot(int column, int row) {
     Row& r = rows_[static_cast<size_t>(row)];
     const auto need = static_cast<uint32_t>(column) + 1;
     if (need > r.capacity) {
@@ -239,16 +239,7 @@ std::string_view LogTable::cell(int column, int row) const {
     return {text + sizeof longLen, longLen};
 }
 
-char* LogTable::setCellSpace(int column, int row, size_t length) {
-    if (column < 0 || row < 0 || column >= columns_ || row >= rowCount() || length == 0)
-        return nullptr;
-    if (length <= kInlineBytes) {
-        // Most values are this short: kept in the cell, they cost no arena bytes.
-        Cell* c = slot(column, row);
-        c->offset = 0;
-        c->length = static_cast<uint16_t>(length) | kArenaBit;
-        return reinterpret_cast<char*>(c);
-    }
+char* LogTable::setArenaSpace(int column, int row, size_t length) {
     const bool isLong = length >= kLongText;
     uint32_t address = 0;
     char* p = arena_.add(store(), length + (isLong ? sizeof(uint32_t) : 0), address);

@@ -5,6 +5,7 @@
 // Texts live in one adopted file buffer (cells refer to the file text in place) or in
 // an arena owned by the table; a cell is six bytes, never a heap string. Memory follows
 // what was written, not rows times columns: a hostile file cannot make it explode.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -49,7 +50,16 @@ class LogTable {
     // Room for a cell text of `length` bytes in the table's own store, to be filled by the
     // caller before the table is written again; null when the cell lies outside the table
     // or the length is 0.
-    char* setCellSpace(int column, int row, size_t length);
+    char* setCellSpace(int column, int row, size_t length) {
+        if (column < 0 || row < 0 || column >= columns_ || row >= rowCount() || length == 0)
+            return nullptr;
+        if (length > kInlineBytes) return setArenaSpace(column, row, length);
+        // Most values are this short: kept in the cell, they cost no arena bytes.
+        Cell* c = slot(column, row);
+        c->offset = 0;
+        c->length = static_cast<uint16_t>(length) | kArenaBit;
+        return reinterpret_cast<char*>(c);
+    }
     // `text` must lie inside the buffer given to adoptBuffer; it is referred to, not copied.
     void setCellInBuffer(int column, int row, std::string_view text);
     // Takes ownership of the text that setCellInBuffer cells point into.
@@ -141,7 +151,19 @@ class LogTable {
     };
 
     Store& store();
-    Cell* slot(int column, int row);
+    // Inline for the usual write, a cell next to the last one of its row.
+    Cell* slot(int column, int row) {
+        Row& r = rows_[static_cast<size_t>(row)];
+        const auto need = static_cast<uint32_t>(column) + 1;
+        if (need > r.capacity) return grownSlot(column, row);
+        if (need > r.length) {
+            std::fill(r.cells + r.length, r.cells + need, Cell{});
+            r.length = need;
+        }
+        return r.cells + column;
+    }
+    Cell* grownSlot(int column, int row);
+    char* setArenaSpace(int column, int row, size_t length);
 
     std::vector<Row> rows_;
     int columns_ = 0;
