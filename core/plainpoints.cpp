@@ -12,7 +12,7 @@
 namespace ts {
 namespace {
 
-enum : uint8_t { kSpace = 1, kNameStart = 2, kNameChar = 4, kAttrStop = 8 };
+enum : uint8_t { kSpace = 1, kNameStart = 2, kNameChar = 4, kAttrStop = 8, kTextStop = 16 };
 
 constexpr std::array<uint8_t, 256> MakeClasses() {
     std::array<uint8_t, 256> t{};
@@ -23,7 +23,9 @@ constexpr std::array<uint8_t, 256> MakeClasses() {
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') t[c] |= kNameChar;
     }
     // An attribute value holding these is changed by the parser, or rejected by it.
-    for (unsigned char c : {'<', '&', '\t', '\r', '\n'}) t[c] |= kAttrStop;
+    // The parser takes a NUL for the end of the text.
+    for (unsigned char c : {'<', '&', '\t', '\r', '\n', '\0'}) t[c] |= kAttrStop;
+    for (unsigned char c : {'<', '\0'}) t[c] |= kTextStop;
     return t;
 }
 constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
@@ -76,7 +78,7 @@ class PlainReader {
     bool comment(const char*& p) const {
         const std::string_view rest(p + 4, static_cast<size_t>(end_ - p - 4));
         const size_t close = rest.find("-->");
-        if (close == std::string_view::npos) return false;
+        if (close == std::string_view::npos || std::memchr(rest.data(), 0, close)) return false;
         p = rest.data() + close + 3;
         return true;
     }
@@ -157,11 +159,11 @@ class PlainReader {
             if (*q != '>') return false;
             const char* const text = ++q;
             bool blank = true, cr = false;
-            for (; q < end_ && *q != '<'; ++q) {
+            for (; q < end_ && !Is(*q, kTextStop); ++q) {
                 blank = blank && Is(*q, kSpace);
                 cr = cr || *q == '\r';
             }
-            if (end_ - q < 2) return false;
+            if (end_ - q < 2 || *q != '<') return false;
             if (q[1] == '/') {
                 // Text of nothing but spaces is no text to the parser.
                 if (!blank && cr) return false;
@@ -192,10 +194,11 @@ size_t ReadPlainPoints(std::string_view piece, GpxReader& reader) {
 }
 
 bool ReadTrackPiece(char* text, size_t size, GpxReader& reader) {
-    const std::string_view view(text, size);
-    if (!PieceIsPlain(view) || !PieceEndsInTag(view)) return false;
-    const size_t read = ReadPlainPoints(view, reader);
+    // What is read plainly needs none of the parser's checks.
+    const size_t read = ReadPlainPoints({text, size}, reader);
     if (read == size) return true;
+    const std::string_view rest(text + read, size - read);
+    if (!PieceIsPlain(rest) || !PieceEndsInTag(rest)) return false;
     pugi::xml_document doc;
     if (!doc.load_buffer_inplace(text + read, size - read, kGpxParseOptions | pugi::parse_fragment,
                                  pugi::encoding_utf8))

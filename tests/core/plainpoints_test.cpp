@@ -11,6 +11,7 @@
 
 #include "gpxreader.h"
 #include "logtable.h"
+#include "trackscanner.h"
 
 namespace ts {
 namespace {
@@ -29,6 +30,7 @@ Cells cellsOf(const LogTable& t) {
 std::optional<Cells> parsed(std::string text) {
     LogTable table;
     GpxReader reader(table, false);
+    if (!PieceIsPlain(text) || !PieceEndsInTag(text)) return std::nullopt;
     pugi::xml_document doc;
     if (!doc.load_buffer_inplace(text.data(), text.size(), kGpxParseOptions | pugi::parse_fragment,
                                  pugi::encoding_utf8))
@@ -100,6 +102,14 @@ TEST(PlainPoints, ReadAsTheParserReads) {
         point + "junk" + point,                                     // text between points
         point + "<!-- open" + point,                                // an unclosed comment
         point + replaced(point, "519.52", "5\r6") + point,          // stops in the middle
+        replaced(point, "519.52",
+                 std::string("5\0"
+                             "6",
+                             3)),  // the parser stops at a NUL
+        replaced(point, "48.1", std::string("4\0", 2)),
+        replaced(point, "254", std::string("2\0", 2)),
+        point + "<?pi?>" + point,  // not in a whole document
+        point + "<!DOCTYPE x>" + point,
     };
     for (const std::string& piece : pieces) {
         EXPECT_EQ(read(piece), parsed(piece)) << piece;
