@@ -1,7 +1,5 @@
 #include "logtable.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -9,6 +7,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+
+#include "largememory.h"
 
 namespace ts {
 
@@ -31,7 +31,7 @@ class LogTable::Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
     ~Store() {
-        for (const Block& b : blocks_) munmap(b.data, b.size);
+        for (const Block& b : blocks_) UnmapLarge(b.data, b.size);
     }
 
     // Any thread: `bytes` of fresh memory, 16-byte aligned.
@@ -59,11 +59,10 @@ class LogTable::Store {
     };
 
     char* map(size_t size) {
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        if (size >= kBlockBytes) madvise(p, size, MADV_HUGEPAGE);
-        blocks_.push_back({static_cast<char*>(p), size});
-        return static_cast<char*>(p);
+        size = LargeSize(size);
+        blocks_.reserve(blocks_.size() + 1);  // no mapping lost if the list cannot grow
+        blocks_.push_back({MapLarge(size), size});
+        return blocks_.back().data;
     }
 
     std::mutex m_;

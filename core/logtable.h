@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "largememory.h"
 #include "textbuffer.h"
 
 namespace ts {
@@ -165,7 +166,7 @@ class LogTable {
     Cell* grownSlot(int column, int row);
     char* setArenaSpace(int column, int row, size_t length);
 
-    std::vector<Row> rows_;
+    std::vector<Row, LargeAllocator<Row>> rows_;  // a long log has millions
     int columns_ = 0;
     int topRow_ = -1;  // the row whose cells end at the pool's top
     int fixedRows_ = 0;

@@ -16,6 +16,7 @@
 
 #include "checksumtest.h"
 #include "gpxreader.h"
+#include "largememory.h"
 #include "plainpoints.h"
 #include "textencoding.h"
 #include "trackscanner.h"
@@ -34,7 +35,7 @@ struct GiveUp {};
 
 // One piece of track text, and the rows it became.
 struct Piece {
-    std::unique_ptr<char[]> text;
+    LargeBytes text;
     size_t capacity = 0;
     size_t size = 0;
     size_t target = 0;    // bytes to read into text before it is cut
@@ -50,32 +51,32 @@ struct Piece {
 class TextBuffers {
   public:
     // A new buffer has at least `usual` bytes, so that every buffer kept fits every piece.
-    std::unique_ptr<char[]> take(size_t size, size_t usual, size_t& capacity) {
+    LargeBytes take(size_t size, size_t usual, size_t& capacity) {
         {
             std::lock_guard lock(m_);
             for (auto it = free_.begin(); it != free_.end(); ++it) {
-                if (it->second < size) continue;
-                capacity = it->second;
-                std::unique_ptr<char[]> text = std::move(it->first);
+                if (it->get_deleter().bytes < size) continue;
+                LargeBytes text = std::move(*it);
                 free_.erase(it);
+                capacity = text.get_deleter().bytes;
                 return text;
             }
         }
-        capacity = std::max<size_t>({size, usual, 1});
-        return std::make_unique_for_overwrite<char[]>(capacity);
+        capacity = std::max<size_t>(size, usual);
+        return MakeLargeBytes(capacity);
     }
 
     // Only buffers of a piece's usual size are kept; the one of a huge point goes.
-    void give(std::unique_ptr<char[]> text, size_t capacity, size_t usual) {
-        if (!text || capacity > usual) return;
+    void give(LargeBytes text, size_t usual) {
+        if (!text || text.get_deleter().bytes > LargeSize(usual)) return;
         std::lock_guard lock(m_);
-        if (free_.size() < kKept) free_.emplace_back(std::move(text), capacity);
+        if (free_.size() < kKept) free_.push_back(std::move(text));
     }
 
   private:
     static constexpr size_t kKept = 8;
     std::mutex m_;
-    std::vector<std::pair<std::unique_ptr<char[]>, size_t>> free_;
+    std::vector<LargeBytes> free_;
 };
 
 // The checksum test on a thread of its own, over the bytes where they were read: it runs
@@ -319,7 +320,7 @@ class Stream {
             auto text = buffers_.take(target, usualBytes(), capacity);
             if (p.size) std::memcpy(text.get(), p.text.get(), p.size);
             checksum_.waitFor(p.ticket);  // before the old text can be read into again
-            buffers_.give(std::move(p.text), p.capacity, usualBytes());
+            buffers_.give(std::move(p.text), usualBytes());
             p.text = std::move(text);
             p.capacity = capacity;
         }
@@ -342,7 +343,7 @@ class Stream {
             // Until the first point is in, pieces are read here: it writes the header.
             checksum_.waitFor(p->ticket);
             if (!ReadTrackPiece(p->text.get(), p->size, reader)) throw GiveUp{};
-            buffers_.give(std::move(p->text), p->capacity, usualBytes());
+            buffers_.give(std::move(p->text), usualBytes());
             ++result.pieces;
             return;
         }
@@ -455,7 +456,7 @@ class Stream {
         GpxReader reader(piece.rows, latin1_);
         reader.continueTrack();
         piece.failed = !ReadTrackPiece(piece.text.get(), piece.size, reader);
-        buffers_.give(std::move(piece.text), piece.capacity, usualBytes());
+        buffers_.give(std::move(piece.text), usualBytes());
     }
 
     const StreamSource& source_;
