@@ -19,4 +19,8 @@ desktop-file-validate "$prefix/share/applications/trackscope2.desktop"
 charts=$(HOME="$prefix" XDG_DATA_DIRS=/nonexistent "$prefix/bin/trackscope2-cli" charts "$samples/demo-flight.gpx")
 echo "$charts" | grep -q $'^chart\tname=Battery' || { echo "installed CHARTS.INI not found"; exit 1; }
 "$prefix/bin/trackscope2-cli" --version | grep -q '^trackscope2-cli '
+# The photolog command comes from its installed module: a usage error of its own, exit 2.
+status=0
+"$prefix/bin/trackscope2-cli" photolog "$samples/demo-flight.gpx" 2>/dev/null || status=$?
+[ "$status" = 2 ] || { echo "installed photolog module not loaded (exit $status)"; exit 1; }
 echo "install OK"
