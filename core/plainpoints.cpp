@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
 #include "gpxreader.h"
@@ -53,9 +54,14 @@ class PlainReader {
             if (!startsWith(p, "<trkpt") || end_ - p < 7 || !Is(p[6], kSpace))
                 return static_cast<size_t>(start - begin_);
             p += 6;
-            values_.clear();
-            if (!attributes(p) || !children(p, "trkpt", true))
-                return static_cast<size_t>(start - begin_);
+            if (!attributes(p)) return static_cast<size_t>(start - begin_);
+            const char* const content = p;
+            if (!recall(p)) {
+                p = content;
+                values_.clear();
+                if (!children(p, "trkpt", true)) return static_cast<size_t>(start - begin_);
+                remember(content, p);
+            }
             reader.beginTrackPoint(lat_, lon_);
             for (const Value& v : values_) reader.addPointValue(v.name, v.text);
         }
@@ -64,7 +70,59 @@ class PlainReader {
   private:
     struct Value {
         std::string_view name, text;
+        std::string_view raw;  // the element's text as it stands; no data: an empty-element tag
     };
+
+    // The markup around a point's values, as the point before had it: between the start tag
+    // and the first value, between values, and after the last. Where a point repeats it byte
+    // for byte, it means what it meant there, and only the values need reading.
+    void remember(const char* content, const char* pointEnd) {
+        memo_.clear();
+        bounds_.clear();
+        names_.clear();
+        const char* at = content;
+        for (const Value& v : values_) {
+            if (!v.raw.data()) {
+                bounds_.clear();  // an empty-element tag has no place for a value
+                return;
+            }
+            memo_.append(at, v.raw.data());
+            bounds_.push_back(memo_.size());
+            at = v.raw.data() + v.raw.size();
+        }
+        memo_.append(at, pointEnd);
+        bounds_.push_back(memo_.size());
+        // Each value's name ends the markup before it.
+        for (size_t i = 0; i < values_.size(); ++i)
+            names_.emplace_back(memo_.data() + bounds_[i] - 1 - values_[i].name.size(),
+                                values_[i].name.size());
+    }
+
+    // The point's values after its start tag when its markup is the one remembered.
+    bool recall(const char*& p) {
+        if (bounds_.empty()) return false;
+        const char* q = p;
+        size_t from = 0;
+        values_.clear();
+        for (size_t i = 0;; ++i) {
+            const std::string_view markup(memo_.data() + from, bounds_[i] - from);
+            if (!startsWith(q, markup)) return false;
+            q += markup.size();
+            from = bounds_[i];
+            if (i == names_.size()) break;
+            const char* const text = q;
+            bool blank = true, cr = false;
+            for (; q < end_ && !Is(*q, kTextStop); ++q) {
+                blank = blank && Is(*q, kSpace);
+                cr = cr || *q == '\r';
+            }
+            if (q == end_ || *q != '<' || (!blank && cr)) return false;
+            const std::string_view raw(text, static_cast<size_t>(q - text));
+            values_.push_back({names_[i], blank ? std::string_view{} : raw, raw});
+        }
+        p = q;
+        return true;
+    }
 
     void skipSpace(const char*& p) const {
         while (p < end_ && Is(*p, kSpace)) ++p;
@@ -152,7 +210,7 @@ class PlainReader {
             if (q == end_) return false;
             if (*q == '/') {
                 if (q + 1 == end_ || q[1] != '>') return false;
-                values_.push_back({tag, {}});
+                values_.push_back({tag, {}, {}});
                 p = q + 2;
                 continue;
             }
@@ -169,9 +227,8 @@ class PlainReader {
                 if (!blank && cr) return false;
                 p = q;
                 if (!endTag(p, tag)) return false;
-                values_.push_back(
-                    {tag, blank ? std::string_view{}
-                                : std::string_view(text, static_cast<size_t>(q - text))});
+                const std::string_view raw(text, static_cast<size_t>(q - text));
+                values_.push_back({tag, blank ? std::string_view{} : raw, raw});
                 continue;
             }
             // A child whose first content is an element: its values follow.
@@ -185,6 +242,9 @@ class PlainReader {
     const char* const end_;
     std::string_view lat_, lon_;
     std::vector<Value> values_;
+    std::string memo_;
+    std::vector<size_t> bounds_;  // where each stretch of markup in memo_ ends; empty: none
+    std::vector<std::string_view> names_;
 };
 
 }  // namespace

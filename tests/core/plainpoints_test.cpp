@@ -113,7 +113,9 @@ TEST(PlainPoints, ReadAsTheParserReads) {
     };
     for (const std::string& piece : pieces) {
         EXPECT_EQ(read(piece), parsed(piece)) << piece;
-        EXPECT_EQ(read(point + piece), parsed(point + piece)) << piece;  // not the first point
+        // After a point whose markup is read again, and before one.
+        EXPECT_EQ(read(point + piece), parsed(point + piece)) << piece;
+        EXPECT_EQ(read(piece + point + point), parsed(piece + point + point)) << piece;
     }
 }
 
