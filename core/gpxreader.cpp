@@ -127,7 +127,7 @@ void GpxReader::beginTrackPoint(std::string_view lat, std::string_view lon) {
     AddLogValue("Lon", lon);
 }
 
-void GpxReader::columnStep() {
+[[gnu::always_inline]] inline void GpxReader::columnStep() {
     ++columnCursor_;
     if (table_.columnCount() < columnCursor_ + 1) {
         table_.setColumnCount(columnCursor_ + 1);
@@ -162,14 +162,14 @@ void GpxReader::writeValue(int column, std::string_view value, bool compass) {
         table_.setCell(column, row, value);
 }
 
-void GpxReader::write(int column, std::string_view value, bool compass) {
+[[gnu::always_inline]] inline void GpxReader::write(int column, std::string_view value, bool compass) {
     if (table_.buffer())
         writeValue(column, value, compass);
     else
         writeCopy(column, value, compass);
 }
 
-void GpxReader::writeCopy(int column, std::string_view value, bool compass) {
+[[gnu::always_inline]] inline void GpxReader::writeCopy(int column, std::string_view value, bool compass) {
     // The table keeps its own copy, made with the separators changed on the way; a byte that
     // needs converting shows on the way too, and then the converted text replaces the copy.
     char* out =
