@@ -16,8 +16,8 @@ std::string Dotted(std::string_view text) { return ReplaceAll(text, ",", "."); }
 // The lines before the first placemark, with their leading spaces and tabs.
 constexpr const char* kKmlHead[] = {
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-    "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
-    ">",
+    ("<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
+     ">"),
     "<Document>",
     " <name>VD Fotolog</name>",
     " <Style id=\"VD_gps-style\">",

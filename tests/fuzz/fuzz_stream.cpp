@@ -1,6 +1,6 @@
-// Any bytes loaded through the stream (in the smallest pieces, on several threads) and read
-// whole give the same table or the same error, and the stream feeds the checksum test every
-// byte; anything else is a fault.
+// Any bytes loaded through the stream (in pieces of one point or of many, on several
+// threads) and read whole give the same table or the same error, and the stream feeds the
+// checksum test every byte; anything else is a fault.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ts::LoadOptions whole, streamed;
     whole.stream = false;
     whole.chunkBytes = size_t{1} << 30;
-    streamed.chunkBytes = 1;
+    // One point a piece, or many, so that points read after others are tried too.
+    streamed.chunkBytes = size % 2 ? 1 : 4096;
     ts::ChecksumStream checksum(checksumOn);
     streamed.checksum = &checksum;
     const ts::LoadResult a = ts::loadLogFromText(bytes, "fuzz.gpx", whole);
