@@ -64,6 +64,10 @@ struct Window {
     uint64_t events;
 };
 
+// The bytes come from another thread's reads; the hardware alone does not fetch them early
+// enough across page edges.
+constexpr size_t kPrefetchAhead = 4096;
+
 // One Window for each 64 bytes from p; p[-1] to p[64 * count + 1] must be readable.
 void ScanSse2(const char* p, size_t count, Window* out) {
     const auto at = [](const char* q) {
@@ -74,6 +78,7 @@ void ScanSse2(const char* p, size_t count, Window* out) {
         return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(m)));
     };
     for (size_t i = 0; i < count; ++i, p += 64) {
+        _mm_prefetch(p + kPrefetchAhead, _MM_HINT_T0);
         Window w{0, 0};
         for (int k = 0; k < 4; ++k) {
             const char* q = p + 16 * k;
@@ -105,6 +110,7 @@ TS_AVX2 inline uint64_t Bits(__m256i m) { return static_cast<uint32_t>(_mm256_mo
 // The same with 32 bytes a step.
 TS_AVX2 void ScanAvx2(const char* p, size_t count, Window* out) {
     for (size_t i = 0; i < count; ++i, p += 64) {
+        _mm_prefetch(p + kPrefetchAhead, _MM_HINT_T0);
         Window w{0, 0};
         for (int k = 0; k < 2; ++k) {
             const char* q = p + 32 * k;
@@ -297,7 +303,8 @@ class ChecksumRun {
         const std::string_view whole = Trim(text);
         if (whole.size() >= 7 && whole.starts_with("<!--") && whole.ends_with("-->")) {
             const std::string_view inner = whole.substr(4, whole.size() - 7);
-            if (inner.find_first_of("<>") == std::string_view::npos) {
+            if (std::none_of(inner.begin(), inner.end(),
+                             [](char c) { return c == '<' || c == '>'; })) {
                 stored_.assign(Trim(inner));
                 return;
             }

@@ -60,8 +60,10 @@ static_assert(BarrettMu() >> 48 == 1);
 
 // The fold distances, as constants so no start pays for working them out.
 constexpr uint64_t kX80 = XPowMod(80), kX64 = XPowMod(64), kX128 = XPowMod(128),
-                   kX192 = XPowMod(192), kX512 = XPowMod(512), kX576 = XPowMod(576),
-                   kMu = BarrettMu();
+                   kX192 = XPowMod(192), kX256 = XPowMod(256), kX320 = XPowMod(320),
+                   kX384 = XPowMod(384), kX448 = XPowMod(448), kX512 = XPowMod(512),
+                   kX576 = XPowMod(576), kX768 = XPowMod(768), kX832 = XPowMod(832),
+                   kX1024 = XPowMod(1024), kX1088 = XPowMod(1088), kMu = BarrettMu();
 
 #define TS_CLMUL __attribute__((target("pclmul,sse4.1")))
 
@@ -114,31 +116,12 @@ uint16_t Sliced(uint16_t crc, std::string_view text) {
     return static_cast<uint16_t>(c);
 }
 
-// The text as one polynomial is folded 64 bytes at a time in four lanes, then 16 at a time,
-// into 128 bits that keep its remainder modulo P; a Barrett reduction gives the CRC.
-TS_CLMUL uint16_t Folded(uint16_t crc, std::string_view text) {
-    size_t n = text.size();
-    if (n < 16) return Sliced(crc, text);
-    const char* p = text.data();
+}  // namespace crc16
+namespace {
+
+// The rest of a text from p, n bytes, after at least sixteen bytes folded into x0.
+TS_CLMUL inline uint16_t FinishFold(__m128i x0, const char* p, size_t n) {
     const __m128i k128 = _mm_set_epi64x(kX192, kX128);
-    // The start value goes into the first two bytes, as the byte-wise update would put it.
-    __m128i x0 = _mm_xor_si128(LoadReversed(p), _mm_slli_si128(_mm_cvtsi32_si128(crc), 14));
-    if (n >= 64) {
-        const __m128i k512 = _mm_set_epi64x(kX576, kX512);
-        __m128i x1 = LoadReversed(p + 16), x2 = LoadReversed(p + 32), x3 = LoadReversed(p + 48);
-        p += 64;
-        n -= 64;
-        for (; n >= 64; p += 64, n -= 64) {
-            x0 = Fold(x0, k512, LoadReversed(p));
-            x1 = Fold(x1, k512, LoadReversed(p + 16));
-            x2 = Fold(x2, k512, LoadReversed(p + 32));
-            x3 = Fold(x3, k512, LoadReversed(p + 48));
-        }
-        x0 = Fold(Fold(Fold(x0, k128, x1), k128, x2), k128, x3);
-    } else {
-        p += 16;
-        n -= 16;
-    }
     for (; n >= 16; p += 16, n -= 16) x0 = Fold(x0, k128, LoadReversed(p));
     if (n > 0) {
         // x0 moves n bytes up: its top n bytes fold over the last sixteen bytes of the text,
@@ -161,10 +144,104 @@ TS_CLMUL uint16_t Folded(uint16_t crc, std::string_view text) {
     return static_cast<uint16_t>(_mm_cvtsi128_si32(r));
 }
 
+// The start value goes into the first two bytes, as the byte-wise update would put it.
+TS_CLMUL inline __m128i StartValue(uint16_t crc) {
+    return _mm_slli_si128(_mm_cvtsi32_si128(crc), 14);
+}
+
+#define TS_CLMUL_WIDE __attribute__((target("avx2,vpclmulqdq,pclmul,sse4.1")))
+
+// Two blocks of sixteen bytes, each as LoadReversed gives it.
+TS_CLMUL_WIDE inline __m256i LoadReversed2(const char* p) {
+    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                             15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), reverse);
+}
+
+TS_CLMUL_WIDE inline __m256i Fold2(__m256i x, __m256i k, __m256i next) {
+    return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00),
+                                             _mm256_clmulepi64_epi128(x, k, 0x11)),
+                            next);
+}
+
+TS_CLMUL_WIDE inline __m256i Distance2(uint64_t high, uint64_t low) {
+    return _mm256_set_epi64x(static_cast<long long>(high), static_cast<long long>(low),
+                             static_cast<long long>(high), static_cast<long long>(low));
+}
+
+}  // namespace
+namespace crc16 {
+
+// The text as one polynomial is folded 64 bytes at a time in four lanes, then 16 at a time,
+// into 128 bits that keep its remainder modulo P; a Barrett reduction gives the CRC.
+TS_CLMUL uint16_t Folded(uint16_t crc, std::string_view text) {
+    size_t n = text.size();
+    if (n < 16) return Sliced(crc, text);
+    const char* p = text.data();
+    __m128i x0 = _mm_xor_si128(LoadReversed(p), StartValue(crc));
+    if (n < 64) return FinishFold(x0, p + 16, n - 16);
+    const __m128i k512 = _mm_set_epi64x(kX576, kX512);
+    __m128i x1 = LoadReversed(p + 16), x2 = LoadReversed(p + 32), x3 = LoadReversed(p + 48);
+    for (p += 64, n -= 64; n >= 64; p += 64, n -= 64) {
+        x0 = Fold(x0, k512, LoadReversed(p));
+        x1 = Fold(x1, k512, LoadReversed(p + 16));
+        x2 = Fold(x2, k512, LoadReversed(p + 32));
+        x3 = Fold(x3, k512, LoadReversed(p + 48));
+    }
+    // The lanes move to the last one side by side rather than one after the other.
+    const __m128i zero = _mm_setzero_si128();
+    x0 = _mm_xor_si128(_mm_xor_si128(Fold(x0, _mm_set_epi64x(kX448, kX384), x3),
+                                     Fold(x1, _mm_set_epi64x(kX320, kX256), zero)),
+                       Fold(x2, _mm_set_epi64x(kX192, kX128), zero));
+    return FinishFold(x0, p, n);
+}
+
+// The same with two blocks in each register: 128 bytes a step.
+TS_CLMUL_WIDE uint16_t FoldedWide(uint16_t crc, std::string_view text) {
+    size_t n = text.size();
+    if (n < 256) return Folded(crc, text);
+    const char* p = text.data();
+    __m256i y0 = _mm256_xor_si256(LoadReversed2(p), _mm256_zextsi128_si256(StartValue(crc)));
+    __m256i y1 = LoadReversed2(p + 32), y2 = LoadReversed2(p + 64), y3 = LoadReversed2(p + 96);
+    const __m256i k1024 = Distance2(kX1088, kX1024);
+    for (p += 128, n -= 128; n >= 128; p += 128, n -= 128) {
+        y0 = Fold2(y0, k1024, LoadReversed2(p));
+        y1 = Fold2(y1, k1024, LoadReversed2(p + 32));
+        y2 = Fold2(y2, k1024, LoadReversed2(p + 64));
+        y3 = Fold2(y3, k1024, LoadReversed2(p + 96));
+    }
+    if (n >= 64) {
+        // Half a step more: the first two registers move over the next 64 bytes.
+        const __m256i a = Fold2(y0, k1024, LoadReversed2(p));
+        const __m256i b = Fold2(y1, k1024, LoadReversed2(p + 32));
+        y0 = y2;
+        y1 = y3;
+        y2 = a;
+        y3 = b;
+        p += 64;
+        n -= 64;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    y3 = _mm256_xor_si256(_mm256_xor_si256(Fold2(y0, Distance2(kX832, kX768), y3),
+                                           Fold2(y1, Distance2(kX576, kX512), zero)),
+                          Fold2(y2, Distance2(kX320, kX256), zero));
+    const __m128i x0 = Fold(_mm256_castsi256_si128(y3), _mm_set_epi64x(kX192, kX128),
+                            _mm256_extracti128_si256(y3, 1));
+    return FinishFold(x0, p, n);
+}
+
 bool CanFold() {
     static const bool can = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    }();
+    return can;
+}
+
+bool CanFoldWide() {
+    static const bool can = [] {
+        __builtin_cpu_init();
+        return CanFold() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
     }();
     return can;
 }
@@ -177,9 +254,12 @@ uint16_t Crc16Step(uint16_t crc, uint8_t b) {
 
 uint16_t Crc16Text(uint16_t crc, std::string_view text) {
     // Below this the table is quicker than setting up the folds and the reduction.
-    constexpr size_t kFoldFrom = 64;
-    if (text.size() >= kFoldFrom && crc16::CanFold()) return crc16::Folded(crc, text);
-    return crc16::Sliced(crc, text);
+    constexpr size_t kFoldFrom = 128;
+    if (text.size() < kFoldFrom) return crc16::Sliced(crc, text);
+    static const auto fold = crc16::CanFoldWide() ? crc16::FoldedWide
+                             : crc16::CanFold()   ? crc16::Folded
+                                                  : crc16::Sliced;
+    return fold(crc, text);
 }
 
 }  // namespace ts

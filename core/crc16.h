@@ -17,6 +17,9 @@ uint16_t Sliced(uint16_t crc, std::string_view text);  // table look-ups, any CP
 // Carry-less multiplication; only where CanFold() says the CPU has it.
 uint16_t Folded(uint16_t crc, std::string_view text);
 bool CanFold();
+// The same on 256-bit registers; only where CanFoldWide() says so.
+uint16_t FoldedWide(uint16_t crc, std::string_view text);
+bool CanFoldWide();
 }  // namespace crc16
 
 }  // namespace ts
