@@ -90,35 +90,6 @@ TS_CLMUL inline __m128i Mask(size_t at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftMasks + at));
 }
 
-}  // namespace
-
-namespace crc16 {
-
-uint16_t Sliced(uint16_t crc, std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size();
-    const auto& t = kSlices;
-    uint32_t c = crc;
-    while (n >= 16) {
-        c = t[15][p[0] ^ (c >> 8)] ^ t[14][p[1] ^ (c & 0xFF)] ^ t[13][p[2]] ^ t[12][p[3]] ^
-            t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^
-            t[5][p[10]] ^ t[4][p[11]] ^ t[3][p[12]] ^ t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
-        p += 16;
-        n -= 16;
-    }
-    if (n >= 8) {
-        c = t[7][p[0] ^ (c >> 8)] ^ t[6][p[1] ^ (c & 0xFF)] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
-            t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
-        p += 8;
-        n -= 8;
-    }
-    while (n--) c = (t[0][((c >> 8) ^ *p++) & 0xFF] ^ (c << 8)) & 0xFFFF;
-    return static_cast<uint16_t>(c);
-}
-
-}  // namespace crc16
-namespace {
-
 // The rest of a text from p, n bytes, after at least sixteen bytes folded into x0.
 TS_CLMUL inline uint16_t FinishFold(__m128i x0, const char* p, size_t n) {
     const __m128i k128 = _mm_set_epi64x(kX192, kX128);
@@ -170,7 +141,30 @@ TS_CLMUL_WIDE inline __m256i Distance2(uint64_t high, uint64_t low) {
 }
 
 }  // namespace
+
 namespace crc16 {
+
+uint16_t Sliced(uint16_t crc, std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    const auto& t = kSlices;
+    uint32_t c = crc;
+    while (n >= 16) {
+        c = t[15][p[0] ^ (c >> 8)] ^ t[14][p[1] ^ (c & 0xFF)] ^ t[13][p[2]] ^ t[12][p[3]] ^
+            t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^
+            t[5][p[10]] ^ t[4][p[11]] ^ t[3][p[12]] ^ t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
+        p += 16;
+        n -= 16;
+    }
+    if (n >= 8) {
+        c = t[7][p[0] ^ (c >> 8)] ^ t[6][p[1] ^ (c & 0xFF)] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
+            t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        p += 8;
+        n -= 8;
+    }
+    while (n--) c = (t[0][((c >> 8) ^ *p++) & 0xFF] ^ (c << 8)) & 0xFFFF;
+    return static_cast<uint16_t>(c);
+}
 
 // The text as one polynomial is folded 64 bytes at a time in four lanes, then 16 at a time,
 // into 128 bits that keep its remainder modulo P; a Barrett reduction gives the CRC.
