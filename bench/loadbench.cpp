@@ -133,6 +133,20 @@ void BM_ChecksumTest(benchmark::State& state) {
     setBytes(state);
 }
 
+// The test alone, over the log's bytes in memory fed in 1 MB blocks as a load feeds what it
+// reads: BM_ChecksumTest without the cost of reading the file.
+void BM_ChecksumStream(benchmark::State& state) {
+    const std::string text = readAll(benchLog());
+    constexpr size_t kBlock = size_t{1} << 20;
+    for (auto _ : state) {
+        ts::ChecksumStream stream({true, 0});
+        for (size_t at = 0; at < text.size(); at += kBlock)
+            stream.feed(std::string_view(text).substr(at, kBlock));
+        benchmark::DoNotOptimize(stream.finish().total);
+    }
+    setBytes(state);
+}
+
 // The CRC over the log's first 16 MB, whole (arg 0) or line by line as the test feeds it (arg 1).
 void BM_Crc16(benchmark::State& state) {
     std::string text = readAll(benchLog());
@@ -241,6 +255,7 @@ BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PugixmlParseWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodingPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChecksumTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChecksumStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Crc16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullHeadlessLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XmllintStream)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,6 @@
 #include "checksumtest.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,30 +58,88 @@ unsigned MarkAt(const char* p, const char* end) {
 
 // The bytes of a 64-byte window that matter to the line walk, one bit each.
 struct Window {
-    uint64_t lf = 0, cr = 0;
-    uint64_t marks = 0;  // '<' that may start a marker: "<t", "<d", "<!", "</t", "</m"
+    uint64_t lf;
+    // Where the walk must look: a '<' that may start a marker ("<t", "<d", "<!", "</t",
+    // "</m"), an LF without a CR before it, a CR without an LF after it.
+    uint64_t events;
 };
 
-// p must be readable for 66 bytes.
-Window Scan(const char* p) {
+// The bytes come from another thread's reads; the hardware alone does not fetch them early
+// enough across page edges.
+constexpr size_t kPrefetchAhead = 4096;
+
+// One Window for each 64 bytes from p; p[-1] to p[64 * count + 1] must be readable.
+void ScanSse2(const char* p, size_t count, Window* out) {
+    const auto at = [](const char* q) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    };
     const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    Window w;
-    for (int k = 0; k < 4; ++k) {
-        const char* q = p + 16 * k;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
-        const __m128i n2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 2));
-        const __m128i open = _mm_or_si128(_mm_or_si128(eq(n1, 't'), eq(n1, 'd')), eq(n1, '!'));
-        const __m128i close = _mm_and_si128(eq(n1, '/'), _mm_or_si128(eq(n2, 't'), eq(n2, 'm')));
-        const __m128i mark = _mm_and_si128(eq(v, '<'), _mm_or_si128(open, close));
-        const auto bits = [](__m128i m) {
-            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(m)));
-        };
-        w.lf |= bits(eq(v, '\n')) << (16 * k);
-        w.cr |= bits(eq(v, '\r')) << (16 * k);
-        w.marks |= bits(mark) << (16 * k);
+    const auto bits = [](__m128i m) {
+        return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(m)));
+    };
+    for (size_t i = 0; i < count; ++i, p += 64) {
+        _mm_prefetch(p + kPrefetchAhead, _MM_HINT_T0);
+        Window w{0, 0};
+        for (int k = 0; k < 4; ++k) {
+            const char* q = p + 16 * k;
+            const __m128i v = at(q), n1 = at(q + 1), n2 = at(q + 2);
+            const __m128i lf = eq(v, '\n');
+            // 't' and 'd' differ in one bit only.
+            const __m128i open =
+                _mm_or_si128(eq(_mm_or_si128(n1, _mm_set1_epi8(0x10)), 't'), eq(n1, '!'));
+            const __m128i close =
+                _mm_and_si128(eq(n1, '/'), _mm_or_si128(eq(n2, 't'), eq(n2, 'm')));
+            const __m128i mark = _mm_and_si128(eq(v, '<'), _mm_or_si128(open, close));
+            const __m128i loneLf = _mm_andnot_si128(eq(at(q - 1), '\r'), lf);
+            const __m128i loneCr = _mm_andnot_si128(eq(n1, '\n'), eq(v, '\r'));
+            w.lf |= bits(lf) << (16 * k);
+            w.events |= bits(_mm_or_si128(mark, _mm_or_si128(loneLf, loneCr))) << (16 * k);
+        }
+        out[i] = w;
     }
-    return w;
+}
+
+#define TS_AVX2 __attribute__((target("avx2")))
+
+TS_AVX2 inline __m256i At(const char* q) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+}
+TS_AVX2 inline __m256i Eq(__m256i v, char c) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)); }
+TS_AVX2 inline uint64_t Bits(__m256i m) { return static_cast<uint32_t>(_mm256_movemask_epi8(m)); }
+
+// The same with 32 bytes a step.
+TS_AVX2 void ScanAvx2(const char* p, size_t count, Window* out) {
+    for (size_t i = 0; i < count; ++i, p += 64) {
+        _mm_prefetch(p + kPrefetchAhead, _MM_HINT_T0);
+        Window w{0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const char* q = p + 32 * k;
+            const __m256i v = At(q), n1 = At(q + 1), n2 = At(q + 2);
+            const __m256i lf = Eq(v, '\n');
+            const __m256i open =
+                _mm256_or_si256(Eq(_mm256_or_si256(n1, _mm256_set1_epi8(0x10)), 't'), Eq(n1, '!'));
+            const __m256i close =
+                _mm256_and_si256(Eq(n1, '/'), _mm256_or_si256(Eq(n2, 't'), Eq(n2, 'm')));
+            const __m256i mark = _mm256_and_si256(Eq(v, '<'), _mm256_or_si256(open, close));
+            const __m256i loneLf = _mm256_andnot_si256(Eq(At(q - 1), '\r'), lf);
+            const __m256i loneCr = _mm256_andnot_si256(Eq(n1, '\n'), Eq(v, '\r'));
+            w.lf |= Bits(lf) << (32 * k);
+            w.events |= Bits(_mm256_or_si256(mark, _mm256_or_si256(loneLf, loneCr))) << (32 * k);
+        }
+        out[i] = w;
+    }
+}
+
+std::atomic<bool> portableScan{false};
+
+using ScanFn = void (*)(const char*, size_t, Window*);
+
+ScanFn ChooseScan() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    }();
+    return avx2 && !portableScan.load(std::memory_order_relaxed) ? ScanAvx2 : ScanSse2;
 }
 
 // One code point from s[i]; malformed bytes count as U+FFFD, one byte each.
@@ -166,15 +224,11 @@ class ChecksumRun {
         }
     }
 
-    // Whole lines without markers, each ending in CR LF: the common case, taken as one run.
+    // Whole lines without markers, each ending in CR LF, taken as one run of bytes (never
+    // with UTF-8 decoding, which goes line by line).
     void lines(const char* begin, const char* end) {
-        if (inDesc_) {
-            for (const char* p = begin; p < end;) {
-                const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-                total_ = feed(total_, {p, static_cast<size_t>(lf - 1 - p)});
-                p = lf + 1;
-            }
-        }
+        const std::string_view text(begin, static_cast<size_t>(end - begin));
+        if (inDesc_) total_ = Crc16Text(total_, text);
         if (!inPoint_) return;
         if (begin != spanEnd_) {
             flushPoint();
@@ -244,6 +298,17 @@ class ChecksumRun {
     }
 
     void storeComment(std::string_view text) {
+        // The usual "<!-- 123 -->" between blanks: with no other '<' or '>' in it, the two
+        // removals and the trim leave just the trimmed text between the brackets.
+        const std::string_view whole = Trim(text);
+        if (whole.size() >= 7 && whole.starts_with("<!--") && whole.ends_with("-->")) {
+            const std::string_view inner = whole.substr(4, whole.size() - 7);
+            if (std::none_of(inner.begin(), inner.end(),
+                             [](char c) { return c == '<' || c == '>'; })) {
+                stored_.assign(Trim(inner));
+                return;
+            }
+        }
         RemoveAll(text, "<!--", scratchA_);
         RemoveAll(scratchA_, "-->", scratchB_);
         stored_.assign(Trim(scratchB_));
@@ -276,61 +341,84 @@ class ChecksumRun {
 
 // Hands every complete line of data to the run and returns the bytes used. A line ends at
 // CR LF, LF or CR; without eof an unfinished last line (or a CR that may precede an LF) waits.
-// The data is looked at 64 bytes at a time: a window whose lines all end in CR LF and hold no
-// marker goes to the run as a whole, the others line by line.
+// Only lines that hold a marker or end otherwise than in CR LF go to the run one by one;
+// the lines between them go as one run of bytes, and a 64-byte window without any such
+// line costs a few bit operations.
 size_t SplitLines(const char* data, size_t n, bool eof, ChecksumRun& run) {
+    const bool byLine = run.utf8();  // every line decoded on its own
+    const ScanFn scan = ChooseScan();
+    constexpr size_t kBatch = 64;  // windows per scan call: 4 KB, their masks stay in L1
+    Window windows[kBatch];
     size_t lineStart = 0;
-    size_t skipLf = SIZE_MAX;  // the LF of a CR LF already taken
-    unsigned marks = 0;        // of the line from lineStart
-    uint64_t crBefore = 0;     // a CR in the last byte of the window before
-    char padded[64 + 2];
-    for (size_t at = 0; at < n; at += 64) {
-        Window w;
-        if (n - at >= 64 + 2) {
-            w = Scan(data + at);
+    size_t plainFrom = 0;  // lines from here to lineStart: no marker, CR LF, not yet handed on
+    unsigned marks = 0;    // of the line from lineStart
+    const auto handPlain = [&] {
+        if (lineStart > plainFrom) run.lines(data + plainFrom, data + lineStart);
+    };
+    for (size_t at = 0; at < n;) {
+        // The scan reads a byte before a window and two after it: the first window and the
+        // last ones go through a copy, with no CR before the data and zeros after it.
+        size_t count = at > 0 && n - at >= 64 + 2 ? std::min(kBatch, (n - at - 2) / 64) : 0;
+        if (count) {
+            scan(data + at, count, windows);
         } else {
-            std::memset(padded, 0, sizeof padded);
-            std::memcpy(padded, data + at, std::min<size_t>(n - at, sizeof padded));
-            w = Scan(padded);
+            char padded[1 + 64 + 2] = {};
+            if (at > 0) padded[0] = data[at - 1];
+            std::memcpy(padded + 1, data + at, std::min<size_t>(n - at, 64 + 2));
+            scan(padded + 1, 1, windows);
+            count = 1;
             if (n - at < 64) {
                 const uint64_t inside = (uint64_t{1} << (n - at)) - 1;
-                w.lf &= inside;
-                w.cr &= inside;
-                w.marks &= inside;
+                windows[0].lf &= inside;
+                windows[0].events &= inside;
             }
         }
-        const uint64_t lfAfter = at + 64 < n && data[at + 64] == '\n' ? uint64_t{1} << 63 : 0;
-        const uint64_t loneLf = w.lf & ~((w.cr << 1) | crBefore);
-        const uint64_t loneCr = w.cr & ~((w.lf >> 1) | lfAfter);
-        crBefore = w.cr >> 63;
-        // A CR in the last byte is left to the line-by-line walk, which pairs it with its LF.
-        if (!(w.marks | loneLf | loneCr | (w.cr >> 63)) && !marks && !run.utf8() && skipLf != at) {
-            if (w.lf) {
-                const size_t end = at + 64 - static_cast<size_t>(__builtin_clzll(w.lf));
-                if (end > lineStart) run.lines(data + lineStart, data + end);
-                lineStart = std::max(lineStart, end);
-            }
-            continue;
-        }
-        for (uint64_t m = w.lf | w.cr | w.marks; m; m &= m - 1) {
-            const size_t p = at + static_cast<size_t>(__builtin_ctzll(m));
-            const char c = data[p];
-            if (c == '<') {
-                marks |= MarkAt(data + p, data + n);
+        const Window* w = windows;
+        const Window* const end = windows + count;
+        const size_t base = at;
+        at += 64 * count;
+        while (w < end) {
+            if (!marks && !byLine && !w->events) {
+                // Whole lines ending in CR LF without a marker: the line start moves past
+                // the last of them.
+                const Window* quiet = w;
+                while (w < end && !w->events) ++w;
+                for (const Window* q = w; q > quiet;) {
+                    if ((--q)->lf) {
+                        lineStart = base + 64 * static_cast<size_t>(q - windows) + 64 -
+                                    static_cast<size_t>(__builtin_clzll(q->lf));
+                        break;
+                    }
+                }
                 continue;
             }
-            if (p == skipLf) continue;
-            bool crlf = false;
-            if (c == '\r') {
-                if (p + 1 == n && !eof) return lineStart;
-                crlf = p + 1 < n && data[p + 1] == '\n';
-                if (crlf) skipLf = p + 1;
+            // A line ends at its LF, or at a CR with no LF after it.
+            const size_t from = base + 64 * static_cast<size_t>(w - windows);
+            for (uint64_t m = w->lf | w->events; m; m &= m - 1) {
+                const size_t p = from + static_cast<size_t>(__builtin_ctzll(m));
+                const char c = data[p];
+                if (c == '<') {
+                    marks |= MarkAt(data + p, data + n);
+                    continue;
+                }
+                if (c == '\r' && p + 1 == n && !eof) {
+                    handPlain();
+                    return lineStart;
+                }
+                const bool crlf = c == '\n' && p > lineStart && data[p - 1] == '\r';
+                if (marks || !crlf || byLine) {
+                    handPlain();
+                    const size_t textEnd = crlf ? p - 1 : p;
+                    run.line({data + lineStart, textEnd - lineStart}, marks, crlf);
+                    plainFrom = p + 1;
+                }
+                lineStart = p + 1;
+                marks = 0;
             }
-            run.line({data + lineStart, p - lineStart}, marks, crlf);
-            lineStart = p + 1 + (crlf ? 1 : 0);
-            marks = 0;
+            ++w;
         }
     }
+    handPlain();
     if (!eof || lineStart >= n) return std::min(lineStart, n);
     run.line({data + lineStart, n - lineStart}, marks, false, true);
     return n;
@@ -345,23 +433,25 @@ struct ChecksumStream::Impl {
 
     explicit Impl(const ChecksumOptions& o) : options(o), run(o.seed) {}
 
-    void decide(bool eof) {
-        if (carry.size() < 3 && !eof) return;
+    // Sets the form once the first bytes tell it; returns the length of the byte-order mark.
+    size_t decide(std::string_view first, bool eof) {
+        if (first.size() < 3 && !eof) return 0;
         const auto byte = [&](size_t i) {
-            return i < carry.size() ? static_cast<unsigned char>(carry[i]) : 0x100;
+            return i < first.size() ? static_cast<unsigned char>(first[i]) : 0x100;
         };
         if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
             run.setUtf8(true);
-            carry.erase(0, 3);
             form = Form::Bytes;
-        } else if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)) {
+            return 3;
+        }
+        if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)) {
             // Rare enough to convert in one piece at the end.
             bigEndian = byte(0) == 0xFE;
-            carry.erase(0, 2);
             form = Form::Utf16;
-        } else {
-            form = Form::Bytes;
+            return 2;
         }
+        form = Form::Bytes;
+        return 0;
     }
 
     void lines(std::string_view data) {
@@ -420,14 +510,18 @@ void ChecksumStream::feed(std::string_view bytes) {
         s.failure = "cancelled";
         return;
     }
+    std::string first;
     if (s.form == Impl::Form::Undecided) {
-        s.carry.append(bytes);
-        s.decide(false);
-        if (s.form != Impl::Form::Bytes) return;
-        std::string first;
-        first.swap(s.carry);
-        s.lines(first);
-        return;
+        if (s.carry.empty() && bytes.size() >= 3) {
+            bytes.remove_prefix(s.decide(bytes, false));  // no copy of a whole first block
+        } else {
+            s.carry.append(bytes);
+            const size_t mark = s.decide(s.carry, false);
+            if (s.form == Impl::Form::Undecided) return;
+            s.carry.erase(0, mark);
+            first.swap(s.carry);
+            bytes = first;
+        }
     }
     if (s.form == Impl::Form::Utf16)
         s.carry.append(bytes);
@@ -442,7 +536,7 @@ ChecksumResult ChecksumStream::finish(std::optional<std::string> failure) {
     result.ran = true;
     if (!failure) failure = std::move(s.failure);
     if (!failure) {
-        if (s.form == Impl::Form::Undecided) s.decide(true);
+        if (s.form == Impl::Form::Undecided) s.carry.erase(0, s.decide(s.carry, true));
         if (s.form == Impl::Form::Utf16) {
             const std::string text = Utf16ToUtf8(s.carry, s.bigEndian, LoneSurrogates::Keep);
             s.carry.clear();
@@ -466,6 +560,8 @@ ChecksumResult ChecksumStream::finish(std::optional<std::string> failure) {
     return result;
 }
 
+void SetPortableChecksumScan(bool on) { portableScan.store(on, std::memory_order_relaxed); }
+
 ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions& options) {
     if (!options.enabled) return {};
     ChecksumStream stream(options);
@@ -473,16 +569,17 @@ ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions&
     std::string error;
     const int fd = OpenRegularFile(path, error);
     if (fd < 0) return stream.finish(error);
-    std::vector<char> buf(size_t{1} << 20);
+    constexpr size_t kBlock = size_t{1} << 20;
+    const std::unique_ptr<char[]> buf(new char[kBlock]);  // read into, never cleared
     for (;;) {
-        const ssize_t got = ::read(fd, buf.data(), buf.size());
+        const ssize_t got = ::read(fd, buf.get(), kBlock);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             ::close(fd);
             return stream.finish(std::string("cannot read the file"));
         }
         if (got == 0) break;
-        stream.feed({buf.data(), static_cast<size_t>(got)});
+        stream.feed({buf.get(), static_cast<size_t>(got)});
     }
     ::close(fd);
     return stream.finish();

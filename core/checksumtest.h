@@ -57,4 +57,8 @@ class ChecksumStream {
     std::unique_ptr<Impl> impl_;
 };
 
+// For tests: true makes the line scan use SSE2 alone, as on a CPU without AVX2, so that both
+// scans are checked on any machine.
+void SetPortableChecksumScan(bool on);
+
 }  // namespace ts

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,6 +115,41 @@ TEST(Crc16, TextMatchesByteSteps) {
         uint16_t expected = start;
         for (unsigned char c : text) expected = Crc16Step(expected, c);
         EXPECT_EQ(Crc16Text(start, text), expected) << "length " << len;
+    }
+}
+
+TEST(Crc16, EveryWayMatchesByteSteps) {
+    // The folding ways take blocks of 16, 64, 128 and 256 bytes and a partial last block:
+    // every length around those, at every alignment, from several start values.
+    struct Way {
+        const char* name;
+        uint16_t (*crc)(uint16_t, std::string_view);
+        bool available;
+    };
+    const Way ways[] = {{"Crc16Text", Crc16Text, true},
+                        {"sliced", crc16::Sliced, true},
+                        {"folded", crc16::Folded, crc16::CanFold()},
+                        {"folded wide", crc16::FoldedWide, crc16::CanFoldWide()}};
+    std::vector<size_t> lengths;
+    for (size_t len = 0; len <= 300; ++len) lengths.push_back(len);
+    for (size_t len : {383, 384, 385, 511, 1270, 4099, 65536 + 77}) lengths.push_back(len);
+    std::mt19937 gen(11);
+    std::string bytes(lengths.back() + 16, '\0');
+    for (auto& c : bytes) c = static_cast<char>(gen());
+    for (size_t len : lengths) {
+        for (size_t offset = 0; offset < 16; ++offset) {
+            const std::string_view text = std::string_view(bytes).substr(offset, len);
+            for (uint16_t start : {uint16_t{0}, uint16_t{0xFFFF}, static_cast<uint16_t>(gen())}) {
+                uint16_t expected = start;
+                for (unsigned char c : text) expected = Crc16Step(expected, c);
+                for (const Way& way : ways) {
+                    if (!way.available) continue;
+                    ASSERT_EQ(way.crc(start, text), expected)
+                        << way.name << ", length " << len << ", offset " << offset << ", start "
+                        << start;
+                }
+            }
+        }
     }
 }
 
@@ -337,8 +373,16 @@ TEST(ChecksumTest, LinesAcrossReadBlocks) {
     }
 }
 
+// Runs the checks with the line scan that CPUs without AVX2 use, then restores the scan.
+class PortableScan {
+  public:
+    PortableScan() { SetPortableChecksumScan(true); }
+    ~PortableScan() { SetPortableChecksumScan(false); }
+};
+
 TEST(ChecksumStream, AnyBlockSizeGivesTheFileResult) {
-    // Lines split anywhere between blocks, CR and LF apart, a byte-order mark cut in two.
+    // Lines split anywhere between blocks, CR and LF apart, a byte-order mark cut in two;
+    // with both line scans.
     std::ifstream in(Fixture("checksum-damaged.gpx"), std::ios::binary);
     const std::string damaged{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string lf = damaged, cr = damaged;
@@ -350,19 +394,54 @@ TEST(ChecksumStream, AnyBlockSizeGivesTheFileResult) {
     const std::string texts[] = {damaged, lf, cr, "\xEF\xBB\xBF" + damaged, utf16, "", "\xEF"};
     for (const std::string& text : texts) {
         const ChecksumResult whole = CheckText(text);
-        for (size_t block :
-             {size_t(1), size_t(2), size_t(3), size_t(7), size_t(100), size_t(4096)}) {
-            ChecksumStream stream(kOn);
-            for (size_t at = 0; at < text.size(); at += block)
-                stream.feed(std::string_view(text).substr(at, block));
-            const ChecksumResult r = stream.finish();
-            ASSERT_EQ(r.failedRows, whole.failedRows) << block;
-            ASSERT_EQ(r.total, whole.total) << block;
-            ASSERT_EQ(r.verdict, whole.verdict) << block;
-            ASSERT_EQ(r.error, whole.error) << block;
+        for (bool portable : {false, true}) {
+            std::optional<PortableScan> scan;
+            if (portable) scan.emplace();
+            for (size_t block : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(64), size_t(65),
+                                 size_t(100), size_t(4096), text.size()}) {
+                if (block == 0) continue;
+                ChecksumStream stream(kOn);
+                for (size_t at = 0; at < text.size(); at += block)
+                    stream.feed(std::string_view(text).substr(at, block));
+                const ChecksumResult r = stream.finish();
+                ASSERT_EQ(r.failedRows, whole.failedRows) << block << " portable " << portable;
+                ASSERT_EQ(r.total, whole.total) << block << " portable " << portable;
+                ASSERT_EQ(r.verdict, whole.verdict) << block << " portable " << portable;
+                ASSERT_EQ(r.error, whole.error) << block << " portable " << portable;
+            }
         }
     }
     EXPECT_FALSE(ChecksumStream({false, 0}).finish().ran);
+}
+
+TEST(ChecksumTest, LinesAtEveryPlaceInTheScanWindows) {
+    // The bytes are looked at 64 at a time: lines shifted by 0 to 129 bytes put every line
+    // end, CR LF pair and marker across each window edge, with every kind of line end.
+    const SmallLog log;
+    const std::string crlf = log.good();
+    std::string lf, mixed;
+    for (char c : crlf)
+        if (c != '\r') lf += c;
+    std::string cr = lf;
+    for (char& c : cr)
+        if (c == '\n') c = '\r';
+    const char* ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
+    size_t count = 0;
+    for (char c : lf) mixed += c == '\n' ? std::string(ends[count++ % 5]) : std::string(1, c);
+    for (bool portable : {false, true}) {
+        std::optional<PortableScan> scan;
+        if (portable) scan.emplace();
+        for (const std::string& text : {crlf, lf, cr, mixed}) {
+            for (size_t shift = 0; shift < 130; ++shift) {
+                // A line before the metadata feeds no chain.
+                const std::string bytes = "<?xml " + std::string(shift, 'x') + "?>\r\n" + text;
+                const ChecksumResult r = CheckChecksumOfText(bytes, kOn);
+                ASSERT_EQ(r.verdict, ChecksumVerdict::Good) << shift << " portable " << portable;
+                ASSERT_EQ(r.total, log.total()) << shift << " portable " << portable;
+                ASSERT_TRUE(r.failedRows.empty()) << shift << " portable " << portable;
+            }
+        }
+    }
 }
 
 // A FIFO or a device never ends: the test reads regular files only, and a line that never
