@@ -1,9 +1,13 @@
 #include "csvwriter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -160,4 +164,19 @@ TEST(CsvWriter, ParallelFailuresComeBackToTheCaller) {
                                           {}, {3, 20}),
                  std::runtime_error);
     EXPECT_EQ(parts, 4);
+}
+
+// The window's "Save" writes a table of many blocks on every core: the file holds the
+// one-thread text.
+TEST(CsvWriter, SaveWritesTheSequentialText) {
+    const LogTable t = mixedTable(20000, 13);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("ts_csv_save_" + std::to_string(::getpid()) + ".csv"))
+                                 .string();
+    ASSERT_EQ(CsvWriter::save(t, path), "");
+    std::ifstream in(path, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_GT(saved.size(), size_t{1} << 20);
+    EXPECT_EQ(saved, sequential(t));
+    std::filesystem::remove(path);
 }
