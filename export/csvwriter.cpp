@@ -1,5 +1,9 @@
 #include "csvwriter.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +19,8 @@ namespace ts {
 namespace {
 // Lines are gathered into parts of about this size before they go to the sink.
 constexpr size_t kBlockBytes = 1u << 20;
+// Room for a part and the cell that takes it past kBlockBytes, as a rule.
+constexpr size_t kPartRoom = kBlockBytes + (kBlockBytes >> 2);
 
 // Appends cells [first, last) of the table, counted row by row (row * columns + column), to
 // *part; a part that has grown to kBlockBytes goes to `flush`, which returns the next part.
@@ -38,6 +44,17 @@ std::string* formatCells(const LogTable& table, size_t first, size_t last, const
 }
 
 std::string_view asStored(int, int, std::string_view stored) { return stored; }
+
+// The cores this process may run on: under `taskset -c 0` one, however many the machine has.
+unsigned usableCores() {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = std::min(cores, static_cast<unsigned>(std::max(1, CPU_COUNT(&set))));
+#endif
+    return cores;
+}
 
 // How many cells make about `bytes` of stored text, judged from cells spread over the table.
 size_t cellsForBytes(const LogTable& table, size_t bytes) {
@@ -148,7 +165,7 @@ class OrderedBlocks {
     void format(size_t b, Slot& s) {
         s.used = 0;
         auto nextPart = [&s]() -> std::string* {
-            if (s.parts.size() == s.used) s.parts.emplace_back();
+            if (s.parts.size() == s.used) s.parts.emplace_back().reserve(kPartRoom);
             std::string* p = &s.parts[s.used];
             p->clear();
             return p;
@@ -219,7 +236,7 @@ void CsvWriter::appendField(std::string& out, std::string_view text) {
 
 void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& cellText) {
     std::string block;
-    block.reserve(kBlockBytes + (kBlockBytes >> 2));
+    block.reserve(kPartRoom);
     if (table.columnCount() == 0) {
         for (int r = 0; r < table.rowCount(); ++r) block += "\r\n";
     } else {
@@ -240,8 +257,7 @@ void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& ce
 
 void CsvWriter::writeParallel(const LogTable& table, const Sink& out,
                               const MakeBlockCells& makeCells, CsvThreads threads) {
-    const unsigned count =
-        threads.count ? threads.count : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned count = threads.count ? threads.count : usableCores();
     const size_t cells =
         static_cast<size_t>(table.columnCount()) * static_cast<size_t>(table.rowCount());
     // Decoded text runs longer than the stored, so half a part of stored text a block.

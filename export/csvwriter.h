@@ -12,7 +12,7 @@ namespace ts {
 
 // How CsvWriter::writeParallel shares out the work.
 struct CsvThreads {
-    unsigned count = 0;     // 0: one for every core
+    unsigned count = 0;     // 0: one for every core this process may use
     size_t blockCells = 0;  // cells in a block; 0: about half a megabyte of stored text
 };
 
