@@ -123,14 +123,23 @@ TEST(DecodedCsv, ParallelEqualsOnePassInRowOrder) {
     }
 }
 
-// Without an error line list nothing is recorded, yet the faults are counted.
-TEST(DecodedCsv, NoErrorLineListCountsOnly) {
+// Without an error line list nothing is recorded, yet the faults are counted; a table too
+// wide for a block to keep the last value of every column decodes the same.
+TEST(DecodedCsv, NoErrorLineListAndWideTables) {
     const ErrorCodeTexts codes;
-    const LogTable table = faultyFlight();
-    const Decoded expected = oneByOne(table, codes);
-    DecodeState state;
-    std::string text;
-    WriteDecodedCsv(table, state, [&](std::string_view s) { text += s; }, {2, 333});
-    EXPECT_EQ(text, expected.text);
-    EXPECT_EQ(state.errorCount, expected.errorCount - 5);
+    LogTable table = faultyFlight();
+    for (bool wide : {false, true}) {
+        if (wide) {
+            table.setRowCount(600);
+            table.setColumnCount(5000);
+            table.setCell(4999, 0, "Voltage");
+            for (int r = 1; r < 600; ++r) table.setCell(4999, r, r % 3 ? "11,1" : "12,5");
+        }
+        const Decoded expected = oneByOne(table, codes);
+        DecodeState state;
+        std::string text;
+        WriteDecodedCsv(table, state, [&](std::string_view s) { text += s; }, {2, 333});
+        EXPECT_EQ(text, expected.text) << wide;
+        EXPECT_EQ(state.errorCount, expected.errorCount - 5) << wide;
+    }
 }
