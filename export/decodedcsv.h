@@ -6,7 +6,7 @@
 
 namespace ts {
 
-// Blocks of rows are decoded on several threads, each with its own state; what they
+// Blocks of cells are decoded on several threads, each with its own state; what they
 // record and count reaches `state` in row order, so `state` ends as one pass over the
 // table in row order would leave it.
 void WriteDecodedCsv(const LogTable& table, DecodeState& state, const CsvWriter::Sink& out,
