@@ -15,6 +15,7 @@
 #include "cli/photologcommand.h"
 #include "csvwriter.h"
 #include "datafiles.h"
+#include "decodedcsv.h"
 #include "errorcodetexts.h"
 #include "kmlcommand.h"
 #include "logpipeline.h"
@@ -145,7 +146,8 @@ class Cli {
             return 1;
         }
         if (!r.warning.empty()) err_ << path << ": " << r.warning << "\n";
-        return emit(a, [&](const CsvWriter::Sink& sink) { CsvWriter::write(r.table, sink); });
+        return emit(a,
+                    [&](const CsvWriter::Sink& sink) { CsvWriter::writeParallel(r.table, sink); });
     }
 
     int info(const Args& a) {
@@ -164,20 +166,11 @@ class Cli {
     int decode(const Args& a) {
         auto log = load(a, false);
         if (!log) return 1;
-        const LogTable& table = log->load.table;
-        std::vector<Rule> rules(static_cast<size_t>(table.columnCount()));
-        for (int c = 0; c < table.columnCount(); ++c) rules[c] = RuleForColumn(table.cell(c, 0));
         DecodeState state;
         state.errorCodes = &errorCodes_;
         state.errorLines = &log->errorLines;
-        DecodedCell cell;  // one text buffer for every cell
-        return emit(a, [&](const CsvWriter::Sink& sink) {
-            CsvWriter::write(table, sink, [&](int c, int r, std::string_view stored) {
-                if (r == 0 || c == 0) return stored;
-                ParseValueInto(rules[c], table.cell(c, 0), Trim(stored), r, c, state, cell);
-                return std::string_view(cell.text);
-            });
-        });
+        return emit(
+            a, [&](const CsvWriter::Sink& sink) { WriteDecodedCsv(log->load.table, state, sink); });
     }
 
     int value(const Args& a) {

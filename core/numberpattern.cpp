@@ -20,32 +20,7 @@ constexpr uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
                                100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr int kMaxFastDecimals = 9;
 
-struct Shape {
-    size_t point = std::string_view::npos;  // the first '.'
-    int intPlaces = 0;
-    int forcedInt = 0;  // integer places from the first '0' on
-    int fracPlaces = 0;
-    int forcedFrac = 0;  // fraction places up to the last '0'
-};
-
-Shape shapeOf(std::string_view pattern) {
-    Shape s;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '.' && s.point == std::string_view::npos) {
-            s.point = i;
-        } else if (isPlace(c)) {
-            if (s.point == std::string_view::npos) {
-                ++s.intPlaces;
-                if (c == '0' || s.forcedInt > 0) ++s.forcedInt;
-            } else {
-                ++s.fracPlaces;
-                if (c == '0') s.forcedFrac = s.fracPlaces;
-            }
-        }
-    }
-    return s;
-}
+using Shape = NumberPattern::Shape;
 
 // Short general form for values the pattern cannot hold: 15 digits, "E" and the exponent.
 void appendGeneralForm(std::string& result, double value) {
@@ -96,6 +71,16 @@ void layout(std::string& result, std::string_view pattern, const Shape& sh, bool
     result.resize(start + bound);
     char* p = result.data() + start;
     if (negative) *p++ = '-';
+    if (sh.suffix != std::string_view::npos) {
+        // The places first, then plain text: the digits in one run, as the loop below
+        // would lay them.
+        for (int k = 0; k < padded; ++k) *p++ = wholeAt(k);
+        if (fracLen > 0) *p++ = ',';
+        for (int k = 0; k < fracLen; ++k) *p++ = fracDigit(k);
+        for (size_t i = sh.suffix; i < pattern.size(); ++i) *p++ = pattern[i];
+        result.resize(static_cast<size_t>(p - result.data()));
+        return;
+    }
     int intIndex = 0, fracIndex = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
@@ -172,8 +157,13 @@ std::string FormatPattern(double value, std::string_view pattern) {
 }
 
 void AppendPattern(std::string& result, double value, std::string_view pattern) {
+    AppendPattern(result, value, NumberPattern(pattern));
+}
+
+void AppendPattern(std::string& result, double value, const NumberPattern& numberPattern) {
+    const std::string_view pattern = numberPattern.text();
     if (!std::isfinite(value) || pattern.empty()) return appendGeneralForm(result, value);
-    const Shape sh = shapeOf(pattern);
+    const Shape& sh = numberPattern.shape();
     if (formatFast(value, pattern, sh, result)) return;
 
     char buf[40];

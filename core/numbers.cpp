@@ -64,6 +64,34 @@ std::optional<double> ReadDecimal(std::string_view t) {
     t = t.substr(b, e - b);
     if (t.empty()) return std::nullopt;
 
+    // Up to 15 digits and no exponent: the digits as an integer and one division by a power
+    // of ten, both exact, give the correctly rounded value, as from_chars does. Most cells
+    // are such; the rest go to from_chars below.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    {
+        size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+        int64_t mantissa = 0;
+        int digits = 0, fraction = 0;
+        bool afterPoint = false;
+        for (; i < t.size() && digits <= 15; ++i) {
+            const char c = t[i];
+            if (isDigit(c)) {
+                mantissa = mantissa * 10 + (c - '0');
+                ++digits;
+                fraction += afterPoint ? 1 : 0;
+            } else if (c == ',' && !afterPoint) {
+                afterPoint = true;
+            } else {
+                break;
+            }
+        }
+        if (i == t.size() && digits > 0 && digits <= 15) {
+            const double value = static_cast<double>(mantissa) / kPow10[fraction];
+            return t[0] == '-' ? -value : value;
+        }
+    }
+
     // Check the grammar ourselves, then hand a "." form to from_chars.
     char small[128];
     std::string large;
@@ -112,26 +140,6 @@ std::optional<double> ReadDecimal(std::string_view t) {
     }
     if (i != t.size()) return std::nullopt;
 
-    // Up to 15 digits and no exponent: the digits as an integer and one division by a power
-    // of ten, both exact, give the correctly rounded value, as from_chars does.
-    if (digits <= 15 && !hasExponent) {
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        int64_t mantissa = 0;
-        int fraction = 0;
-        bool afterPoint = false;
-        for (size_t k = 0; k < n; ++k) {
-            const char c = buf[k];
-            if (c == '.') {
-                afterPoint = true;
-            } else if (isDigit(c)) {
-                mantissa = mantissa * 10 + (c - '0');
-                fraction += afterPoint ? 1 : 0;
-            }
-        }
-        const double value = static_cast<double>(mantissa) / kPow10[fraction];
-        return buf[0] == '-' ? -value : value;
-    }
     const char* first = buf;
     if (*first == '+') ++first;  // from_chars takes no plus sign
     double value = 0;

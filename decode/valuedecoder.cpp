@@ -80,6 +80,16 @@ namespace {
 
 #define TS_DEGREE "\xC2\xB0"
 
+// The display patterns, read once.
+constexpr NumberPattern kMetres2("##0.00 m");
+constexpr NumberPattern kMetres1("#0.0 m");
+constexpr NumberPattern kMetresPerSecond("#0.0 m/s");
+constexpr NumberPattern kMinutes("#0:");
+constexpr NumberPattern kSeconds("00");
+constexpr NumberPattern kAmperes("##0.0 A");
+constexpr NumberPattern kCelsius("##0 " TS_DEGREE " C");
+constexpr NumberPattern kDegrees("0.0 " TS_DEGREE);
+
 // A value too large for a 32-bit float is a conversion failure, as the overflow on
 // storing it would be.
 std::optional<float> toSingle(double v) {
@@ -187,7 +197,7 @@ bool altimeter(Cell& c) {
     }
     const auto d = ReadDecimal(GetField(1, c.text, ','));
     if (!d) return false;
-    AppendPattern(c.out.text, *d * 0.05, "##0.00 m");
+    AppendPattern(c.out.text, *d * 0.05, kMetres2);
     c.out.text += altimeterSymbol(GetField(2, c.text, ','));
     return true;
 }
@@ -291,8 +301,8 @@ bool decode(Rule rule, Cell& c) {
         case Rule::FlightTime: {
             const auto v = ReadInteger(t);
             if (!v) return false;
-            AppendPattern(c.out.text, *v / 60, "#0:");
-            AppendPattern(c.out.text, *v % 60, "00");
+            AppendPattern(c.out.text, *v / 60, kMinutes);
+            AppendPattern(c.out.text, *v % 60, kSeconds);
             return true;
         }
         case Rule::Voltage:
@@ -307,14 +317,14 @@ bool decode(Rule rule, Cell& c) {
             const auto d = ReadDecimal(t);
             const auto f = d ? toSingle(*d * 0.1) : std::nullopt;
             if (!f) return false;
-            AppendPattern(c.out.text, *f, "##0.0 A");
+            AppendPattern(c.out.text, *f, kAmperes);
             return true;
         }
         case Rule::Temperature: {
             const auto d = ReadDecimal(t);
             const auto f = d ? toSingle(*d) : std::nullopt;
             if (!f) return false;
-            AppendPattern(c.out.text, *f, "##0 " TS_DEGREE " C");
+            AppendPattern(c.out.text, *f, kCelsius);
             return true;
         }
         case Rule::Compass:
@@ -323,7 +333,7 @@ bool decode(Rule rule, Cell& c) {
             const auto d = ReadDecimal(t);
             const auto f = d ? toSingle(*d) : std::nullopt;
             if (!f) return false;
-            AppendPattern(c.out.text, *f, "##0.00 m");
+            AppendPattern(c.out.text, *f, kMetres2);
             return true;
         }
         case Rule::Altimeter:
@@ -331,7 +341,7 @@ bool decode(Rule rule, Cell& c) {
         case Rule::Angle: {
             const auto d = ReadDecimal(t);
             if (!d) return false;
-            AppendPattern(c.out.text, *d, "0.0 " TS_DEGREE);
+            AppendPattern(c.out.text, *d, kDegrees);
             if (*d > 60 || *d < -60) c.out.flag = Flag::Warning;
             return true;
         }
@@ -352,9 +362,9 @@ bool decode(Rule rule, Cell& c) {
             const auto v = ReadInteger(t);
             if (!v) return false;
             if (rule == Rule::Speed)
-                AppendPattern(c.out.text, *v * 0.01, "#0.0 m/s");
+                AppendPattern(c.out.text, *v * 0.01, kMetresPerSecond);
             else
-                AppendPattern(c.out.text, *v * 0.1, "#0.0 m");
+                AppendPattern(c.out.text, *v * 0.1, kMetres1);
             return true;
         }
         case Rule::Speak: {

@@ -1,10 +1,214 @@
 #include "csvwriter.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace ts {
 
 namespace {
-// Lines are gathered into blocks of about this size before they go to the sink.
+// Lines are gathered into parts of about this size before they go to the sink.
 constexpr size_t kBlockBytes = 1u << 20;
+// Room for a part and the cell that takes it past kBlockBytes, as a rule.
+constexpr size_t kPartRoom = kBlockBytes + (kBlockBytes >> 2);
+
+// Appends cells [first, last) of the table, counted row by row (row * columns + column), to
+// *part; a part that has grown to kBlockBytes goes to `flush`, which returns the next part.
+template <class Text, class Flush>
+std::string* formatCells(const LogTable& table, size_t first, size_t last, const Text& text,
+                         std::string* part, const Flush& flush) {
+    const auto columns = static_cast<size_t>(table.columnCount());
+    while (first < last) {
+        const auto row = static_cast<int>(first / columns);
+        const size_t rowEnd = (first / columns + 1) * columns;
+        const size_t stop = std::min(last, rowEnd);
+        for (auto column = static_cast<int>(first % columns); first < stop; ++first, ++column) {
+            if (column > 0) *part += ';';
+            CsvWriter::appendField(*part, text(column, row, table.cell(column, row)));
+            // A row of a million columns goes out in parts, not as one long text.
+            if (part->size() >= kBlockBytes) part = flush(part);
+        }
+        if (first == rowEnd) *part += "\r\n";
+    }
+    return part;
+}
+
+std::string_view asStored(int, int, std::string_view stored) { return stored; }
+
+// The cores this process may run on: under `taskset -c 0` one, however many the machine has.
+unsigned usableCores() {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = std::min(cores, static_cast<unsigned>(std::max(1, CPU_COUNT(&set))));
+#endif
+    return cores;
+}
+
+// How many cells make about `bytes` of stored text, judged from cells spread over the table.
+size_t cellsForBytes(const LogTable& table, size_t bytes) {
+    const auto columns = static_cast<size_t>(table.columnCount());
+    const size_t cells = columns * static_cast<size_t>(table.rowCount());
+    const size_t samples = std::min<size_t>(cells, 4096);
+    size_t text = 0;
+    for (size_t k = 0; k < samples; ++k) {
+        const size_t i = k * cells / samples;
+        text += table.cell(static_cast<int>(i % columns), static_cast<int>(i / columns)).size() + 1;
+    }
+    const size_t perCell = samples ? std::max<size_t>(1, text / samples) : 1;
+    return std::max<size_t>(1, bytes / perCell);
+}
+
+// Blocks formatted on worker threads into a ring of slots and handed out in order by the
+// calling thread; a worker takes a block only when its slot is free, so memory stays
+// bounded by the ring.
+class OrderedBlocks {
+  public:
+    OrderedBlocks(const LogTable& table, const CsvWriter::MakeBlockCells& makeCells,
+                  size_t blockCells, size_t blocks, unsigned workers)
+        : table_(table),
+          makeCells_(makeCells),
+          blockCells_(blockCells),
+          cells_(static_cast<size_t>(table.columnCount()) * static_cast<size_t>(table.rowCount())),
+          blocks_(blocks),
+          slots_(2 * static_cast<size_t>(workers)) {}
+
+    ~OrderedBlocks() { finish(); }
+    OrderedBlocks(const OrderedBlocks&) = delete;
+    OrderedBlocks& operator=(const OrderedBlocks&) = delete;
+
+    // False when not even one thread could start: nothing was formatted then.
+    bool start(unsigned workers) {
+        for (unsigned t = 0; t < workers; ++t) {
+            try {
+                workers_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads do the same work
+            }
+        }
+        return !workers_.empty();
+    }
+
+    void handOut(const CsvWriter::Sink& out) {
+        try {
+            for (size_t b = 0; b < blocks_; ++b) {
+                Slot& s = slots_[b % slots_.size()];
+                {
+                    std::unique_lock lock(mutex_);
+                    formatted_.wait(lock, [&] { return stop_ || s.block == b; });
+                    if (stop_) break;
+                }
+                for (size_t p = 0; p < s.used; ++p) out(s.parts[p]);
+                if (s.done) std::exchange(s.done, {})();
+                {
+                    std::lock_guard lock(mutex_);
+                    handed_ = b + 1;
+                }
+                freed_.notify_all();
+            }
+        } catch (...) {
+            finish();
+            throw;
+        }
+        finish();
+        if (error_) std::rethrow_exception(error_);
+    }
+
+  private:
+    struct Slot {
+        std::vector<std::string> parts;  // reused from block to block
+        size_t used = 0;
+        std::function<void()> done;
+        size_t block = SIZE_MAX;  // the block whose text the slot holds
+    };
+
+    void work() {
+        for (;;) {
+            size_t b = 0;
+            {
+                std::unique_lock lock(mutex_);
+                freed_.wait(lock, [&] {
+                    return stop_ || next_ >= blocks_ || next_ < handed_ + slots_.size();
+                });
+                if (stop_ || next_ >= blocks_) return;
+                b = next_++;
+            }
+            try {
+                format(b, slots_[b % slots_.size()]);
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                if (!error_) error_ = std::current_exception();
+                stop_ = true;
+                formatted_.notify_all();
+                freed_.notify_all();
+                return;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slots_[b % slots_.size()].block = b;
+            }
+            formatted_.notify_all();
+        }
+    }
+
+    void format(size_t b, Slot& s) {
+        s.used = 0;
+        auto nextPart = [&s]() -> std::string* {
+            if (s.parts.size() == s.used) s.parts.emplace_back().reserve(kPartRoom);
+            std::string* p = &s.parts[s.used];
+            p->clear();
+            return p;
+        };
+        const auto flush = [&](std::string*) {
+            ++s.used;
+            return nextPart();
+        };
+        CsvWriter::BlockCells cells = makeCells_ ? makeCells_() : CsvWriter::BlockCells{};
+        const size_t first = b * blockCells_;
+        const size_t last = std::min(cells_, first + blockCells_);
+        std::string* part = nextPart();
+        if (cells.text)
+            part = formatCells(table_, first, last, cells.text, part, flush);
+        else
+            part = formatCells(table_, first, last, asStored, part, flush);
+        if (!part->empty()) ++s.used;
+        s.done = std::move(cells.done);
+    }
+
+    void finish() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        freed_.notify_all();
+        for (std::thread& t : workers_) t.join();
+        workers_.clear();
+    }
+
+    const LogTable& table_;
+    const CsvWriter::MakeBlockCells& makeCells_;
+    const size_t blockCells_, cells_, blocks_;
+    std::vector<Slot> slots_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable formatted_, freed_;
+    size_t next_ = 0;    // the next block a worker takes
+    size_t handed_ = 0;  // blocks gone to the sink
+    bool stop_ = false;
+    std::exception_ptr error_;
+};
+
 }  // namespace
 
 std::string CsvWriter::quoteField(std::string_view text) {
@@ -14,7 +218,11 @@ std::string CsvWriter::quoteField(std::string_view text) {
 }
 
 void CsvWriter::appendField(std::string& out, std::string_view text) {
-    if (text.find(';') == std::string_view::npos) {
+    // Most cells are a few bytes: a plain loop beats a call to memchr.
+    const bool plain = text.size() < 64
+                           ? std::none_of(text.begin(), text.end(), [](char c) { return c == ';'; })
+                           : text.find(';') == std::string_view::npos;
+    if (plain) {
         out += text;
         return;
     }
@@ -28,29 +236,56 @@ void CsvWriter::appendField(std::string& out, std::string_view text) {
 
 void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& cellText) {
     std::string block;
-    block.reserve(kBlockBytes + (kBlockBytes >> 2));
-    const int columns = table.columnCount();
-    for (int r = 0; r < table.rowCount(); ++r) {
-        for (int c = 0; c < columns; ++c) {
-            if (c > 0) block += ';';
-            const std::string_view stored = table.cell(c, r);
-            appendField(block, cellText ? cellText(c, r, stored) : stored);
-            // A row of a million columns goes out in parts, not as one long text.
-            if (block.size() >= kBlockBytes) {
-                out(block);
-                block.clear();
-            }
-        }
-        block += "\r\n";
+    block.reserve(kPartRoom);
+    if (table.columnCount() == 0) {
+        for (int r = 0; r < table.rowCount(); ++r) block += "\r\n";
+    } else {
+        const size_t cells =
+            static_cast<size_t>(table.columnCount()) * static_cast<size_t>(table.rowCount());
+        const auto flush = [&out](std::string* part) {
+            out(*part);
+            part->clear();
+            return part;
+        };
+        if (cellText)
+            formatCells(table, 0, cells, cellText, &block, flush);
+        else
+            formatCells(table, 0, cells, asStored, &block, flush);
     }
     if (!block.empty()) out(block);
+}
+
+void CsvWriter::writeParallel(const LogTable& table, const Sink& out,
+                              const MakeBlockCells& makeCells, CsvThreads threads) {
+    const unsigned count = threads.count ? threads.count : usableCores();
+    const size_t cells =
+        static_cast<size_t>(table.columnCount()) * static_cast<size_t>(table.rowCount());
+    // Decoded text runs longer than the stored, so half a part of stored text a block.
+    const size_t blockCells =
+        threads.blockCells ? threads.blockCells : cellsForBytes(table, kBlockBytes / 2);
+    const size_t blocks = (cells + blockCells - 1) / blockCells;
+    if (count > 1 && blocks > 1) {
+        const auto workers = static_cast<unsigned>(std::min<size_t>(count, blocks));
+        OrderedBlocks ordered(table, makeCells, blockCells, blocks, workers);
+        if (ordered.start(workers)) {
+            ordered.handOut(out);
+            return;
+        }
+    }
+    BlockCells one = makeCells ? makeCells() : BlockCells{};
+    write(table, out, one.text);
+    if (one.done) one.done();
 }
 
 std::string CsvWriter::save(const LogTable& table, const std::string& path,
                             const CellText& cellText) {
     return WriteFileAtomically(path, [&](AtomicFile& f) {
-        write(
-            table, [&f](std::string_view s) { f.write(s); }, cellText);
+        const Sink sink = [&f](std::string_view s) { f.write(s); };
+        // A caller's cell text need not be safe on several threads.
+        if (cellText)
+            write(table, sink, cellText);
+        else
+            writeParallel(table, sink);
     });
 }
 

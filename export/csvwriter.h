@@ -1,5 +1,6 @@
 #pragma once
 // The log table as ";"-separated text, one line per row, CR LF line ends.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,12 @@
 #include "logtable.h"
 
 namespace ts {
+
+// How CsvWriter::writeParallel shares out the work.
+struct CsvThreads {
+    unsigned count = 0;     // 0: one for every core this process may use
+    size_t blockCells = 0;  // cells in a block; 0: about half a megabyte of stored text
+};
 
 class CsvWriter {
   public:
@@ -21,7 +28,22 @@ class CsvWriter {
     // The text arrives in blocks of whole lines.
     using Sink = std::function<void(std::string_view)>;
     static void write(const LogTable& table, const Sink& out, const CellText& cellText = {});
-    // Empty result: written; otherwise the error text.
+
+    // The cell texts of one block of cells when several threads write.
+    struct BlockCells {
+        CellText text;               // empty: as stored; called by one thread only
+        std::function<void()> done;  // may be empty; runs on the calling thread, in row
+                                     // order, once the block's text went to the sink
+    };
+    // Called on the formatting threads, several at once, once for every block.
+    using MakeBlockCells = std::function<BlockCells()>;
+    // The same text as write(), formatted in blocks on several threads, at most two blocks a
+    // thread held at once, and handed to `out` in row order on the calling thread. A table of
+    // one block, or one thread, is written on the calling thread alone.
+    static void writeParallel(const LogTable& table, const Sink& out,
+                              const MakeBlockCells& makeCells = {}, CsvThreads threads = {});
+
+    // Empty result: written; otherwise the error text. Without cellText on every core.
     static std::string save(const LogTable& table, const std::string& path,
                             const CellText& cellText = {});
 };

@@ -44,6 +44,12 @@ TEST(FormatPattern, PrintsByPattern) {
         {1, "0.000000000000000000000000", "1,000000000000000000000000"},
         {1e-320, "0.0", "0,0"},
         {3, "abc", "abc"},
+        // Places then plain text, and the patterns that are not so.
+        {1234.5, "#0.0 m/s", "1234,5 m/s"},
+        {-0.5, ".00", "-,50"},
+        {1.25, "0.0 m.", "1,3 m."},
+        {1.25, "x0.0", "x1,3"},
+        {5, "0 h 0", "0 h 5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatPattern(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;

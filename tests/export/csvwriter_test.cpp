@@ -1,14 +1,51 @@
 #include "csvwriter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace ts;
 
+namespace {
+
+std::string sequential(const LogTable& t) {
+    std::string s;
+    CsvWriter::write(t, [&](std::string_view part) { s += part; });
+    return s;
+}
+
+// Rows of differing lengths (cells past a row's end read as empty), quotes, separators and
+// empty cells.
+LogTable mixedTable(int rows, int columns) {
+    LogTable t;
+    t.setColumnCount(columns);
+    t.setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns - r % 3; ++c) {
+            const int k = r * 31 + c * 7;
+            t.setCell(c, r,
+                      k % 11 == 0   ? std::string("a;\"b\";") + std::to_string(k)
+                      : k % 13 == 0 ? std::string("say \"") + std::to_string(k) + "\""
+                      : k % 5 == 0  ? std::string()
+                                    : std::to_string(k));
+        }
+    return t;
+}
+
+}  // namespace
+
 // The text goes out in blocks: whole, in order, and a very wide row in parts, so the writer
-// never holds a row as one long text.
+// never holds a row as one long text; the same on one thread and on several.
 TEST(CsvWriter, WideRowsGoOutInPartsAndWhole) {
     LogTable t;
     const int columns = 300000;
@@ -24,12 +61,122 @@ TEST(CsvWriter, WideRowsGoOutInPartsAndWhole) {
         }
         expected += "\r\n";
     }
+    for (unsigned threads : {0u, 1u, 2u, 4u}) {
+        std::string written;
+        size_t largest = 0;
+        const CsvWriter::Sink sink = [&](std::string_view part) {
+            written += part;
+            largest = std::max(largest, part.size());
+        };
+        if (threads == 0)
+            CsvWriter::write(t, sink);
+        else
+            CsvWriter::writeParallel(t, sink, {}, {threads, 0});
+        EXPECT_EQ(written, expected) << threads << " threads";
+        EXPECT_LT(largest, expected.size() / 3) << threads << " threads";  // less than one row
+    }
+}
+
+// Block boundaries anywhere in a row or on its end, tables from the header alone to many rows: the
+// blocks come out as the one-thread text, each block's cells from its own cell text, and
+// every block's `done` in row order.
+TEST(CsvWriter, ParallelTextEqualsTheSequential) {
+    struct Case {
+        int rows, columns;
+    };
+    for (const Case tc : {Case{1, 4}, Case{2, 4}, Case{3, 5}, Case{400, 13}, Case{2, 1}}) {
+        const LogTable t = mixedTable(tc.rows, tc.columns);
+        const std::string expected = sequential(t);
+        const size_t cells =
+            static_cast<size_t>(t.rowCount()) * static_cast<size_t>(t.columnCount());
+        for (size_t block : {size_t{0}, size_t{1}, size_t{2}, size_t{12}, size_t{13}, size_t{14},
+                             size_t{97}, cells, cells + 5}) {
+            for (unsigned threads : {1u, 2u, 3u, 8u}) {
+                const std::string what =
+                    std::to_string(tc.rows) + "x" + std::to_string(tc.columns) + " block " +
+                    std::to_string(block) + " threads " + std::to_string(threads);
+                // Each block reverses its cells through its own buffer, then `done` notes
+                // its first cell; cells seen are counted across blocks.
+                std::atomic<size_t> seen{0};
+                std::vector<long> firstCells;
+                const auto makeCells = [&]() -> CsvWriter::BlockCells {
+                    struct Block {
+                        std::string buffer;
+                        long first = -1;
+                    };
+                    auto b = std::make_shared<Block>();
+                    return {[b, &seen, &tc](int c, int r, std::string_view stored) {
+                                if (b->first < 0) b->first = long{r} * tc.columns + c;
+                                ++seen;
+                                b->buffer.assign(stored.rbegin(), stored.rend());
+                                return std::string_view(b->buffer);
+                            },
+                            [b, &firstCells] { firstCells.push_back(b->first); }};
+                };
+                std::string reversed;
+                CsvWriter::write(
+                    t, [&](std::string_view s) { reversed += s; },
+                    [&](int, int, std::string_view stored) {
+                        static thread_local std::string buffer;
+                        buffer.assign(stored.rbegin(), stored.rend());
+                        return std::string_view(buffer);
+                    });
+                std::string plain, decoded;
+                CsvWriter::writeParallel(t, [&](std::string_view s) { plain += s; }, {},
+                                         {threads, block});
+                CsvWriter::writeParallel(t, [&](std::string_view s) { decoded += s; }, makeCells,
+                                         {threads, block});
+                EXPECT_EQ(plain, expected) << what;
+                EXPECT_EQ(decoded, reversed) << what;
+                EXPECT_EQ(seen, cells) << what;
+                EXPECT_TRUE(std::is_sorted(firstCells.begin(), firstCells.end())) << what;
+                EXPECT_EQ(std::adjacent_find(firstCells.begin(), firstCells.end()),
+                          firstCells.end())
+                    << what;
+            }
+        }
+    }
+}
+
+// A failing cell text or sink ends the write with its exception, not a hang, and nothing
+// after the failure reaches the sink.
+TEST(CsvWriter, ParallelFailuresComeBackToTheCaller) {
+    const LogTable t = mixedTable(300, 9);
+    const auto failingCells = []() -> CsvWriter::BlockCells {
+        return {[](int, int r, std::string_view stored) {
+                    if (r == 150) throw std::runtime_error("cell");
+                    return stored;
+                },
+                {}};
+    };
     std::string written;
-    size_t largest = 0;
-    CsvWriter::write(t, [&](std::string_view part) {
-        written += part;
-        largest = std::max(largest, part.size());
-    });
-    EXPECT_EQ(written, expected);
-    EXPECT_LT(largest, expected.size() / 3);  // less than one row
+    EXPECT_THROW(CsvWriter::writeParallel(t, [&](std::string_view s) { written += s; },
+                                          failingCells, {3, 20}),
+                 std::runtime_error);
+    EXPECT_EQ(sequential(t).substr(0, written.size()), written);
+    EXPECT_LT(written.size(), sequential(t).size() / 2);
+
+    int parts = 0;
+    EXPECT_THROW(CsvWriter::writeParallel(t,
+                                          [&](std::string_view) {
+                                              if (++parts == 4) throw std::runtime_error("sink");
+                                          },
+                                          {}, {3, 20}),
+                 std::runtime_error);
+    EXPECT_EQ(parts, 4);
+}
+
+// The window's "Save" writes a table of many blocks on every core: the file holds the
+// one-thread text.
+TEST(CsvWriter, SaveWritesTheSequentialText) {
+    const LogTable t = mixedTable(20000, 13);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("ts_csv_save_" + std::to_string(::getpid()) + ".csv"))
+                                 .string();
+    ASSERT_EQ(CsvWriter::save(t, path), "");
+    std::ifstream in(path, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_GT(saved.size(), size_t{1} << 20);
+    EXPECT_EQ(saved, sequential(t));
+    std::filesystem::remove(path);
 }
