@@ -156,6 +156,16 @@ void AtomicFile::write(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
         failed_ = true;
         fail("cannot write the file", errno);
+        return;
+    }
+    written_ += text.size();
+    // The disk starts on what is written while the rest is made, so the sync before the
+    // rename waits only for the last part. Errors show there.
+    constexpr size_t kWritebackStep = size_t{8} << 20;
+    if (!direct_ && written_ - writebackStarted_ >= kWritebackStep && std::fflush(file_) == 0) {
+        ::sync_file_range(::fileno(file_), static_cast<off_t>(writebackStarted_),
+                          static_cast<off_t>(written_ - writebackStarted_), SYNC_FILE_RANGE_WRITE);
+        writebackStarted_ = written_;
     }
 }
 

@@ -37,6 +37,8 @@ class AtomicFile {
     bool keepMode_ = false;  // an existing file: its permissions stay
     mode_t mode_ = 0;
     bool failed_ = false;
+    size_t written_ = 0;
+    size_t writebackStarted_ = 0;  // bytes handed to the disk before the final sync
 };
 
 // Writes the text produced by `fill` to path, whole or not at all. Empty result: success,
