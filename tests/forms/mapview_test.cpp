@@ -122,7 +122,7 @@ struct TileMap {
         map->AddTrackPoint(47.51, 8.52);
         map->EndTrack();
     }
-    // The page state once the tiles have loaded or failed, or after 10 seconds.
+    // The page state once the tiles have loaded or failed, or after about 20 seconds.
     QVariantMap settledState() {
         if (!WaitForMap(*map)) return {};
         QVariantMap s = PageState(*map);
@@ -131,7 +131,16 @@ struct TileMap {
             RunEventsFor(100);
             s = PageState(*map);
         }
-        RunEventsFor(300);  // the rest of the visible tiles
+        // The rest of the visible tiles: until their count has stayed the same for half a
+        // second, as a slow machine may take longer for them than for the first.
+        int seen = -1;
+        for (int i = 0; i < 20; ++i) {
+            const QVariantMap now = PageState(*map);
+            const int done = now.value("tilesLoaded").toInt() + now.value("tileErrors").toInt();
+            if (done == seen) break;
+            seen = done;
+            RunEventsFor(500);
+        }
         return PageState(*map);
     }
     QTemporaryDir dir;
