@@ -35,8 +35,7 @@ struct GiveUp {};
 
 // One piece of track text, and the rows it became.
 struct Piece {
-    LargeBytes text;
-    size_t capacity = 0;
+    LargeBytes text;  // its deleter knows its size
     size_t size = 0;
     size_t target = 0;    // bytes to read into text before it is cut
     uint64_t ticket = 0;  // the checksum test is through with text after this ticket
@@ -51,19 +50,18 @@ struct Piece {
 class TextBuffers {
   public:
     // A new buffer has at least `usual` bytes, so that every buffer kept fits every piece.
-    LargeBytes take(size_t size, size_t usual, size_t& capacity) {
+    LargeBytes take(size_t size, size_t usual) {
         {
             std::lock_guard lock(m_);
             for (auto it = free_.begin(); it != free_.end(); ++it) {
                 if (it->get_deleter().bytes < size) continue;
                 LargeBytes text = std::move(*it);
                 free_.erase(it);
-                capacity = text.get_deleter().bytes;
                 return text;
             }
         }
-        capacity = std::max<size_t>(size, usual);
-        return MakeLargeBytes(capacity);
+        size_t bytes = std::max<size_t>(size, usual);
+        return MakeLargeBytes(bytes);
     }
 
     // Only buffers of a piece's usual size are kept; the one of a huge point goes.
@@ -315,14 +313,12 @@ class Stream {
     }
 
     void resize(Piece& p, size_t target) {
-        if (target > p.capacity) {
-            size_t capacity = 0;
-            auto text = buffers_.take(target, usualBytes(), capacity);
+        if (target > (p.text ? p.text.get_deleter().bytes : 0)) {
+            auto text = buffers_.take(target, usualBytes());
             if (p.size) std::memcpy(text.get(), p.text.get(), p.size);
             checksum_.waitFor(p.ticket);  // before the old text can be read into again
             buffers_.give(std::move(p.text), usualBytes());
             p.text = std::move(text);
-            p.capacity = capacity;
         }
         p.target = target;
     }
