@@ -1,7 +1,6 @@
 #include "gpxreader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "textencoding.h"
 #include "textutil.h"
