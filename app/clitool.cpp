@@ -20,6 +20,7 @@
 #include "kmlcommand.h"
 #include "logpipeline.h"
 #include "numbers.h"
+#include "tablecsvfile.h"
 #include "textutil.h"
 #include "valuedecoder.h"
 
@@ -139,13 +140,25 @@ class Cli {
 
     int table(const Args& a) {
         const std::string& path = logArg(a);
-        LoadResult r = loadLog(path);
+        std::optional<TableCsvFile> file;
+        LoadOptions options;
+        if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o"))) {
+            file.emplace(a.get("-o"));
+            options.rowsDone = [&file](const LogTable& t, int rows) { file->rowsDone(t, rows); };
+        }
+        LoadResult r = loadLog(path, options);
         if (r.status != LoadStatus::Ok) {
             err_ << (r.status == LoadStatus::NotFound ? path + ": " + kNotFoundText : r.error)
                  << "\n";
             return 1;
         }
         if (!r.warning.empty()) err_ << path << ": " << r.warning << "\n";
+        if (file) {
+            const std::string error = file->finish(r);
+            if (error.empty()) return 0;
+            err_ << error << "\n";
+            return 1;
+        }
         return emit(a,
                     [&](const CsvWriter::Sink& sink) { CsvWriter::writeParallel(r.table, sink); });
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <system_error>
 
 namespace ts {
 namespace {
@@ -86,8 +87,28 @@ std::string followLinks(std::string path) {
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
 
 AtomicFile::~AtomicFile() {
+    joinSideSync();
     if (file_) std::fclose(file_);
     dropTemp();
+}
+
+void AtomicFile::startSideSync() {
+    joinSideSync();
+    syncRunning_ = true;
+    const int fd = ::fileno(file_);
+    try {
+        // Its result does not matter: the sync before the rename reports any error.
+        sync_ = std::thread([this, fd] {
+            ::fdatasync(fd);
+            syncRunning_ = false;
+        });
+    } catch (const std::system_error&) {
+        syncRunning_ = false;  // the final sync does it all
+    }
+}
+
+void AtomicFile::joinSideSync() {
+    if (sync_.joinable()) sync_.join();
 }
 
 void AtomicFile::dropTemp() {
@@ -159,17 +180,25 @@ void AtomicFile::write(std::string_view text) {
         return;
     }
     written_ += text.size();
-    // The disk starts on what is written while the rest is made, so the sync before the
-    // rename waits only for the last part. Errors show there.
-    constexpr size_t kWritebackStep = size_t{8} << 20;
-    if (!direct_ && written_ - writebackStarted_ >= kWritebackStep && std::fflush(file_) == 0) {
-        ::sync_file_range(::fileno(file_), static_cast<off_t>(writebackStarted_),
-                          static_cast<off_t>(written_ - writebackStarted_), SYNC_FILE_RANGE_WRITE);
-        writebackStarted_ = written_;
+    // The disk starts on what is written while the rest is made, and a sync on the side
+    // writes what the file system keeps about it (which waits, on some disks, for many
+    // milliseconds), so the sync before the rename waits only for the last part. Errors
+    // show there.
+    constexpr size_t kWritebackStep = size_t{1} << 20;
+    constexpr size_t kSyncStep = size_t{8} << 20;
+    if (direct_ || written_ - writebackStarted_ < kWritebackStep || std::fflush(file_) != 0)
+        return;
+    ::sync_file_range(::fileno(file_), static_cast<off_t>(writebackStarted_),
+                      static_cast<off_t>(written_ - writebackStarted_), SYNC_FILE_RANGE_WRITE);
+    writebackStarted_ = written_;
+    if (written_ - syncStarted_ >= kSyncStep && !syncRunning_) {
+        startSideSync();
+        syncStarted_ = written_;
     }
 }
 
 bool AtomicFile::commit() {
+    joinSideSync();
     if (!file_) return false;
     bool flushed = std::fflush(file_) == 0;
     int err = errno;

@@ -5,10 +5,12 @@
 // and an interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary file.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace ts {
 
@@ -39,6 +41,13 @@ class AtomicFile {
     bool failed_ = false;
     size_t written_ = 0;
     size_t writebackStarted_ = 0;  // bytes handed to the disk before the final sync
+    size_t syncStarted_ = 0;       // bytes before the last sync on the side
+    // A sync on the side while the file is written, so the one before the rename has little
+    // left to wait for; at most one at a time.
+    std::thread sync_;
+    std::atomic<bool> syncRunning_{false};
+    void startSideSync();
+    void joinSideSync();
 };
 
 // Writes the text produced by `fill` to path, whole or not at all. Empty result: success,

@@ -22,6 +22,11 @@ struct LoadOptions {
     // false: the document is read whole before it is parsed, never streamed (the reference
     // the stream is checked against).
     bool stream = true;
+    // Called on the loading thread as rows join the table for good: the rows below `rows`
+    // (the header row included) and the column count stay as they are from then on. A load
+    // that then starts over reads the document whole (LoadResult::streamed false), and its
+    // rows are in the result only.
+    std::function<void(const LogTable& table, int rows)> rowsDone;
 };
 
 // Reports bytes parsed of total; called from the loading thread.

@@ -221,21 +221,14 @@ std::string_view LogTable::cell(int column, int row) const {
     if (column < 0 || row < 0 || column >= columns_ || row >= rowCount()) return {};
     const Row& r = rows_[static_cast<size_t>(row)];
     if (static_cast<uint32_t>(column) >= r.length) return {};
-    const Cell& c = r.cells[column];
-    if (c.length == 0) return {};
-    if (c.length == kLongText) {  // a long text of the file image: its place is in the arena
-        uint32_t place[2];
-        std::memcpy(place, arena_.at(c.offset), sizeof place);
-        return {buffer_.data() + place[0], place[1]};
-    }
-    if (!(c.length & kArenaBit)) return {buffer_.data() + c.offset, c.length};
-    const uint16_t len = c.length & ~kArenaBit;
-    if (len <= kInlineBytes) return {reinterpret_cast<const char*>(&c), len};
-    const char* text = arena_.at(c.offset);
-    if (len != kLongText) return {text, len};
-    uint32_t longLen;
-    std::memcpy(&longLen, text, sizeof longLen);
-    return {text + sizeof longLen, longLen};
+    return textOf(r.cells[column]);
+}
+
+std::string_view LogTable::longFileText(const Cell& c) const {
+    // A long text of the file image: its place is in the arena.
+    uint32_t place[2];
+    std::memcpy(place, arena_.at(c.offset), sizeof place);
+    return {buffer_.data() + place[0], place[1]};
 }
 
 char* LogTable::setArenaSpace(int column, int row, size_t length) {

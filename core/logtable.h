@@ -7,6 +7,7 @@
 // what was written, not rows times columns: a hostile file cannot make it explode.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,18 @@ class LogTable {
 
     // Cells outside the table read as empty; writes outside it are dropped.
     std::string_view cell(int column, int row) const;
+    // f(text) for the cells [from, to) of a row in column order, as cell() gives them, with
+    // less work per cell: for passes over a whole table.
+    template <class F>
+    void forEachCell(int row, int from, int to, F&& f) const {
+        from = std::max(from, 0);
+        to = std::min(to, columns_);
+        if (row < 0 || row >= rowCount() || from >= to) return;
+        const Row& r = rows_[static_cast<size_t>(row)];
+        const int stored = std::min(to, static_cast<int>(r.length));
+        for (int c = from; c < stored; ++c) f(textOf(r.cells[c]));
+        for (int c = std::max(from, stored); c < to; ++c) f(std::string_view());
+    }
     void setCell(int column, int row, std::string_view text);
     // Room for a cell text of `length` bytes in the table's own store, to be filled by the
     // caller before the table is written again; null when the cell lies outside the table
@@ -152,6 +165,21 @@ class LogTable {
     };
 
     Store& store();
+    std::string_view textOf(const Cell& c) const {
+        if (c.length == 0) return {};
+        if (!(c.length & kArenaBit)) {
+            if (c.length == kLongText) return longFileText(c);
+            return {buffer_.data() + c.offset, c.length};
+        }
+        const uint16_t len = c.length & ~kArenaBit;
+        if (len <= kInlineBytes) return {reinterpret_cast<const char*>(&c), len};
+        const char* text = arena_.at(c.offset);
+        if (len != kLongText) return {text, len};
+        uint32_t longLen;
+        std::memcpy(&longLen, text, sizeof longLen);
+        return {text + sizeof longLen, longLen};
+    }
+    std::string_view longFileText(const Cell& c) const;
     // Inline for the usual write, a cell next to the last one of its row.
     Cell* slot(int column, int row) {
         Row& r = rows_[static_cast<size_t>(row)];

@@ -229,6 +229,7 @@ class Stream {
         : source_(source),
           progress_(progress),
           cancel_(options.cancel),
+          rowsDone_(options.rowsDone),
           // No piece buffer larger than the document needs, whatever piece size was asked.
           pieceBytes_(std::clamp<size_t>(options.chunkBytes, 1,
                                          std::max<size_t>(source.size, size_t{1} << 16))) {}
@@ -332,6 +333,9 @@ class Stream {
         result.table.appendRows(p.rows);
         queue_.pop_front();
         ++result.pieces;
+        // Columns are fixed once the workers run (a wider piece ends the stream), and rows
+        // in the table are never written again.
+        if (rowsDone_) rowsDone_(result.table, result.table.rowCount());
     }
 
     void dispatch(std::unique_ptr<Piece> p, GpxReader& reader, LoadResult& result) {
@@ -458,6 +462,7 @@ class Stream {
     const StreamSource& source_;
     const ProgressFn& progress_;
     const std::atomic<bool>* cancel_;
+    const std::function<void(const LogTable&, int)>& rowsDone_;
     const size_t pieceBytes_;
     // Pieces read ahead wait here for their rows: one on every worker and one more.
     const unsigned threads_ = std::max(1u, std::thread::hardware_concurrency());

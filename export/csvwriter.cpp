@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -43,7 +44,90 @@ std::string* formatCells(const LogTable& table, size_t first, size_t last, const
     return part;
 }
 
-std::string_view asStored(int, int, std::string_view stored) { return stored; }
+// The n bytes at s (1 to 8) in the low bytes of a word, the rest zero; reads no byte
+// outside them.
+inline uint64_t loadShort(const char* s, size_t n) {
+    if (n >= 4) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, s, 4);
+        std::memcpy(&hi, s + n - 4, 4);
+        return lo | (uint64_t{hi} << (8 * (n - 4)));
+    }
+    const auto at = [s](size_t i) { return uint64_t{static_cast<unsigned char>(s[i])}; };
+    return at(0) | at(n / 2) << (8 * (n / 2)) | at(n - 1) << (8 * (n - 1));
+}
+
+// Whether one of the low n bytes of word (the rest zero) is c (not zero).
+inline bool hasByte(uint64_t word, char c, size_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t low = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+    const uint64_t x = (word ^ (kOnes * static_cast<unsigned char>(c))) | ~low;
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// formatCells for the cells as stored, the usual case and the one that must be quick: the
+// text goes straight into the part's bytes.
+template <class Flush>
+std::string* formatStoredCells(const LogTable& table, size_t first, size_t last,
+                               std::string* part, const Flush& flush) {
+    const auto columns = static_cast<size_t>(table.columnCount());
+    size_t used = part->size();
+    // Room for n more bytes; the part is cut back to `used` before it leaves. Grown in small
+    // steps, as growing clears the bytes.
+    const auto room = [&](size_t n) {
+        if (part->size() - used < n) part->resize(used + std::max<size_t>(n, 64u << 10));
+        return part->data() + used;
+    };
+    while (first < last) {
+        const size_t row = first / columns;
+        const size_t rowEnd = (row + 1) * columns;
+        const size_t stop = std::min(last, rowEnd);
+        bool separator = first % columns > 0;
+        table.forEachCell(static_cast<int>(row), static_cast<int>(first % columns),
+                          static_cast<int>(stop - row * columns), [&](std::string_view text) {
+            // Separator, quotes, every byte doubled at most, and a word's slack.
+            char* p = room(2 * text.size() + 11);
+            *p = ';';
+            p += separator;
+            separator = true;
+            // Most cells are one word: looked at for ';' and stored whole, the slack to be
+            // written over by what follows.
+            const size_t n = text.size();
+            const bool short8 = n - 1 < 8;
+            const uint64_t word = short8 ? loadShort(text.data(), n) : 0;
+            if (short8 && !hasByte(word, ';', n)) {
+                std::memcpy(p, &word, sizeof word);
+                p += n;
+            } else if (text.find(';') == std::string_view::npos) {
+                std::memcpy(p, text.data(), text.size());
+                p += text.size();
+            } else {
+                *p++ = '"';
+                for (const char c : text) {
+                    if (c == '"') *p++ = '"';
+                    *p++ = c;
+                }
+                *p++ = '"';
+            }
+            used = static_cast<size_t>(p - part->data());
+            // A row of a million columns goes out in parts, not as one long text.
+            if (used >= kBlockBytes) {
+                part->resize(used);
+                part = flush(part);
+                used = part->size();
+            }
+        });
+        first = stop;
+        if (first == rowEnd) {
+            char* p = room(2);
+            p[0] = '\r';
+            p[1] = '\n';
+            used += 2;
+        }
+    }
+    part->resize(used);
+    return part;
+}
 
 // The cores this process may run on: under `taskset -c 0` one, however many the machine has.
 unsigned usableCores() {
@@ -181,7 +265,7 @@ class OrderedBlocks {
         if (cells.text)
             part = formatCells(table_, first, last, cells.text, part, flush);
         else
-            part = formatCells(table_, first, last, asStored, part, flush);
+            part = formatStoredCells(table_, first, last, part, flush);
         if (!part->empty()) ++s.used;
         s.done = std::move(cells.done);
     }
@@ -234,25 +318,44 @@ void CsvWriter::appendField(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& cellText) {
-    std::string block;
-    block.reserve(kPartRoom);
-    if (table.columnCount() == 0) {
-        for (int r = 0; r < table.rowCount(); ++r) block += "\r\n";
+namespace {
+
+// Rows [first, last) of the table to `out`, gathered in `block`, which is left empty.
+void writeRows(const LogTable& table, int first, int last, const CsvWriter::Sink& out,
+               const CsvWriter::CellText& cellText, std::string& block) {
+    if (block.capacity() < kPartRoom) block.reserve(kPartRoom);
+    const auto columns = static_cast<size_t>(table.columnCount());
+    if (columns == 0) {
+        for (int r = first; r < last; ++r) block += "\r\n";
     } else {
-        const size_t cells =
-            static_cast<size_t>(table.columnCount()) * static_cast<size_t>(table.rowCount());
+        const size_t from = columns * static_cast<size_t>(first);
+        const size_t to = columns * static_cast<size_t>(last);
         const auto flush = [&out](std::string* part) {
             out(*part);
             part->clear();
             return part;
         };
         if (cellText)
-            formatCells(table, 0, cells, cellText, &block, flush);
+            formatCells(table, from, to, cellText, &block, flush);
         else
-            formatCells(table, 0, cells, asStored, &block, flush);
+            formatStoredCells(table, from, to, &block, flush);
     }
     if (!block.empty()) out(block);
+    block.clear();
+}
+
+}  // namespace
+
+void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& cellText) {
+    std::string block;
+    writeRows(table, 0, table.rowCount(), out, cellText, block);
+}
+
+void CsvRowStream::writeUpTo(const LogTable& table, int rows) {
+    rows = std::min(rows, table.rowCount());
+    if (rows <= written_) return;
+    writeRows(table, written_, rows, out_, {}, block_);
+    written_ = rows;
 }
 
 void CsvWriter::writeParallel(const LogTable& table, const Sink& out,

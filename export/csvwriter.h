@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "atomicfile.h"
 #include "logtable.h"
@@ -46,6 +47,21 @@ class CsvWriter {
     // Empty result: written; otherwise the error text. Without cellText on every core.
     static std::string save(const LogTable& table, const std::string& path,
                             const CellText& cellText = {});
+};
+
+// The text CsvWriter::write gives, written while the table is still being loaded: each call
+// writes the rows that joined it since the call before (see LoadOptions::rowsDone).
+class CsvRowStream {
+  public:
+    explicit CsvRowStream(CsvWriter::Sink out) : out_(std::move(out)) {}
+    // Writes rows [rowsWritten(), rows); they must not change afterwards.
+    void writeUpTo(const LogTable& table, int rows);
+    int rowsWritten() const { return written_; }
+
+  private:
+    CsvWriter::Sink out_;
+    std::string block_;  // reused from call to call
+    int written_ = 0;
 };
 
 }  // namespace ts

@@ -550,7 +550,22 @@ TEST(LoadStream, GivesWhatTheWholeLoadGives) {
             LoadOptions o;
             o.chunkBytes = chunk;
             o.checksum = &checksum;
+            // Rows as they were when reported done, to hold against the finished table.
+            std::vector<std::vector<std::string>> reported;
+            int reportedColumns = -1;
+            o.rowsDone = [&](const LogTable& table, int rows) {
+                ASSERT_GE(rows, static_cast<int>(reported.size()));
+                ASSERT_TRUE(reportedColumns < 0 || reportedColumns == table.columnCount());
+                reportedColumns = table.columnCount();
+                for (auto n = static_cast<int>(reported.size()); n < rows; ++n)
+                    reported.push_back(row(table, n));
+            };
             const LoadResult r = loadLogFromText(text, "test.gpx", o);
+            if (r.streamed && !reported.empty()) {
+                ASSERT_EQ(reportedColumns, r.table.columnCount()) << t << " " << chunk;
+                for (size_t n = 0; n < reported.size(); ++n)
+                    ASSERT_EQ(reported[n], row(r.table, static_cast<int>(n))) << t << " " << n;
+            }
             ASSERT_EQ(r.status, whole.status) << t << " " << chunk;
             ASSERT_EQ(r.error, whole.error) << t << " " << chunk;
             ASSERT_EQ(r.warning, whole.warning) << t << " " << chunk;

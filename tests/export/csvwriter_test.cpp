@@ -180,3 +180,52 @@ TEST(CsvWriter, SaveWritesTheSequentialText) {
     EXPECT_EQ(saved, sequential(t));
     std::filesystem::remove(path);
 }
+
+// Short cells are looked at a word at a time: a separator or quote at any place of a cell of
+// any length up to past a word is quoted as quoteField quotes it, and nothing else is.
+TEST(CsvWriter, EveryCellIsQuotedAsQuoteFieldQuotesIt) {
+    std::vector<std::string> texts;
+    for (size_t n = 0; n <= 20; ++n) {
+        const std::string plain = std::string("0123456789abcdefghijk").substr(0, n);
+        texts.push_back(plain);
+        for (size_t at = 0; at < n; ++at)
+            for (char c : {';', '"', '\0', '\xBB', '\x3A'}) {
+                std::string t = plain;
+                t[at] = c;
+                texts.push_back(t);
+            }
+    }
+    LogTable t;
+    const int columns = 7;  // rows of cells at every place in a row
+    t.setColumnCount(columns);
+    t.setRowCount(static_cast<int>(texts.size() + columns - 1) / columns);
+    std::string expected;
+    for (size_t i = 0; i < static_cast<size_t>(t.rowCount()) * columns; ++i) {
+        const std::string text = i < texts.size() ? texts[i] : std::string();
+        t.setCell(static_cast<int>(i % columns), static_cast<int>(i / columns), text);
+        expected += CsvWriter::quoteField(text);
+        expected += i % columns == columns - 1 ? "\r\n" : ";";
+    }
+    EXPECT_EQ(sequential(t), expected);
+    std::string parallel;
+    CsvWriter::writeParallel(t, [&](std::string_view s) { parallel += s; }, {}, {2, 10});
+    EXPECT_EQ(parallel, expected);
+}
+
+// A table written while it is loaded, in steps of any size, some of them empty or going
+// back: the text of the whole table written at once.
+TEST(CsvRowStream, StepsGiveTheWholeText) {
+    const LogTable t = mixedTable(300, 9);
+    for (const std::vector<int>& steps :
+         {std::vector<int>{300}, {1, 2, 2, 0, 150, 149, 300}, {5, 3, 7, 400}, {0}}) {
+        std::string written;
+        CsvRowStream stream([&](std::string_view s) { written += s; });
+        for (int rows : steps) stream.writeUpTo(t, rows);
+        const int last = std::min(300, *std::max_element(steps.begin(), steps.end()));
+        EXPECT_EQ(stream.rowsWritten(), last);
+        const std::string whole = sequential(t);
+        size_t end = 0;  // after the line of row `last - 1`
+        for (int r = 0; r < last; ++r) end = whole.find("\r\n", end) + 2;
+        EXPECT_EQ(written, whole.substr(0, end)) << steps.size();
+    }
+}

@@ -1,0 +1,121 @@
+#include "tablecsvfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace ts;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string points(int from, int to, const std::string& extra = "") {
+    std::string s;
+    for (int i = from; i < to; ++i)
+        s += "<trkpt lat=\"48." + std::to_string(i) + "\" lon=\"11.5\"><ele>" +
+             std::to_string(i % 97) + ".5</ele><extensions><Compass>" + std::to_string(i % 360) +
+             ",7</Compass>" + extra + "</extensions></trkpt>\n";
+    return s;
+}
+
+std::string gpx(const std::string& track) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx><trk><trkseg>\n" + track +
+           "</trkseg></trk></gpx>\n";
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string wholeText(const LogTable& t) {
+    std::string s;
+    CsvWriter::write(t, [&](std::string_view part) { s += part; });
+    return s;
+}
+
+class TableCsvFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ts_tablecsv_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        out_ = (dir_ / "out.csv").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Loads the text in small pieces with the file hooked in; calls of rowsDone are counted.
+    LoadResult load(const std::string& text, TableCsvFile& file) {
+        LoadOptions o;
+        o.chunkBytes = 600;
+        o.rowsDone = [&](const LogTable& t, int rows) {
+            ++calls_;
+            file.rowsDone(t, rows);
+        };
+        return loadLogFromText(text, "test.gpx", o);
+    }
+
+    fs::path dir_;
+    std::string out_;
+    int calls_ = 0;
+};
+
+}  // namespace
+
+// The file holds the table's text whether the rows went out during the load, or the stream
+// gave up after some had (a later point wider than the ones before), and replaces the old one.
+TEST_F(TableCsvFileTest, HoldsTheTableWrittenDuringOrAfterTheLoad) {
+    const std::string streamed = gpx(points(0, 200));
+    const std::string givenUp = gpx(points(0, 150) + points(150, 200, "<MotorCurrent>1,2,3,4,5,6,7,8</MotorCurrent>"));
+    for (const std::string* text : {&streamed, &givenUp}) {
+        std::ofstream(out_) << "old";
+        calls_ = 0;
+        TableCsvFile file(out_);
+        const LoadResult r = load(*text, file);
+        ASSERT_EQ(r.status, LoadStatus::Ok) << r.error;
+        EXPECT_GT(calls_, 0);  // rows went out before the load ended
+        EXPECT_EQ(r.streamed, text == &streamed);
+        EXPECT_EQ(file.finish(r), "");
+        EXPECT_EQ(readAll(out_), wholeText(r.table));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+    }
+}
+
+// A load that fails after rows went out leaves the old file as it was and no other file;
+// a file that cannot be made is told after a load that worked, naming the path.
+TEST_F(TableCsvFileTest, FailuresLeaveNothingBehind) {
+    std::ofstream(out_) << "old";
+    {
+        TableCsvFile file(out_);
+        const LoadResult r = load(gpx(points(0, 150) + "<trkpt lat=\"1\" lon=\"2\"><ele>1</elx>" +
+                                      "</trkpt>\n" + points(150, 200)),
+                                  file);
+        ASSERT_EQ(r.status, LoadStatus::Failed);
+        EXPECT_GT(calls_, 0);
+    }
+    EXPECT_EQ(readAll(out_), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+
+    const std::string missing = (dir_ / "no-such-folder" / "out.csv").string();
+    TableCsvFile file(missing);
+    const LoadResult r = load(gpx(points(0, 200)), file);
+    ASSERT_EQ(r.status, LoadStatus::Ok);
+    const std::string error = file.finish(r);
+    EXPECT_NE(error.find(missing + ": cannot create the file"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+// Only a file can take back what it was given: a FIFO or device is written after the load.
+TEST_F(TableCsvFileTest, OnlyFilesAreWrittenDuringTheLoad) {
+    EXPECT_TRUE(TableCsvFile::canWriteDuringLoad(out_));  // not there yet
+    std::ofstream(out_) << "old";
+    EXPECT_TRUE(TableCsvFile::canWriteDuringLoad(out_));
+    const std::string fifo = (dir_ / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(TableCsvFile::canWriteDuringLoad(fifo));
+    EXPECT_FALSE(TableCsvFile::canWriteDuringLoad("/dev/null"));
+}
