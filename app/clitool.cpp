@@ -144,7 +144,9 @@ class Cli {
         LoadOptions options;
         if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o"))) {
             file.emplace(a.get("-o"));
-            options.rowsDone = [&file](const LogTable& t, int rows) { file->rowsDone(t, rows); };
+            options.rowsDone = [&file](const LogTable& t, int from, int to) {
+                file->rowsDone(t, from, to);
+            };
         }
         LoadResult r = loadLog(path, options);
         if (r.status != LoadStatus::Ok) {

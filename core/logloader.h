@@ -22,11 +22,14 @@ struct LoadOptions {
     // false: the document is read whole before it is parsed, never streamed (the reference
     // the stream is checked against).
     bool stream = true;
-    // Called on the loading thread as rows join the table for good: the rows below `rows`
-    // (the header row included) and the column count stay as they are from then on. A load
-    // that then starts over reads the document whole (LoadResult::streamed false), and its
-    // rows are in the result only.
-    std::function<void(const LogTable& table, int rows)> rowsDone;
+    // Set: a streamed load hands its rows on as they are read instead of keeping them, so it
+    // holds only a few pieces' rows at a time. Called on the loading thread with rows
+    // [from, to) of `table`: the next rows of the log's table in order (the header row
+    // first), numbered in column 0 as the table numbers them, with the column count of the
+    // first call. The result's table then holds only the rows of the first call
+    // (LoadResult::rowsHandedOn). A load that gives up the stream after calls reads the
+    // document whole and keeps every row, as without this.
+    std::function<void(const LogTable& table, int from, int to)> rowsDone;
 };
 
 // Reports bytes parsed of total; called from the loading thread.
@@ -45,6 +48,7 @@ struct LoadResult {
     int pieces = 0;            // track pieces parsed separately; 0: the document was parsed whole
     bool checksumFed = false;  // every byte of the file went through options.checksum once
     bool streamed = false;     // read once, front to back, and parsed piece by piece
+    bool rowsHandedOn = false;  // every row went to LoadOptions::rowsDone; see there
 };
 
 inline constexpr const char* kNotFoundText = "GPX-File not found !";

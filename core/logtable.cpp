@@ -32,16 +32,20 @@ class LogTable::Store {
     Store& operator=(const Store&) = delete;
     ~Store() {
         for (const Block& b : blocks_) UnmapLarge(b.data, b.size);
+        for (const Block& b : singles_) UnmapLarge(b.data, b.size);
     }
 
-    // Any thread: `bytes` of fresh memory, 16-byte aligned.
+    // Any thread: `bytes` of memory not handed out before (since the last rewind), 16-byte
+    // aligned; its content is undefined.
     char* carve(size_t bytes) {
         bytes = (bytes + 15) & ~size_t{15};
         std::lock_guard lock(m_);
-        if (bytes > kBlockBytes / 4) return map(bytes);  // the current block keeps its rest
-        if (room_ < bytes) {
-            cur_ = map(blocks_.empty() ? kFirstBlockBytes : kBlockBytes);
-            room_ = blocks_.back().size;
+        if (bytes > kBlockBytes / 4) return map(singles_, bytes);  // the block keeps its rest
+        while (room_ < bytes) {
+            if (next_ == blocks_.size()) map(blocks_, blocks_.empty() ? kFirstBlockBytes : kBlockBytes);
+            cur_ = blocks_[next_].data;
+            room_ = blocks_[next_].size;
+            ++next_;
         }
         char* p = cur_;
         cur_ += bytes;
@@ -52,21 +56,35 @@ class LogTable::Store {
     // Any thread: the first of `count` consecutive page numbers of the arenas.
     uint32_t pages(uint32_t count) { return nextPage_.fetch_add(count); }
 
+    // No table holds any of the memory now: it is handed out again from the start, without
+    // the cost of fresh pages.
+    void rewind() {
+        std::lock_guard lock(m_);
+        for (const Block& b : singles_) UnmapLarge(b.data, b.size);
+        singles_.clear();
+        next_ = 0;
+        cur_ = nullptr;
+        room_ = 0;
+        nextPage_ = 0;
+    }
+
   private:
     struct Block {
         char* data;
         size_t size;
     };
 
-    char* map(size_t size) {
+    static char* map(std::vector<Block>& list, size_t size) {
         size = LargeSize(size);
-        blocks_.reserve(blocks_.size() + 1);  // no mapping lost if the list cannot grow
-        blocks_.push_back({MapLarge(size), size});
-        return blocks_.back().data;
+        list.reserve(list.size() + 1);  // no mapping lost if the list cannot grow
+        list.push_back({MapLarge(size), size});
+        return list.back().data;
     }
 
     std::mutex m_;
-    std::vector<Block> blocks_;
+    std::vector<Block> blocks_;   // carved in turn
+    std::vector<Block> singles_;  // one large text or row each
+    size_t next_ = 0;             // the block carved after the current one
     char* cur_ = nullptr;
     size_t room_ = 0;
     std::atomic<uint32_t> nextPage_{0};
@@ -157,6 +175,17 @@ void LogTable::reset() {
     rows_.clear();
     rows_.shrink_to_fit();
     store_ = std::make_shared<Store>();
+    clear();
+}
+
+void LogTable::clearForReuse() {
+    rows_.clear();
+    if (store_.use_count() == 1) store_->rewind();
+    else store_ = std::make_shared<Store>();
+    clear();
+}
+
+void LogTable::clear() {
     pool_.clear();
     arena_.clear();
     buffer_ = TextBuffer();
@@ -300,12 +329,16 @@ void LogTable::appendRows(LogTable& from) {
     arena_.adopt(from.arena_);
     rows_.insert(rows_.end(), from.rows_.begin() + 1, from.rows_.end());
     if (from.columns_ > columns_) setColumnCount(from.columns_);
-    char number[16];
-    for (int row = first; row < rowCount(); ++row) {
-        const auto r = std::to_chars(number, number + sizeof number, row);
-        setCell(0, row, std::string_view(number, static_cast<size_t>(r.ptr - number)));
-    }
+    numberRows(first, first);
     from.reset();
+}
+
+void LogTable::numberRows(int from, int number) {
+    char text[16];
+    for (int row = std::max(from, 0); row < rowCount(); ++row, ++number) {
+        const auto r = std::to_chars(text, text + sizeof text, number);
+        setCell(0, row, std::string_view(text, static_cast<size_t>(r.ptr - text)));
+    }
 }
 
 namespace {

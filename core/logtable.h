@@ -37,6 +37,9 @@ class LogTable {
 
     // The empty table: header row only, 10 columns, no text of an earlier file.
     void reset();
+    // The same, keeping the memory for the rows written next when no other table shares it:
+    // for tables filled over and over.
+    void clearForReuse();
 
     int rowCount() const { return static_cast<int>(rows_.size()); }
     int columnCount() const { return columns_; }
@@ -87,6 +90,8 @@ class LogTable {
     // Moves rows 1.. of `from` (which shares this table's store) after the last row and
     // numbers them in column 0 with their new row numbers; `from` is left empty.
     void appendRows(LogTable& from);
+    // Writes number, number + 1, ... into column 0 of rows from.. .
+    void numberRows(int from, int number);
 
     int fixedRows() const { return fixedRows_; }
     void setFixedRows(int n) { fixedRows_ = n; }
@@ -165,6 +170,7 @@ class LogTable {
     };
 
     Store& store();
+    void clear();  // all but the rows and the store
     std::string_view textOf(const Cell& c) const {
         if (c.length == 0) return {};
         if (!(c.length & kArenaBit)) {

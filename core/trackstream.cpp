@@ -330,12 +330,29 @@ class Stream {
         workers_->wait(p);
         if (p.error) std::rethrow_exception(p.error);
         if (p.failed || p.rows.columnCount() != columns_) throw GiveUp{};
-        result.table.appendRows(p.rows);
+        if (rowsDone_) {
+            handOn(p.rows, result);
+        } else {
+            result.table.appendRows(p.rows);
+        }
         queue_.pop_front();
         ++result.pieces;
-        // Columns are fixed once the workers run (a wider piece ends the stream), and rows
-        // in the table are never written again.
-        if (rowsDone_) rowsDone_(result.table, result.table.rowCount());
+    }
+
+    // The piece's rows go to rowsDone_ instead of the table, numbered as the table would
+    // number them; its table then serves a later piece. Columns are fixed once the workers
+    // run (a wider piece ends the stream), and the rows read here before never change.
+    void handOn(LogTable& rows, LoadResult& result) {
+        if (!result.rowsHandedOn) {
+            rowsDone_(result.table, 0, result.table.rowCount());
+            result.rowsHandedOn = true;
+            nextNumber_ = result.table.rowCount();
+        }
+        rows.numberRows(1, nextNumber_);
+        rowsDone_(rows, 1, rows.rowCount());
+        nextNumber_ += rows.rowCount() - 1;
+        rows.clearForReuse();
+        spareTables_.push_back(std::move(rows));
     }
 
     void dispatch(std::unique_ptr<Piece> p, GpxReader& reader, LoadResult& result) {
@@ -354,13 +371,19 @@ class Stream {
             // The points so far tell how many the file holds, near enough.
             const double perByte = static_cast<double>(result.table.rowCount()) /
                                    static_cast<double>(std::max<size_t>(done_ - p->size, 1));
-            result.table.reserveRows(static_cast<int>(
-                std::min(perByte * 1.05 * static_cast<double>(source_.size) + 16.0, 1e8)));
+            if (!rowsDone_)
+                result.table.reserveRows(static_cast<int>(
+                    std::min(perByte * 1.05 * static_cast<double>(source_.size) + 16.0, 1e8)));
             workers_ =
                 std::make_unique<PieceWorkers>(threads_, [this](Piece& piece) { work(piece); });
         }
         while (queue_.size() > threads_) assembleFront(result);
-        p->rows.shareStore(result.table);
+        if (!rowsDone_) {
+            p->rows.shareStore(result.table);
+        } else if (!spareTables_.empty()) {
+            p->rows = std::move(spareTables_.back());
+            spareTables_.pop_back();
+        }
         queue_.push_back(std::move(p));
         workers_->submit(queue_.back().get());
     }
@@ -462,7 +485,7 @@ class Stream {
     const StreamSource& source_;
     const ProgressFn& progress_;
     const std::atomic<bool>* cancel_;
-    const std::function<void(const LogTable&, int)>& rowsDone_;
+    const std::function<void(const LogTable&, int, int)>& rowsDone_;
     const size_t pieceBytes_;
     // Pieces read ahead wait here for their rows: one on every worker and one more.
     const unsigned threads_ = std::max(1u, std::thread::hardware_concurrency());
@@ -474,6 +497,8 @@ class Stream {
     uint64_t lastTicket_ = 0;  // of the last bytes read
     TextBuffers buffers_;
     std::deque<std::unique_ptr<Piece>> queue_;  // outlives the workers that fill it
+    std::vector<LogTable> spareTables_;         // rows handed on: their memory serves again
+    int nextNumber_ = 0;                        // of the next row handed on
     std::string head_;                          // the document up to the track's content
     std::unique_ptr<Piece> piece_;              // the piece being read
     // Goes before the texts it reads, and after the workers that wait for it.

@@ -351,11 +351,10 @@ void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& ce
     writeRows(table, 0, table.rowCount(), out, cellText, block);
 }
 
-void CsvRowStream::writeUpTo(const LogTable& table, int rows) {
-    rows = std::min(rows, table.rowCount());
-    if (rows <= written_) return;
-    writeRows(table, written_, rows, out_, {}, block_);
-    written_ = rows;
+void CsvRowStream::write(const LogTable& table, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, table.rowCount());
+    if (from < to) writeRows(table, from, to, out_, {}, block_);
 }
 
 void CsvWriter::writeParallel(const LogTable& table, const Sink& out,

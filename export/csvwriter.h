@@ -49,19 +49,17 @@ class CsvWriter {
                             const CellText& cellText = {});
 };
 
-// The text CsvWriter::write gives, written while the table is still being loaded: each call
-// writes the rows that joined it since the call before (see LoadOptions::rowsDone).
+// The text CsvWriter::write gives, written while the table is being loaded: rows as they
+// come (see LoadOptions::rowsDone), which need not stay in a table.
 class CsvRowStream {
   public:
     explicit CsvRowStream(CsvWriter::Sink out) : out_(std::move(out)) {}
-    // Writes rows [rowsWritten(), rows); they must not change afterwards.
-    void writeUpTo(const LogTable& table, int rows);
-    int rowsWritten() const { return written_; }
+    // Writes rows [from, to) of the table.
+    void write(const LogTable& table, int from, int to);
 
   private:
     CsvWriter::Sink out_;
     std::string block_;  // reused from call to call
-    int written_ = 0;
 };
 
 }  // namespace ts

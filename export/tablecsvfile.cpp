@@ -9,7 +9,7 @@ bool TableCsvFile::canWriteDuringLoad(const std::string& path) {
     return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
-void TableCsvFile::rowsDone(const LogTable& table, int rows) {
+void TableCsvFile::rowsDone(const LogTable& table, int from, int to) {
     if (openFailed_) return;
     if (!file_) {
         file_.emplace(path_);
@@ -19,16 +19,13 @@ void TableCsvFile::rowsDone(const LogTable& table, int rows) {
         }
         rows_.emplace([this](std::string_view text) { file_->write(text); });
     }
-    rows_->writeUpTo(table, rows);
+    rows_->write(table, from, to);
 }
 
 std::string TableCsvFile::finish(const LoadResult& loaded) {
     if (openFailed_) return file_->error();
-    if (rows_ && loaded.streamed) {
-        rows_->writeUpTo(loaded.table, loaded.table.rowCount());
-        return file_->commit() ? std::string() : file_->error();
-    }
-    // Nothing written yet, or rows of a stream that was given up: the table from the start.
+    if (rows_ && loaded.rowsHandedOn) return file_->commit() ? std::string() : file_->error();
+    // Rows of a stream that was given up, or none handed on: the table from the start.
     rows_.reset();
     file_.reset();
     return CsvWriter::save(loaded.table, path_);

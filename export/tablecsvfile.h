@@ -20,7 +20,7 @@ class TableCsvFile {
     static bool canWriteDuringLoad(const std::string& path);
 
     // Hook this into LoadOptions::rowsDone.
-    void rowsDone(const LogTable& table, int rows);
+    void rowsDone(const LogTable& table, int from, int to);
     // After a load that succeeded: the rest of the table, then the file is put in place.
     // Empty result: written; otherwise the error text naming the file.
     std::string finish(const LoadResult& loaded);

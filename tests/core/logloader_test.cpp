@@ -550,34 +550,39 @@ TEST(LoadStream, GivesWhatTheWholeLoadGives) {
             LoadOptions o;
             o.chunkBytes = chunk;
             o.checksum = &checksum;
-            // Rows as they were when reported done, to hold against the finished table.
-            std::vector<std::vector<std::string>> reported;
-            int reportedColumns = -1;
-            o.rowsDone = [&](const LogTable& table, int rows) {
-                ASSERT_GE(rows, static_cast<int>(reported.size()));
-                ASSERT_TRUE(reportedColumns < 0 || reportedColumns == table.columnCount());
-                reportedColumns = table.columnCount();
-                for (auto n = static_cast<int>(reported.size()); n < rows; ++n)
-                    reported.push_back(row(table, n));
-            };
+            // With pieces of 700 bytes, rows are handed on as they are read.
+            std::vector<std::vector<std::string>> handed;
+            int handedColumns = -1;
+            if (chunk == 700)
+                o.rowsDone = [&](const LogTable& table, int from, int to) {
+                    ASSERT_TRUE(handedColumns < 0 || handedColumns == table.columnCount());
+                    handedColumns = table.columnCount();
+                    for (int n = from; n < to; ++n) handed.push_back(row(table, n));
+                };
             const LoadResult r = loadLogFromText(text, "test.gpx", o);
-            if (r.streamed && !reported.empty()) {
-                ASSERT_EQ(reportedColumns, r.table.columnCount()) << t << " " << chunk;
-                for (size_t n = 0; n < reported.size(); ++n)
-                    ASSERT_EQ(reported[n], row(r.table, static_cast<int>(n))) << t << " " << n;
-            }
             ASSERT_EQ(r.status, whole.status) << t << " " << chunk;
             ASSERT_EQ(r.error, whole.error) << t << " " << chunk;
             ASSERT_EQ(r.warning, whole.warning) << t << " " << chunk;
             ASSERT_EQ(r.firmware, whole.firmware) << t << " " << chunk;
             ASSERT_EQ(r.information, whole.information) << t << " " << chunk;
-            ASSERT_EQ(r.table.rowCount(), whole.table.rowCount()) << t << " " << chunk;
-            ASSERT_EQ(r.table.columnCount(), whole.table.columnCount()) << t << " " << chunk;
-            ASSERT_EQ(r.table.fixedRows(), whole.table.fixedRows()) << t << " " << chunk;
-            for (int n = 0; n < whole.table.rowCount(); ++n)
-                ASSERT_EQ(row(r.table, n), row(whole.table, n)) << t << " " << n;
-            for (int c = 0; c < whole.table.columnCount(); ++c)
-                ASSERT_EQ(r.table.columnWidth(c), whole.table.columnWidth(c)) << t << " " << c;
+            if (r.rowsHandedOn) {
+                // Every row went on, in order and numbered; the table kept the first ones.
+                ASSERT_EQ(handedColumns, whole.table.columnCount()) << t;
+                ASSERT_EQ(handed.size(), static_cast<size_t>(whole.table.rowCount())) << t;
+                for (int n = 0; n < whole.table.rowCount(); ++n)
+                    ASSERT_EQ(handed[static_cast<size_t>(n)], row(whole.table, n)) << t << " " << n;
+                ASSERT_LT(r.table.rowCount(), whole.table.rowCount()) << t;
+                for (int n = 0; n < r.table.rowCount(); ++n)
+                    ASSERT_EQ(row(r.table, n), row(whole.table, n)) << t << " " << n;
+            } else {
+                ASSERT_EQ(r.table.rowCount(), whole.table.rowCount()) << t << " " << chunk;
+                ASSERT_EQ(r.table.columnCount(), whole.table.columnCount()) << t << " " << chunk;
+                ASSERT_EQ(r.table.fixedRows(), whole.table.fixedRows()) << t << " " << chunk;
+                for (int n = 0; n < whole.table.rowCount(); ++n)
+                    ASSERT_EQ(row(r.table, n), row(whole.table, n)) << t << " " << n;
+                for (int c = 0; c < whole.table.columnCount(); ++c)
+                    ASSERT_EQ(r.table.columnWidth(c), whole.table.columnWidth(c)) << t << " " << c;
+            }
             ASSERT_TRUE(r.checksumFed) << t << " " << chunk;
             const ChecksumResult fed = checksum.finish();
             ASSERT_EQ(fed.failedRows, sums.failedRows) << t << " " << chunk;
@@ -585,6 +590,7 @@ TEST(LoadStream, GivesWhatTheWholeLoadGives) {
             ASSERT_EQ(fed.verdict, sums.verdict) << t << " " << chunk;
             if (std::find(plain.begin(), plain.end(), t) != plain.end()) {
                 EXPECT_TRUE(r.streamed) << t << " " << chunk;
+                EXPECT_EQ(r.rowsHandedOn, chunk == 700) << t;
             }
         }
     }

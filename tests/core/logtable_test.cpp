@@ -105,3 +105,40 @@ TEST(LogTable, TextsAroundTheInlineLimit) {
     }
     EXPECT_EQ(moved.cell(199, 1), "x");
 }
+
+// A table filled over and over keeps its memory: each filling reads exactly as the same
+// filling of a new table, with long texts, texts of a block of their own and wide rows, and
+// nothing of the filling before shows through.
+TEST(LogTable, ClearedForReuseReadsAsNew) {
+    const auto fill = [](LogTable& t, int round) {
+        t.setColumnCount(40 - round * 7);
+        for (int r = 1; r < 400; ++r) {
+            t.addRow();
+            for (int c = 0; c < t.columnCount() - r % 5; ++c) {
+                const int k = r * 13 + c + round * 1000;
+                std::string text = k % 97 == 0   ? std::string(70000 + round, 'a' + round)
+                                   : k % 7 == 0  ? std::string()
+                                   : k % 3 == 0  ? std::to_string(k) + "-long-text-" + std::to_string(round)
+                                                 : std::to_string(k % 1000);
+                t.setCell(c, r, text);
+            }
+        }
+        t.setCell(3, 5, std::string(3u << 20, static_cast<char>('k' + round)));  // a block alone
+        t.numberRows(1, 1 + round);
+    };
+    LogTable reused;
+    for (int round = 0; round < 3; ++round) {
+        reused.clearForReuse();
+        EXPECT_EQ(reused.rowCount(), 1);
+        EXPECT_EQ(reused.columnCount(), LogTable::kMinColumns);
+        EXPECT_EQ(reused.cell(0, 0), "");
+        fill(reused, round);
+        LogTable fresh;
+        fill(fresh, round);
+        ASSERT_EQ(reused.rowCount(), fresh.rowCount());
+        ASSERT_EQ(reused.columnCount(), fresh.columnCount());
+        for (int r = 0; r < fresh.rowCount(); ++r)
+            for (int c = 0; c < fresh.columnCount() + 2; ++c)
+                ASSERT_EQ(reused.cell(c, r), fresh.cell(c, r)) << round << " " << r << " " << c;
+    }
+}

@@ -212,20 +212,18 @@ TEST(CsvWriter, EveryCellIsQuotedAsQuoteFieldQuotesIt) {
     EXPECT_EQ(parallel, expected);
 }
 
-// A table written while it is loaded, in steps of any size, some of them empty or going
-// back: the text of the whole table written at once.
+// Rows written as a load hands them on, in steps of any size, some of them empty: the text
+// of the whole table written at once.
 TEST(CsvRowStream, StepsGiveTheWholeText) {
     const LogTable t = mixedTable(300, 9);
-    for (const std::vector<int>& steps :
-         {std::vector<int>{300}, {1, 2, 2, 0, 150, 149, 300}, {5, 3, 7, 400}, {0}}) {
+    for (const std::vector<int>& ends : {std::vector<int>{300}, {1, 3, 3, 150, 299, 300}}) {
         std::string written;
         CsvRowStream stream([&](std::string_view s) { written += s; });
-        for (int rows : steps) stream.writeUpTo(t, rows);
-        const int last = std::min(300, *std::max_element(steps.begin(), steps.end()));
-        EXPECT_EQ(stream.rowsWritten(), last);
-        const std::string whole = sequential(t);
-        size_t end = 0;  // after the line of row `last - 1`
-        for (int r = 0; r < last; ++r) end = whole.find("\r\n", end) + 2;
-        EXPECT_EQ(written, whole.substr(0, end)) << steps.size();
+        int from = 0;
+        for (int to : ends) {
+            stream.write(t, from, to);
+            from = to;
+        }
+        EXPECT_EQ(written, sequential(t)) << ends.size();
     }
 }

@@ -52,9 +52,9 @@ class TableCsvFileTest : public ::testing::Test {
     LoadResult load(const std::string& text, TableCsvFile& file) {
         LoadOptions o;
         o.chunkBytes = 600;
-        o.rowsDone = [&](const LogTable& t, int rows) {
+        o.rowsDone = [&](const LogTable& t, int from, int to) {
             ++calls_;
-            file.rowsDone(t, rows);
+            file.rowsDone(t, from, to);
         };
         return loadLogFromText(text, "test.gpx", o);
     }
@@ -78,9 +78,11 @@ TEST_F(TableCsvFileTest, HoldsTheTableWrittenDuringOrAfterTheLoad) {
         const LoadResult r = load(*text, file);
         ASSERT_EQ(r.status, LoadStatus::Ok) << r.error;
         EXPECT_GT(calls_, 0);  // rows went out before the load ended
-        EXPECT_EQ(r.streamed, text == &streamed);
+        EXPECT_EQ(r.rowsHandedOn, text == &streamed);
         EXPECT_EQ(file.finish(r), "");
-        EXPECT_EQ(readAll(out_), wholeText(r.table));
+        LoadOptions whole;
+        whole.stream = false;
+        EXPECT_EQ(readAll(out_), wholeText(loadLogFromText(*text, "test.gpx", whole).table));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
     }
 }
