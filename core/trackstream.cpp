@@ -355,7 +355,9 @@ class Stream {
         spareTables_.push_back(std::move(rows));
     }
 
-    void dispatch(std::unique_ptr<Piece> p, GpxReader& reader, LoadResult& result) {
+    // `p` stays with the caller until it joins the queue: a piece whose bytes the checksum
+    // test may still read must not go while an error leaves the stream.
+    void dispatch(std::unique_ptr<Piece>& p, GpxReader& reader, LoadResult& result) {
         if (result.table.rowCount() < 2 && queue_.empty()) {
             // Until the first point is in, pieces are read here: it writes the header.
             checksum_.waitFor(p->ticket);
@@ -435,7 +437,7 @@ class Stream {
                 const size_t cut = hit + kPointEnd.size();
                 std::unique_ptr<Piece> next = newPiece(text.substr(cut));
                 piece->size = cut;
-                dispatch(std::move(piece), reader, result);
+                dispatch(piece, reader, result);
                 piece = std::move(next);
                 text = {piece->text.get(), piece->size};
                 limit -= cut;
@@ -443,7 +445,7 @@ class Stream {
             if (eof_) {
                 tail.assign(text.substr(limit));
                 piece->size = limit;
-                dispatch(std::move(piece), reader, result);
+                dispatch(piece, reader, result);
                 break;
             }
             if (piece->size < piece->target) continue;  // a fresh piece: fill it first
