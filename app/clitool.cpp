@@ -110,11 +110,12 @@ class Cli {
     }
 
     // The whole headless load, as the window does it; prints the error line when it fails.
-    std::optional<LoadedLog> load(const Args& a, bool checksum) {
+    std::optional<LoadedLog> load(const Args& a, bool checksum, bool keepRows = true) {
         const std::string& path = logArg(a);
         loadErrorCodes(a);
         PipelineOptions options;
         options.errorCodes = &errorCodes_;
+        options.keepRows = keepRows;
         options.checksum.enabled = checksum;
         options.checksum.seed = seedArg(a);
         return LoadLogOrReport(path, options, err_);
@@ -166,7 +167,8 @@ class Cli {
     }
 
     int info(const Args& a) {
-        auto log = load(a, a.has("--verify"));
+        // Only what the stages find is shown, not the table: it need not be kept.
+        auto log = load(a, a.has("--verify"), false);
         if (!log) return 1;
         out_ << "Firmware: " << log->load.firmware << "\n";
         for (const std::string& line : log->load.information) out_ << line << "\n";

@@ -11,6 +11,13 @@
 namespace ts {
 
 void ComputeColumnStatistics(const LogTable& table, std::vector<ColumnStatistic>& stats) {
+    StartColumnStatistics(table, stats);
+    for (int r = 1; r < table.rowCount(); ++r)
+        for (ColumnStatistic& s : stats)
+            if (s.Column > 0) UpdateStatistic(table.cell(s.Column, r), s, r);
+}
+
+void StartColumnStatistics(const LogTable& table, std::vector<ColumnStatistic>& stats) {
     static constexpr std::array<std::pair<const char*, const char*>, 4> kColumns = {{
         {"Voltage", "V"},
         {"Current", "A"},
@@ -27,9 +34,6 @@ void ComputeColumnStatistics(const LogTable& table, std::vector<ColumnStatistic>
         s.Column = table.findColumn(s.ColumnName, 0, -1, LogTable::Match::First,
                                     LogTable::Case::Insensitive);
     }
-    for (int r = 1; r < table.rowCount(); ++r)
-        for (ColumnStatistic& s : stats)
-            if (s.Column > 0) UpdateStatistic(table.cell(s.Column, r), s, r);
 }
 
 void UpdateStatistic(std::string_view text, ColumnStatistic& stat, int row) {

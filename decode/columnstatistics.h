@@ -22,6 +22,9 @@ struct ColumnStatistic {
 // The caller keeps `stats` across loads: MinRow/MaxRow stay as they were until a value of
 // their column is taken.
 void ComputeColumnStatistics(const LogTable& table, std::vector<ColumnStatistic>& stats);
+// The first half of it, from the header row alone: names, units, columns, no values yet.
+// UpdateStatistic for each row then gives the rest.
+void StartColumnStatistics(const LogTable& table, std::vector<ColumnStatistic>& stats);
 
 // Folds one stored cell text into the statistic; texts that are no decimal are skipped.
 void UpdateStatistic(std::string_view text, ColumnStatistic& stat, int row);

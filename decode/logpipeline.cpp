@@ -8,34 +8,40 @@ namespace ts {
 
 bool RunDecodingPass(const LogTable& table, DecodeState& state,
                      const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
-    const int rows = table.rowCount(), columns = table.columnCount();
+    const int rows = table.rowCount();
     if (rows < 2) return true;
-    // Only the error lines, the count and the raw-altitude option come out of this pass, so
-    // only columns whose rule can record a fault are decoded row by row; every column is
-    // decoded once so that nothing a rule does on the way is lost.
-    struct FaultColumn {
-        int column;
-        Rule rule;
-    };
-    std::vector<FaultColumn> faultColumns;
-    DecodedCell cell;  // one text buffer for the whole pass
-    for (int c = 1; c < columns; ++c) {
-        const Rule rule = RuleForColumn(table.cell(c, 0));
-        if (RuleRecordsFaults(rule))
-            faultColumns.push_back({c, rule});
-        else
-            ParseValueInto(rule, table.cell(c, 0), Trim(table.cell(c, 1)), 1, c, state, cell);
-    }
+    DecodingPass pass(state);
+    pass.start(table);
     for (int r = 1; r < rows; ++r) {
-        for (const FaultColumn& f : faultColumns)
-            ParseValueInto(f.rule, table.cell(f.column, 0), Trim(table.cell(f.column, r)), r,
-                           f.column, state, cell);
+        pass.row(table, r, r);
         if ((r & 0x3FFF) == 0) {
             if (cancel && cancel->load(std::memory_order_relaxed)) return false;
             if (progress) progress(static_cast<double>(r) / rows);
         }
     }
     return true;
+}
+
+void DecodingPass::start(const LogTable& table) {
+    faultColumns_.clear();
+    names_.clear();
+    for (int c = 1; c < table.columnCount(); ++c) {
+        const std::string_view name = table.cell(c, 0);
+        const Rule rule = RuleForColumn(name);
+        if (RuleRecordsFaults(rule)) {
+            faultColumns_.push_back({c, rule, static_cast<uint32_t>(names_.size()),
+                                     static_cast<uint32_t>(name.size())});
+            names_ += name;
+        } else if (table.rowCount() > 1) {
+            ParseValueInto(rule, name, Trim(table.cell(c, 1)), 1, c, state_, cell_);
+        }
+    }
+}
+
+void DecodingPass::row(const LogTable& table, int r, int number) {
+    for (const FaultColumn& f : faultColumns_)
+        ParseValueInto(f.rule, std::string_view(names_).substr(f.nameAt, f.nameSize),
+                       Trim(table.cell(f.column, r)), number, f.column, state_, cell_);
 }
 
 std::string ErrorSummaryLine(int errorCount) {
@@ -67,23 +73,53 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     // last, after everything else.
     ChecksumStream checksum(checksumOptions);
     loadOptions.checksum = checksum.enabled() ? &checksum : nullptr;
+    DecodeState state;
+    state.errorCodes = options.errorCodes;
+    state.errorLines = &log.errorLines;
+    std::vector<ColumnStatistic> statistics = log.statistics;
+    // Rows not kept go through both stages as they are read. A load that gives up its stream
+    // keeps every row after all, and starts both again on the table.
+    DecodeState passedState = state;
+    ErrorLineList passedLines;
+    passedState.errorLines = &passedLines;
+    std::vector<ColumnStatistic> passedStatistics = statistics;
+    DecodingPass pass(passedState);
+    int rowNumber = 0;
+    if (!options.keepRows)
+        loadOptions.rowsDone = [&](const LogTable& table, int from, int to) {
+            if (from == 0) {
+                pass.start(table);
+                StartColumnStatistics(table, passedStatistics);
+                from = 1;
+            }
+            for (int r = from; r < to; ++r) {
+                pass.row(table, r, ++rowNumber);
+                for (ColumnStatistic& s : passedStatistics)
+                    if (s.Column > 0) UpdateStatistic(table.cell(s.Column, r), s, rowNumber);
+            }
+        };
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
         report(PipelineStage::Read,
                total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
     });
     if (!log.ok()) return log;
 
-    // The statistics read the finished table as the decoding pass does: they run beside it.
-    std::vector<ColumnStatistic> statistics = log.statistics;
-    auto statisticsDone = std::async(std::launch::async,
-                                     [&] { ComputeColumnStatistics(log.load.table, statistics); });
-    DecodeState state;
-    state.errorCodes = options.errorCodes;
-    state.errorLines = &log.errorLines;
+    bool decoded = true;
     report(PipelineStage::Decode, 0);
-    const bool decoded = RunDecodingPass(
-        log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); }, options.cancel);
-    statisticsDone.get();
+    if (log.load.rowsHandedOn) {
+        state = passedState;
+        state.errorLines = &log.errorLines;
+        log.errorLines = std::move(passedLines);
+        statistics = std::move(passedStatistics);
+    } else {
+        // The statistics read the finished table as the decoding pass does: they run beside it.
+        auto statisticsDone = std::async(
+            std::launch::async, [&] { ComputeColumnStatistics(log.load.table, statistics); });
+        decoded = RunDecodingPass(
+            log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); },
+            options.cancel);
+        statisticsDone.get();
+    }
     if (!decoded || cancelled()) {
         cancelled();
         return log;

@@ -24,6 +24,10 @@ struct PipelineOptions {
     const ErrorCodeTexts* errorCodes = nullptr;  // null: codes show as bare numbers
     // Set by another thread: every stage stops soon and the load ends as Cancelled.
     const std::atomic<bool>* cancel = nullptr;
+    // false: the rows go through the decoding pass and the statistics as they are read and
+    // are not kept (see LoadOptions::rowsDone), for a caller that needs only the results;
+    // the table then holds the first rows only.
+    bool keepRows = true;
 };
 
 enum class PipelineStage { Read, Decode, Statistics, Checksum };
@@ -47,6 +51,32 @@ struct LoadedLog {
 bool RunDecodingPass(const LogTable& table, DecodeState& state,
                      const std::function<void(double)>& progress = {},
                      const std::atomic<bool>* cancel = nullptr);
+
+// The same a row at a time, for rows that need not stay in one table: the header row and
+// row 1 first, then the log's rows 1, 2, ... in order.
+class DecodingPass {
+  public:
+    explicit DecodingPass(DecodeState& state) : state_(state) {}
+    // Rows 0 and 1 of `table`: the rule of each column; a column whose rule records no fault
+    // is decoded here, once.
+    void start(const LogTable& table);
+    // Row `r` of `table`, which is row `number` of the log.
+    void row(const LogTable& table, int r, int number);
+
+  private:
+    // Only the error lines, the count and the raw-altitude option come out of the pass, so
+    // only columns whose rule can record a fault are decoded row by row; every column is
+    // decoded once so that nothing a rule does on the way is lost.
+    struct FaultColumn {
+        int column;
+        Rule rule;
+        uint32_t nameAt, nameSize;  // in names_: the rows may come without the header
+    };
+    DecodeState& state_;
+    std::vector<FaultColumn> faultColumns_;
+    std::string names_;
+    DecodedCell cell_;  // one text buffer for the whole pass
+};
 
 // The error summary line: "N errors found !" or "No errors found !".
 std::string ErrorSummaryLine(int errorCount);

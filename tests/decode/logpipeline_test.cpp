@@ -1,0 +1,85 @@
+#include "logpipeline.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "datafiles.h"
+#include "errorcodetexts.h"
+
+using namespace ts;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void expectSameResults(const LoadedLog& kept, const LoadedLog& passed, const std::string& what) {
+    EXPECT_EQ(passed.load.status, kept.load.status) << what;
+    EXPECT_EQ(passed.load.error, kept.load.error) << what;
+    EXPECT_EQ(passed.load.firmware, kept.load.firmware) << what;
+    EXPECT_EQ(passed.load.information, kept.load.information) << what;
+    EXPECT_EQ(passed.errorCount, kept.errorCount) << what;
+    EXPECT_EQ(passed.useRawGpsAvailable, kept.useRawGpsAvailable) << what;
+    EXPECT_EQ(passed.errorLines.texts(), kept.errorLines.texts()) << what;
+    ASSERT_EQ(passed.statistics.size(), kept.statistics.size()) << what;
+    for (size_t i = 0; i < kept.statistics.size(); ++i) {
+        const ColumnStatistic &a = passed.statistics[i], &b = kept.statistics[i];
+        EXPECT_EQ(a.ColumnName, b.ColumnName) << what;
+        EXPECT_EQ(a.Column, b.Column) << what << " " << b.ColumnName;
+        EXPECT_EQ(a.MinValue, b.MinValue) << what << " " << b.ColumnName;
+        EXPECT_EQ(a.MaxValue, b.MaxValue) << what << " " << b.ColumnName;
+        EXPECT_EQ(a.MinRow, b.MinRow) << what << " " << b.ColumnName;
+        EXPECT_EQ(a.MaxRow, b.MaxRow) << what << " " << b.ColumnName;
+    }
+    EXPECT_EQ(passed.checksum.verdict, kept.checksum.verdict) << what;
+    EXPECT_EQ(passed.checksum.failedRows, kept.checksum.failedRows) << what;
+    EXPECT_EQ(passed.checksum.allLine, kept.checksum.allLine) << what;
+}
+
+}  // namespace
+
+// Rows that go through the decoding pass and the statistics as they are read, and are not
+// kept, give every result the stages give over the kept table: for logs handed on piece by
+// piece, and for one whose stream is given up after rows went through (later points wider).
+TEST(LoadPipeline, RowsNotKeptGiveTheSameResults) {
+    const ErrorCodeTexts codes = ErrorCodeTexts::load(FindDataFile("errorcodes.txt"));
+    const std::string demo = std::string(TS_SAMPLES) + "/demo-flight.gpx";
+    std::string wider = readAll(demo);
+    for (size_t at = wider.size() / 2; (at = wider.find("<MotorCurrent>", at)) != std::string::npos;)
+        wider.insert(at += 14, "1,");
+    const std::string widerPath =
+        (fs::temp_directory_path() / ("ts_pipeline_" + std::to_string(::getpid()) + ".gpx"))
+            .string();
+    std::ofstream(widerPath, std::ios::binary) << wider;
+
+    const std::string fixtures = TS_FIXTURES;
+    for (const std::string& path :
+         {demo, widerPath, fixtures + "/checksum-damaged.gpx", fixtures + "/photo-flight.gpx",
+          fixtures + "/small-flight.gpx"}) {
+        PipelineOptions options;
+        options.errorCodes = &codes;
+        options.checksum.enabled = true;
+        options.load.chunkBytes = 700;
+        const LoadedLog kept = RunLoadPipeline(path, options);
+        options.keepRows = false;
+        const LoadedLog passed = RunLoadPipeline(path, options);
+        expectSameResults(kept, passed, path);
+        if (path == demo) {
+            EXPECT_TRUE(passed.load.rowsHandedOn);
+            EXPECT_GT(passed.errorCount, 0);
+            EXPECT_LT(passed.load.table.rowCount(), kept.load.table.rowCount());
+        }
+        if (path == widerPath) {
+            EXPECT_FALSE(passed.load.rowsHandedOn);
+        }
+    }
+    fs::remove(widerPath);
+}
