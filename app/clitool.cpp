@@ -145,9 +145,11 @@ class Cli {
         LoadOptions options;
         if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o"))) {
             file.emplace(a.get("-o"));
-            options.rowsDone = [&file](const LogTable& t, int from, int to) {
-                file->rowsDone(t, from, to);
+            options.rowsDone = [&file](const LogTable& t, int from, int to,
+                                       std::string_view prepared) {
+                file->rowsDone(t, from, to, prepared);
             };
+            options.prepareRows = &TableCsvFile::prepareRows;
         }
         LoadResult r = loadLog(path, options);
         if (r.status != LoadStatus::Ok) {

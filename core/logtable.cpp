@@ -19,7 +19,7 @@ constexpr size_t kPoolChunkCells = 16384;
 constexpr size_t kFirstPoolChunkCells = 1024;
 constexpr uint32_t kFirstRowCells = 16;
 // Store blocks: a small first one, then large ones that can take huge pages.
-constexpr size_t kFirstBlockBytes = 256u << 10;
+constexpr size_t kFirstBlockBytes = 768u << 10;
 constexpr size_t kBlockBytes = 8u << 20;
 }  // namespace
 

@@ -40,6 +40,7 @@ struct Piece {
     size_t target = 0;    // bytes to read into text before it is cut
     uint64_t ticket = 0;  // the checksum test is through with text after this ticket
     LogTable rows;
+    std::string prepared;  // see LoadOptions::prepareRows
     bool failed = false;
     std::exception_ptr error;
     bool done = false;
@@ -230,6 +231,7 @@ class Stream {
           progress_(progress),
           cancel_(options.cancel),
           rowsDone_(options.rowsDone),
+          prepareRows_(options.prepareRows),
           // No piece buffer larger than the document needs, whatever piece size was asked.
           pieceBytes_(std::clamp<size_t>(options.chunkBytes, 1,
                                          std::max<size_t>(source.size, size_t{1} << 16))) {}
@@ -331,7 +333,7 @@ class Stream {
         if (p.error) std::rethrow_exception(p.error);
         if (p.failed || p.rows.columnCount() != columns_) throw GiveUp{};
         if (rowsDone_) {
-            handOn(p.rows, result);
+            handOn(p, result);
         } else {
             result.table.appendRows(p.rows);
         }
@@ -342,17 +344,18 @@ class Stream {
     // The piece's rows go to rowsDone_ instead of the table, numbered as the table would
     // number them; its table then serves a later piece. Columns are fixed once the workers
     // run (a wider piece ends the stream), and the rows read here before never change.
-    void handOn(LogTable& rows, LoadResult& result) {
+    void handOn(Piece& p, LoadResult& result) {
         if (!result.rowsHandedOn) {
-            rowsDone_(result.table, 0, result.table.rowCount());
+            rowsDone_(result.table, 0, result.table.rowCount(), {});
             result.rowsHandedOn = true;
             nextNumber_ = result.table.rowCount();
         }
-        rows.numberRows(1, nextNumber_);
-        rowsDone_(rows, 1, rows.rowCount());
-        nextNumber_ += rows.rowCount() - 1;
-        rows.clearForReuse();
-        spareTables_.push_back(std::move(rows));
+        p.rows.numberRows(1, nextNumber_);
+        rowsDone_(p.rows, 1, p.rows.rowCount(), p.prepared);
+        nextNumber_ += p.rows.rowCount() - 1;
+        p.rows.clearForReuse();
+        p.prepared.clear();
+        spares_.push_back({std::move(p.rows), std::move(p.prepared)});
     }
 
     // `p` stays with the caller until it joins the queue: a piece whose bytes the checksum
@@ -382,9 +385,10 @@ class Stream {
         while (queue_.size() > threads_) assembleFront(result);
         if (!rowsDone_) {
             p->rows.shareStore(result.table);
-        } else if (!spareTables_.empty()) {
-            p->rows = std::move(spareTables_.back());
-            spareTables_.pop_back();
+        } else if (!spares_.empty()) {
+            p->rows = std::move(spares_.back().rows);
+            p->prepared = std::move(spares_.back().prepared);
+            spares_.pop_back();
         }
         queue_.push_back(std::move(p));
         workers_->submit(queue_.back().get());
@@ -482,12 +486,15 @@ class Stream {
         reader.continueTrack();
         piece.failed = !ReadTrackPiece(piece.text.get(), piece.size, reader);
         buffers_.give(std::move(piece.text), usualBytes());
+        if (prepareRows_ && !piece.failed && piece.rows.columnCount() == columns_)
+            prepareRows_(piece.rows, piece.prepared);
     }
 
     const StreamSource& source_;
     const ProgressFn& progress_;
     const std::atomic<bool>* cancel_;
-    const std::function<void(const LogTable&, int, int)>& rowsDone_;
+    const std::function<void(const LogTable&, int, int, std::string_view)>& rowsDone_;
+    const std::function<void(const LogTable&, std::string&)>& prepareRows_;
     const size_t pieceBytes_;
     // Pieces read ahead wait here for their rows: one on every worker and one more.
     const unsigned threads_ = std::max(1u, std::thread::hardware_concurrency());
@@ -499,7 +506,12 @@ class Stream {
     uint64_t lastTicket_ = 0;  // of the last bytes read
     TextBuffers buffers_;
     std::deque<std::unique_ptr<Piece>> queue_;  // outlives the workers that fill it
-    std::vector<LogTable> spareTables_;         // rows handed on: their memory serves again
+    // Tables of rows handed on, and what was prepared beside them: their memory serves again.
+    struct Spare {
+        LogTable rows;
+        std::string prepared;
+    };
+    std::vector<Spare> spares_;
     int nextNumber_ = 0;                        // of the next row handed on
     std::string head_;                          // the document up to the track's content
     std::unique_ptr<Piece> piece_;              // the piece being read

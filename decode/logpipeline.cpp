@@ -86,7 +86,7 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     DecodingPass pass(passedState);
     int rowNumber = 0;
     if (!options.keepRows)
-        loadOptions.rowsDone = [&](const LogTable& table, int from, int to) {
+        loadOptions.rowsDone = [&](const LogTable& table, int from, int to, std::string_view) {
             if (from == 0) {
                 pass.start(table);
                 StartColumnStatistics(table, passedStatistics);

@@ -65,6 +65,35 @@ inline bool hasByte(uint64_t word, char c, size_t n) {
     return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
 }
 
+// Room putCell may use: separator, quotes, every byte doubled at most, and a word's slack.
+inline size_t maxCellBytes(std::string_view text) { return 2 * text.size() + 11; }
+
+// The cell as stored, quoted when it holds the separator, after a separator if asked, at p;
+// returns its end. Most cells are one word: looked at for ';' and stored whole, the slack to
+// be written over by what follows.
+inline char* putCell(char* p, std::string_view text, bool separator) {
+    *p = ';';
+    p += separator;
+    const size_t n = text.size();
+    const bool short8 = n - 1 < 8;
+    const uint64_t word = short8 ? loadShort(text.data(), n) : 0;
+    if (short8 && !hasByte(word, ';', n)) {
+        std::memcpy(p, &word, sizeof word);
+        return p + n;
+    }
+    if (text.find(';') == std::string_view::npos) {
+        std::memcpy(p, text.data(), n);
+        return p + n;
+    }
+    *p++ = '"';
+    for (const char c : text) {
+        if (c == '"') *p++ = '"';
+        *p++ = c;
+    }
+    *p++ = '"';
+    return p;
+}
+
 // formatCells for the cells as stored, the usual case and the one that must be quick: the
 // text goes straight into the part's bytes.
 template <class Flush>
@@ -85,31 +114,9 @@ std::string* formatStoredCells(const LogTable& table, size_t first, size_t last,
         bool separator = first % columns > 0;
         table.forEachCell(static_cast<int>(row), static_cast<int>(first % columns),
                           static_cast<int>(stop - row * columns), [&](std::string_view text) {
-            // Separator, quotes, every byte doubled at most, and a word's slack.
-            char* p = room(2 * text.size() + 11);
-            *p = ';';
-            p += separator;
+            char* p = room(maxCellBytes(text));
+            used = static_cast<size_t>(putCell(p, text, separator) - part->data());
             separator = true;
-            // Most cells are one word: looked at for ';' and stored whole, the slack to be
-            // written over by what follows.
-            const size_t n = text.size();
-            const bool short8 = n - 1 < 8;
-            const uint64_t word = short8 ? loadShort(text.data(), n) : 0;
-            if (short8 && !hasByte(word, ';', n)) {
-                std::memcpy(p, &word, sizeof word);
-                p += n;
-            } else if (text.find(';') == std::string_view::npos) {
-                std::memcpy(p, text.data(), text.size());
-                p += text.size();
-            } else {
-                *p++ = '"';
-                for (const char c : text) {
-                    if (c == '"') *p++ = '"';
-                    *p++ = c;
-                }
-                *p++ = '"';
-            }
-            used = static_cast<size_t>(p - part->data());
             // A row of a million columns goes out in parts, not as one long text.
             if (used >= kBlockBytes) {
                 part->resize(used);
@@ -351,10 +358,53 @@ void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& ce
     writeRows(table, 0, table.rowCount(), out, cellText, block);
 }
 
-void CsvRowStream::write(const LogTable& table, int from, int to) {
+void CsvRowStream::write(const LogTable& table, int from, int to, std::string_view prepared) {
     from = std::max(from, 0);
     to = std::min(to, table.rowCount());
-    if (from < to) writeRows(table, from, to, out_, {}, block_);
+    if (from >= to) return;
+    if (prepared.empty()) return writeRows(table, from, to, out_, {}, block_);
+    // Each row: its number, then the rest of its line as prepare() left it after its length.
+    if (block_.capacity() < kPartRoom) block_.reserve(kPartRoom);
+    for (int r = from; r < to; ++r) {
+        CsvWriter::appendField(block_, table.cell(0, r));
+        uint32_t length = 0;
+        if (prepared.size() >= sizeof length) {
+            std::memcpy(&length, prepared.data(), sizeof length);
+            prepared.remove_prefix(sizeof length);
+        }
+        length = static_cast<uint32_t>(std::min<size_t>(length, prepared.size()));
+        block_.append(prepared.data(), length);
+        prepared.remove_prefix(length);
+        if (block_.size() >= kBlockBytes) {
+            out_(block_);
+            block_.clear();
+        }
+    }
+    if (!block_.empty()) out_(block_);
+    block_.clear();
+}
+
+void CsvRowStream::prepare(const LogTable& rows, std::string& prepared) {
+    size_t used = prepared.size();
+    const auto room = [&](size_t n) {
+        if (prepared.size() - used < n)
+            prepared.resize(std::max(used + n, std::max<size_t>(2 * prepared.size(), 64u << 10)));
+        return prepared.data() + used;
+    };
+    for (int r = 1; r < rows.rowCount(); ++r) {
+        room(sizeof(uint32_t));
+        const size_t lengthAt = used;
+        used += sizeof(uint32_t);
+        rows.forEachCell(r, 1, rows.columnCount(), [&](std::string_view text) {
+            used = static_cast<size_t>(putCell(room(maxCellBytes(text)), text, true) -
+                                       prepared.data());
+        });
+        std::memcpy(room(2), "\r\n", 2);
+        used += 2;
+        const auto length = static_cast<uint32_t>(used - lengthAt - sizeof(uint32_t));
+        std::memcpy(prepared.data() + lengthAt, &length, sizeof length);
+    }
+    prepared.resize(used);
 }
 
 void CsvWriter::writeParallel(const LogTable& table, const Sink& out,

@@ -54,8 +54,12 @@ class CsvWriter {
 class CsvRowStream {
   public:
     explicit CsvRowStream(CsvWriter::Sink out) : out_(std::move(out)) {}
-    // Writes rows [from, to) of the table.
-    void write(const LogTable& table, int from, int to);
+    // Writes rows [from, to) of the table; `prepared`: from prepare() for rows [from, to),
+    // numbered since (see LoadOptions::prepareRows).
+    void write(const LogTable& table, int from, int to, std::string_view prepared = {});
+    // The text of rows 1.. of `rows` but for their first column, into `prepared`; may run on
+    // several threads at once.
+    static void prepare(const LogTable& rows, std::string& prepared);
 
   private:
     CsvWriter::Sink out_;

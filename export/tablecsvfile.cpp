@@ -9,7 +9,7 @@ bool TableCsvFile::canWriteDuringLoad(const std::string& path) {
     return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
-void TableCsvFile::rowsDone(const LogTable& table, int from, int to) {
+void TableCsvFile::rowsDone(const LogTable& table, int from, int to, std::string_view prepared) {
     if (openFailed_) return;
     if (!file_) {
         file_.emplace(path_);
@@ -19,7 +19,7 @@ void TableCsvFile::rowsDone(const LogTable& table, int from, int to) {
         }
         rows_.emplace([this](std::string_view text) { file_->write(text); });
     }
-    rows_->write(table, from, to);
+    rows_->write(table, from, to, prepared);
 }
 
 std::string TableCsvFile::finish(const LoadResult& loaded) {

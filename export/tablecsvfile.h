@@ -19,8 +19,11 @@ class TableCsvFile {
     // the load only.
     static bool canWriteDuringLoad(const std::string& path);
 
-    // Hook this into LoadOptions::rowsDone.
-    void rowsDone(const LogTable& table, int from, int to);
+    // Hook these into LoadOptions::rowsDone and prepareRows.
+    void rowsDone(const LogTable& table, int from, int to, std::string_view prepared);
+    static void prepareRows(const LogTable& rows, std::string& prepared) {
+        CsvRowStream::prepare(rows, prepared);
+    }
     // After a load that succeeded: the rest of the table, then the file is put in place.
     // Empty result: written; otherwise the error text naming the file.
     std::string finish(const LoadResult& loaded);

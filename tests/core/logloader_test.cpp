@@ -554,7 +554,7 @@ TEST(LoadStream, GivesWhatTheWholeLoadGives) {
             std::vector<std::vector<std::string>> handed;
             int handedColumns = -1;
             if (chunk == 700)
-                o.rowsDone = [&](const LogTable& table, int from, int to) {
+                o.rowsDone = [&](const LogTable& table, int from, int to, std::string_view) {
                     ASSERT_TRUE(handedColumns < 0 || handedColumns == table.columnCount());
                     handedColumns = table.columnCount();
                     for (int n = from; n < to; ++n) handed.push_back(row(table, n));

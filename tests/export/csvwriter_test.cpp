@@ -227,3 +227,20 @@ TEST(CsvRowStream, StepsGiveTheWholeText) {
         EXPECT_EQ(written, sequential(t)) << ends.size();
     }
 }
+
+// Rows prepared apart from their numbers, as the parsing threads do, and written once
+// numbered: the text of the whole table, for tables of one column to many.
+TEST(CsvRowStream, PreparedRowsGiveTheWholeText) {
+    for (int columns : {1, 2, 9}) {
+        LogTable t = mixedTable(200, columns);
+        for (int r = 1; r < t.rowCount(); ++r) t.setCell(0, r, "");
+        std::string prepared;
+        CsvRowStream::prepare(t, prepared);
+        t.numberRows(1, 1);
+        std::string written;
+        CsvRowStream stream([&](std::string_view s) { written += s; });
+        stream.write(t, 0, 1);
+        stream.write(t, 1, t.rowCount(), prepared);
+        EXPECT_EQ(written, sequential(t)) << columns;
+    }
+}

@@ -52,10 +52,11 @@ class TableCsvFileTest : public ::testing::Test {
     LoadResult load(const std::string& text, TableCsvFile& file) {
         LoadOptions o;
         o.chunkBytes = 600;
-        o.rowsDone = [&](const LogTable& t, int from, int to) {
+        o.rowsDone = [&](const LogTable& t, int from, int to, std::string_view prepared) {
             ++calls_;
-            file.rowsDone(t, from, to);
+            file.rowsDone(t, from, to, prepared);
         };
+        o.prepareRows = &TableCsvFile::prepareRows;
         return loadLogFromText(text, "test.gpx", o);
     }
 
