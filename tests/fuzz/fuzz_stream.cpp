@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <string_view>
 
 #include "checksumtest.h"
@@ -19,8 +20,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     streamed.chunkBytes = size % 2 ? 1 : 4096;
     ts::ChecksumStream checksum(checksumOn);
     streamed.checksum = &checksum;
+    // Every other size, the rows are handed on as they are read and gathered here.
+    ts::LogTable handed;
+    if ((size / 2) % 2)
+        streamed.rowsDone = [&handed](const ts::LogTable& t, int from, int to, std::string_view) {
+            handed.setColumnCount(std::max(handed.columnCount(), t.columnCount()));
+            for (int r = from; r < to; ++r) {
+                const int row = r == 0 ? 0 : handed.rowCount();
+                if (r > 0) handed.addRow();
+                for (int c = 0; c < t.columnCount(); ++c) handed.setCell(c, row, t.cell(c, r));
+            }
+        };
     const ts::LoadResult a = ts::loadLogFromText(bytes, "fuzz.gpx", whole);
-    const ts::LoadResult b = ts::loadLogFromText(bytes, "fuzz.gpx", streamed);
+    ts::LoadResult b = ts::loadLogFromText(bytes, "fuzz.gpx", streamed);
+    if (b.rowsHandedOn) {
+        handed.setColumnCount(b.table.columnCount());
+        handed.setFixedRows(handed.rowCount() > 2 ? 1 : 0);
+        b.table = std::move(handed);
+    }
     std::string difference = ts::fuzz::Difference(a, b);
     if (difference.empty()) {
         const ts::ChecksumResult fed = checksum.finish();
