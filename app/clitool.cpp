@@ -140,32 +140,37 @@ class Cli {
     }
 
     int table(const Args& a) {
+        if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o")))
+            return loadIntoFile(a, TableCsvFile(a.get("-o")));
         const std::string& path = logArg(a);
-        std::optional<TableCsvFile> file;
-        LoadOptions options;
-        if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o"))) {
-            file.emplace(a.get("-o"));
-            options.rowsDone = [&file](const LogTable& t, int from, int to,
-                                       std::string_view prepared) {
-                file->rowsDone(t, from, to, prepared);
-            };
-            options.prepareRows = &TableCsvFile::prepareRows;
-        }
-        LoadResult r = loadLog(path, options);
+        LoadResult r = loadLog(path);
+        if (!reportLoad(path, r)) return 1;
+        return emit(a,
+                    [&](const CsvWriter::Sink& sink) { CsvWriter::writeParallel(r.table, sink); });
+    }
+
+    // What the window's load says about a log on its way: an error (false) or a warning.
+    bool reportLoad(const std::string& path, const LoadResult& r) {
         if (r.status != LoadStatus::Ok) {
             err_ << (r.status == LoadStatus::NotFound ? path + ": " + kNotFoundText : r.error)
                  << "\n";
-            return 1;
+            return false;
         }
         if (!r.warning.empty()) err_ << path << ": " << r.warning << "\n";
-        if (file) {
-            const std::string error = file->finish(r);
-            if (error.empty()) return 0;
-            err_ << error << "\n";
-            return 1;
-        }
-        return emit(a,
-                    [&](const CsvWriter::Sink& sink) { CsvWriter::writeParallel(r.table, sink); });
+        return true;
+    }
+
+    // -o into a file: the rows go to it while they are read, and are not kept.
+    int loadIntoFile(const Args& a, TableCsvFile file) {
+        const std::string& path = logArg(a);
+        LoadOptions options;
+        file.hookInto(options);
+        const LoadResult r = loadLog(path, options);
+        if (!reportLoad(path, r)) return 1;
+        const std::string error = file.finish(r);
+        if (error.empty()) return 0;
+        err_ << error << "\n";
+        return 1;
     }
 
     int info(const Args& a) {
@@ -183,6 +188,10 @@ class Cli {
     }
 
     int decode(const Args& a) {
+        if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o"))) {
+            loadErrorCodes(a);
+            return loadIntoFile(a, TableCsvFile(a.get("-o"), DecodedRowsText(&errorCodes_)));
+        }
         auto log = load(a, false);
         if (!log) return 1;
         DecodeState state;

@@ -32,10 +32,12 @@ struct LoadOptions {
     std::function<void(const LogTable& table, int from, int to, std::string_view prepared)>
         rowsDone;
     // With rowsDone, may be set: called on the threads that parse the pieces, several at
-    // once, with the rows of a piece (from row 1, column 0 not numbered yet), for the work on
-    // them that need not wait for their turn. What it leaves in `prepared` comes to rowsDone
-    // with the same rows; the first call of rowsDone has none.
-    std::function<void(const LogTable& rows, std::string& prepared)> prepareRows;
+    // once, with the rows of a piece (from row 1, column 0 not numbered yet) and the table
+    // whose row 0 names the columns, for the work on them that need not wait for their turn.
+    // What it leaves in `prepared` comes to rowsDone with the same rows; the first call of
+    // rowsDone has none.
+    std::function<void(const LogTable& header, const LogTable& rows, std::string& prepared)>
+        prepareRows;
 };
 
 // Reports bytes parsed of total; called from the loading thread.

@@ -238,16 +238,25 @@ class Stream {
 
     std::optional<LoadResult> run(bool& checksumFed) {
         std::optional<LoadResult> result;
+        bool gaveUp = false;
         try {
             result.emplace();
             load(*result);
         } catch (const GiveUp&) {
-            result.reset();
+            gaveUp = true;
+        } catch (...) {
+            // The workers may read the result's header (prepareRows) until they stop.
+            checksum_.waitFor(lastTicket_);
+            stopWorkers();
+            throw;
         }
         // The test may still read the texts of pieces about to go.
         checksum_.waitFor(lastTicket_);
         stopWorkers();
-        if (!result) drain();
+        if (gaveUp) {
+            result.reset();
+            drain();
+        }
         checksum_.finish();
         checksumFed = !readFailed_;
         return result;
@@ -373,6 +382,7 @@ class Stream {
             // Later points fill these columns; a point that needs more ends the stream, as
             // the pieces after it were read with fewer.
             columns_ = result.table.columnCount();
+            header_ = &result.table;
             // The points so far tell how many the file holds, near enough.
             const double perByte = static_cast<double>(result.table.rowCount()) /
                                    static_cast<double>(std::max<size_t>(done_ - p->size, 1));
@@ -486,15 +496,17 @@ class Stream {
         reader.continueTrack();
         piece.failed = !ReadTrackPiece(piece.text.get(), piece.size, reader);
         buffers_.give(std::move(piece.text), usualBytes());
+        // The table's header is done once the workers run, and not written again.
         if (prepareRows_ && !piece.failed && piece.rows.columnCount() == columns_)
-            prepareRows_(piece.rows, piece.prepared);
+            prepareRows_(*header_, piece.rows, piece.prepared);
     }
 
     const StreamSource& source_;
     const ProgressFn& progress_;
     const std::atomic<bool>* cancel_;
     const std::function<void(const LogTable&, int, int, std::string_view)>& rowsDone_;
-    const std::function<void(const LogTable&, std::string&)>& prepareRows_;
+    const std::function<void(const LogTable&, const LogTable&, std::string&)>& prepareRows_;
+    const LogTable* header_ = nullptr;  // the result's table, for prepareRows_
     const size_t pieceBytes_;
     // Pieces read ahead wait here for their rows: one on every worker and one more.
     const unsigned threads_ = std::max(1u, std::thread::hardware_concurrency());

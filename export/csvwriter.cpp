@@ -384,7 +384,18 @@ void CsvRowStream::write(const LogTable& table, int from, int to, std::string_vi
     block_.clear();
 }
 
-void CsvRowStream::prepare(const LogTable& rows, std::string& prepared) {
+size_t CsvRowStream::beginPrepared(std::string& prepared) {
+    const size_t at = prepared.size();
+    prepared.append(sizeof(uint32_t), '\0');
+    return at;
+}
+
+void CsvRowStream::endPrepared(std::string& prepared, size_t lengthAt) {
+    const auto length = static_cast<uint32_t>(prepared.size() - lengthAt - sizeof(uint32_t));
+    std::memcpy(prepared.data() + lengthAt, &length, sizeof length);
+}
+
+void CsvRowStream::prepare(const LogTable&, const LogTable& rows, std::string& prepared) {
     size_t used = prepared.size();
     const auto room = [&](size_t n) {
         if (prepared.size() - used < n)

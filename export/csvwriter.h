@@ -58,8 +58,11 @@ class CsvRowStream {
     // numbered since (see LoadOptions::prepareRows).
     void write(const LogTable& table, int from, int to, std::string_view prepared = {});
     // The text of rows 1.. of `rows` but for their first column, into `prepared`; may run on
-    // several threads at once.
-    static void prepare(const LogTable& rows, std::string& prepared);
+    // several threads at once. (The header is not needed for cells as stored.)
+    static void prepare(const LogTable& header, const LogTable& rows, std::string& prepared);
+    // Appends the start of a row's text in `prepared`; returns where its length goes.
+    static size_t beginPrepared(std::string& prepared);
+    static void endPrepared(std::string& prepared, size_t lengthAt);
 
   private:
     CsvWriter::Sink out_;

@@ -2,6 +2,7 @@
 // The log table as CSV with every value cell in its display text ("Parse data" on): the
 // header row and the point numbers as stored, the rest through ParseValue.
 #include "csvwriter.h"
+#include "tablecsvfile.h"
 #include "valuedecoder.h"
 
 namespace ts {
@@ -11,5 +12,9 @@ namespace ts {
 // table in row order would leave it.
 void WriteDecodedCsv(const LogTable& table, DecodeState& state, const CsvWriter::Sink& out,
                      CsvThreads threads = {});
+
+// The same text for a TableCsvFile, written while the log loads. Only the text: what the
+// decoding counts and records is not kept.
+CsvRowsText DecodedRowsText(const ErrorCodeTexts* errorCodes);
 
 }  // namespace ts

@@ -235,7 +235,7 @@ TEST(CsvRowStream, PreparedRowsGiveTheWholeText) {
         LogTable t = mixedTable(200, columns);
         for (int r = 1; r < t.rowCount(); ++r) t.setCell(0, r, "");
         std::string prepared;
-        CsvRowStream::prepare(t, prepared);
+        CsvRowStream::prepare(t, t, prepared);
         t.numberRows(1, 1);
         std::string written;
         CsvRowStream stream([&](std::string_view s) { written += s; });

@@ -1,5 +1,7 @@
 #include "tablecsvfile.h"
 
+#include "decodedcsv.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,11 +54,12 @@ class TableCsvFileTest : public ::testing::Test {
     LoadResult load(const std::string& text, TableCsvFile& file) {
         LoadOptions o;
         o.chunkBytes = 600;
-        o.rowsDone = [&](const LogTable& t, int from, int to, std::string_view prepared) {
+        file.hookInto(o);
+        o.rowsDone = [&, done = o.rowsDone](const LogTable& t, int from, int to,
+                                            std::string_view prepared) {
             ++calls_;
-            file.rowsDone(t, from, to, prepared);
+            done(t, from, to, prepared);
         };
-        o.prepareRows = &TableCsvFile::prepareRows;
         return loadLogFromText(text, "test.gpx", o);
     }
 
@@ -72,20 +75,29 @@ class TableCsvFileTest : public ::testing::Test {
 TEST_F(TableCsvFileTest, HoldsTheTableWrittenDuringOrAfterTheLoad) {
     const std::string streamed = gpx(points(0, 200));
     const std::string givenUp = gpx(points(0, 150) + points(150, 200, "<MotorCurrent>1,2,3,4,5,6,7,8</MotorCurrent>"));
-    for (const std::string* text : {&streamed, &givenUp}) {
-        std::ofstream(out_) << "old";
-        calls_ = 0;
-        TableCsvFile file(out_);
-        const LoadResult r = load(*text, file);
-        ASSERT_EQ(r.status, LoadStatus::Ok) << r.error;
-        EXPECT_GT(calls_, 0);  // rows went out before the load ended
-        EXPECT_EQ(r.rowsHandedOn, text == &streamed);
-        EXPECT_EQ(file.finish(r), "");
-        LoadOptions whole;
-        whole.stream = false;
-        EXPECT_EQ(readAll(out_), wholeText(loadLogFromText(*text, "test.gpx", whole).table));
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
-    }
+    for (const std::string* text : {&streamed, &givenUp})
+        for (bool decoded : {false, true}) {
+            std::ofstream(out_) << "old";
+            calls_ = 0;
+            TableCsvFile file(out_, decoded ? DecodedRowsText(nullptr) : CsvRowsText{});
+            const LoadResult r = load(*text, file);
+            ASSERT_EQ(r.status, LoadStatus::Ok) << r.error;
+            EXPECT_GT(calls_, 0);  // rows went out before the load ended
+            EXPECT_EQ(r.rowsHandedOn, text == &streamed);
+            EXPECT_EQ(file.finish(r), "");
+            LoadOptions whole;
+            whole.stream = false;
+            const LoadResult reference = loadLogFromText(*text, "test.gpx", whole);
+            std::string expected = wholeText(reference.table);
+            if (decoded) {
+                expected.clear();
+                DecodeState state;
+                WriteDecodedCsv(reference.table, state,
+                                [&](std::string_view part) { expected += part; });
+            }
+            EXPECT_EQ(readAll(out_), expected) << decoded;
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+        }
 }
 
 // A load that fails after rows went out leaves the old file as it was and no other file;
