@@ -81,6 +81,7 @@ inline char* putCell(char* p, std::string_view text, bool separator) {
         std::memcpy(p, &word, sizeof word);
         return p + n;
     }
+    if (n == 0) return p;  // an empty text may have no address to copy from
     if (text.find(';') == std::string_view::npos) {
         std::memcpy(p, text.data(), n);
         return p + n;
