@@ -186,8 +186,7 @@ void AtomicFile::write(std::string_view text) {
     // show there.
     constexpr size_t kWritebackStep = size_t{1} << 20;
     constexpr size_t kSyncStep = size_t{8} << 20;
-    if (direct_ || written_ - writebackStarted_ < kWritebackStep || std::fflush(file_) != 0)
-        return;
+    if (direct_ || written_ - writebackStarted_ < kWritebackStep || std::fflush(file_) != 0) return;
     ::sync_file_range(::fileno(file_), static_cast<off_t>(writebackStarted_),
                       static_cast<off_t>(written_ - writebackStarted_), SYNC_FILE_RANGE_WRITE);
     writebackStarted_ = written_;

@@ -42,7 +42,8 @@ class LogTable::Store {
         std::lock_guard lock(m_);
         if (bytes > kBlockBytes / 4) return map(singles_, bytes);  // the block keeps its rest
         while (room_ < bytes) {
-            if (next_ == blocks_.size()) map(blocks_, blocks_.empty() ? kFirstBlockBytes : kBlockBytes);
+            if (next_ == blocks_.size())
+                map(blocks_, blocks_.empty() ? kFirstBlockBytes : kBlockBytes);
             cur_ = blocks_[next_].data;
             room_ = blocks_[next_].size;
             ++next_;
@@ -180,8 +181,10 @@ void LogTable::reset() {
 
 void LogTable::clearForReuse() {
     rows_.clear();
-    if (store_.use_count() == 1) store_->rewind();
-    else store_ = std::make_shared<Store>();
+    if (store_.use_count() == 1)
+        store_->rewind();
+    else
+        store_ = std::make_shared<Store>();
     clear();
 }
 

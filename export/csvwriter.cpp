@@ -98,8 +98,8 @@ inline char* putCell(char* p, std::string_view text, bool separator) {
 // formatCells for the cells as stored, the usual case and the one that must be quick: the
 // text goes straight into the part's bytes.
 template <class Flush>
-std::string* formatStoredCells(const LogTable& table, size_t first, size_t last,
-                               std::string* part, const Flush& flush) {
+std::string* formatStoredCells(const LogTable& table, size_t first, size_t last, std::string* part,
+                               const Flush& flush) {
     const auto columns = static_cast<size_t>(table.columnCount());
     size_t used = part->size();
     // Room for n more bytes; the part is cut back to `used` before it leaves. Grown in small
@@ -113,8 +113,7 @@ std::string* formatStoredCells(const LogTable& table, size_t first, size_t last,
         const size_t rowEnd = (row + 1) * columns;
         const size_t stop = std::min(last, rowEnd);
         bool separator = first % columns > 0;
-        table.forEachCell(static_cast<int>(row), static_cast<int>(first % columns),
-                          static_cast<int>(stop - row * columns), [&](std::string_view text) {
+        const auto put = [&](std::string_view text) {
             char* p = room(maxCellBytes(text));
             used = static_cast<size_t>(putCell(p, text, separator) - part->data());
             separator = true;
@@ -124,7 +123,9 @@ std::string* formatStoredCells(const LogTable& table, size_t first, size_t last,
                 part = flush(part);
                 used = part->size();
             }
-        });
+        };
+        table.forEachCell(static_cast<int>(row), static_cast<int>(first % columns),
+                          static_cast<int>(stop - row * columns), put);
         first = stop;
         if (first == rowEnd) {
             char* p = room(2);

@@ -116,10 +116,11 @@ TEST(LogTable, ClearedForReuseReadsAsNew) {
             t.addRow();
             for (int c = 0; c < t.columnCount() - r % 5; ++c) {
                 const int k = r * 13 + c + round * 1000;
-                std::string text = k % 97 == 0   ? std::string(70000 + round, 'a' + round)
-                                   : k % 7 == 0  ? std::string()
-                                   : k % 3 == 0  ? std::to_string(k) + "-long-text-" + std::to_string(round)
-                                                 : std::to_string(k % 1000);
+                std::string text = k % 97 == 0  ? std::string(70000 + round, 'a' + round)
+                                   : k % 7 == 0 ? std::string()
+                                   : k % 3 == 0
+                                       ? std::to_string(k) + "-long-text-" + std::to_string(round)
+                                       : std::to_string(k % 1000);
                 t.setCell(c, r, text);
             }
         }

@@ -53,7 +53,8 @@ TEST(LoadPipeline, RowsNotKeptGiveTheSameResults) {
     const ErrorCodeTexts codes = ErrorCodeTexts::load(FindDataFile("errorcodes.txt"));
     const std::string demo = std::string(TS_SAMPLES) + "/demo-flight.gpx";
     std::string wider = readAll(demo);
-    for (size_t at = wider.size() / 2; (at = wider.find("<MotorCurrent>", at)) != std::string::npos;)
+    for (size_t at = wider.size() / 2;
+         (at = wider.find("<MotorCurrent>", at)) != std::string::npos;)
         wider.insert(at += 14, "1,");
     const std::string widerPath =
         (fs::temp_directory_path() / ("ts_pipeline_" + std::to_string(::getpid()) + ".gpx"))

@@ -1,7 +1,5 @@
 #include "tablecsvfile.h"
 
-#include "decodedcsv.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "decodedcsv.h"
 
 using namespace ts;
 namespace fs = std::filesystem;
@@ -74,7 +74,8 @@ class TableCsvFileTest : public ::testing::Test {
 // gave up after some had (a later point wider than the ones before), and replaces the old one.
 TEST_F(TableCsvFileTest, HoldsTheTableWrittenDuringOrAfterTheLoad) {
     const std::string streamed = gpx(points(0, 200));
-    const std::string givenUp = gpx(points(0, 150) + points(150, 200, "<MotorCurrent>1,2,3,4,5,6,7,8</MotorCurrent>"));
+    const std::string givenUp =
+        gpx(points(0, 150) + points(150, 200, "<MotorCurrent>1,2,3,4,5,6,7,8</MotorCurrent>"));
     for (const std::string* text : {&streamed, &givenUp})
         for (bool decoded : {false, true}) {
             std::ofstream(out_) << "old";

@@ -1,10 +1,10 @@
 // Any bytes loaded through the stream (in pieces of one point or of many, on several
 // threads) and read whole give the same table or the same error, and the stream feeds the
 // checksum test every byte; anything else is a fault.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <string_view>
 
 #include "checksumtest.h"
