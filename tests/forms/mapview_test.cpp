@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QSet>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -79,8 +80,11 @@ class TileServer : public QObject {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
                     *request += socket->readAll();
                     if (!request->contains("\r\n\r\n")) return;
+                    const QByteArray target = request->split(' ').value(1);
                     request->clear();
                     ++requests;
+                    if (served.contains(target)) ++repeats;
+                    served.insert(target);
                     const QByteArray date = QLocale::c()
                                                 .toString(QDateTime::currentDateTimeUtc(),
                                                           "ddd, dd MMM yyyy hh:mm:ss 'GMT'")
@@ -103,6 +107,8 @@ class TileServer : public QObject {
             .arg(run_);
     }
     int requests = 0;
+    int repeats = 0;  // requests for a tile the server had already sent
+    QSet<QByteArray> served;
     const qint64 run_ = QDateTime::currentMSecsSinceEpoch();
 
   private:
@@ -298,19 +304,23 @@ class MapViewTest : public QObject {
     // the server is gone. Without tiles the track still shows, and the page says so.
     void tilesFromTheServerTheCacheOrNone() {
         TileServer server;
-        TileMap first(server.urlTemplate());
-        QVariantMap s = first.settledState();
-        QVERIFY(s.value("tilesLoaded").toInt() > 0);
-        QCOMPARE(s.value("tileErrors").toInt(), 0);
-        QVERIFY(!s.value("notice").toBool());
-        QVERIFY(server.requests > 0);
+        QVariantMap s;
+        {
+            TileMap first(server.urlTemplate());
+            s = first.settledState();
+            QVERIFY(s.value("tilesLoaded").toInt() > 0);
+            QCOMPARE(s.value("tileErrors").toInt(), 0);
+            QVERIFY(!s.value("notice").toBool());
+            QVERIFY(server.requests > 0);
+        }
 
-        // A second map of the same tiles asks the server nothing.
-        const int requests = server.requests;
+        // A second map of the same tiles asks the server for none it has sent. It may ask for
+        // a tile more at an edge: its window need not settle at the first one's size.
         TileMap cached(server.urlTemplate());
         s = cached.settledState();
         QVERIFY(s.value("tilesLoaded").toInt() > 0);
-        QCOMPARE(server.requests, requests);
+        QCOMPARE(server.repeats, 0);
+        const int requests = server.requests;
         // With the server gone, tiles fetched again come from the cache.
         server.stop();
         cached.map->page()->runJavaScript(
