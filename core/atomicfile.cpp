@@ -123,14 +123,23 @@ bool AtomicFile::fail(const char* what, int err) {
     return false;
 }
 
+namespace {
+// Replacing such a node would break it.
+bool IsInPlaceNode(const struct stat& st) { return !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode); }
+}  // namespace
+
+bool AtomicFile::writesInPlace(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && IsInPlaceNode(st);
+}
+
 bool AtomicFile::open() {
     target_ = followLinks(path_);
     if (target_.empty()) return fail("cannot create the file", errno);
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return fail("cannot create the file", EISDIR);
-        if (!S_ISREG(st.st_mode)) {
-            // A device or FIFO is the output itself: replacing the node would break it.
+        if (IsInPlaceNode(st)) {
             const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
             if (fd < 0 || !(file_ = ::fdopen(fd, "wb"))) {
                 const int err = errno;

@@ -22,6 +22,9 @@ class AtomicFile {
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     bool open();  // false: error() says why
+    // True for an existing device or FIFO (links followed): the output itself, written in
+    // place, so what is written cannot be taken back.
+    static bool writesInPlace(const std::string& path);
     void write(std::string_view text);
     bool commit();  // flush, close and rename; false: error() says why
     const std::string& error() const { return error_; }

@@ -1,12 +1,9 @@
 #include "tablecsvfile.h"
 
-#include <sys/stat.h>
-
 namespace ts {
 
 bool TableCsvFile::canWriteDuringLoad(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+    return !AtomicFile::writesInPlace(path);
 }
 
 void TableCsvFile::hookInto(LoadOptions& options) {

@@ -116,13 +116,18 @@ TEST_F(TableCsvFileTest, FailuresLeaveNothingBehind) {
     EXPECT_EQ(readAll(out_), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 
-    const std::string missing = (dir_ / "no-such-folder" / "out.csv").string();
-    TableCsvFile file(missing);
-    const LoadResult r = load(gpx(points(0, 200)), file);
-    ASSERT_EQ(r.status, LoadStatus::Ok);
-    const std::string error = file.finish(r);
-    EXPECT_NE(error.find(missing + ": cannot create the file"), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(missing));
+    // A file that cannot be made: in a missing folder, or where a folder is.
+    fs::create_directory(dir_ / "folder");
+    for (const fs::path& bad : {dir_ / "no-such-folder" / "out.csv", dir_ / "folder"}) {
+        TableCsvFile file(bad.string());
+        const LoadResult r = load(gpx(points(0, 200)), file);
+        ASSERT_EQ(r.status, LoadStatus::Ok);
+        const std::string error = file.finish(r);
+        EXPECT_NE(error.find(bad.string() + ": cannot create the file"), std::string::npos)
+            << error;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
 }
 
 // Only a file can take back what it was given: a FIFO or device is written after the load.
