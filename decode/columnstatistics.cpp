@@ -12,9 +12,13 @@ namespace ts {
 
 void ComputeColumnStatistics(const LogTable& table, std::vector<ColumnStatistic>& stats) {
     StartColumnStatistics(table, stats);
-    for (int r = 1; r < table.rowCount(); ++r)
-        for (ColumnStatistic& s : stats)
-            if (s.Column > 0) UpdateStatistic(table.cell(s.Column, r), s, r);
+    for (int r = 1; r < table.rowCount(); ++r) UpdateColumnStatistics(table, r, r, stats);
+}
+
+void UpdateColumnStatistics(const LogTable& table, int r, int number,
+                            std::vector<ColumnStatistic>& stats) {
+    for (ColumnStatistic& s : stats)
+        if (s.Column > 0) UpdateStatistic(table.cell(s.Column, r), s, number);
 }
 
 void StartColumnStatistics(const LogTable& table, std::vector<ColumnStatistic>& stats) {

@@ -26,6 +26,10 @@ void ComputeColumnStatistics(const LogTable& table, std::vector<ColumnStatistic>
 // UpdateStatistic for each row then gives the rest.
 void StartColumnStatistics(const LogTable& table, std::vector<ColumnStatistic>& stats);
 
+// Folds row `r` of `table`, row `number` of the log, into every statistic with a column.
+void UpdateColumnStatistics(const LogTable& table, int r, int number,
+                            std::vector<ColumnStatistic>& stats);
+
 // Folds one stored cell text into the statistic; texts that are no decimal are skipped.
 void UpdateStatistic(std::string_view text, ColumnStatistic& stat, int row);
 

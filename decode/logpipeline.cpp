@@ -94,8 +94,7 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
             }
             for (int r = from; r < to; ++r) {
                 pass.row(table, r, ++rowNumber);
-                for (ColumnStatistic& s : passedStatistics)
-                    if (s.Column > 0) UpdateStatistic(table.cell(s.Column, r), s, rowNumber);
+                UpdateColumnStatistics(table, r, rowNumber, passedStatistics);
             }
         };
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
