@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <mutex>
 #include <numeric>
-#include <thread>
 
 #include "cpucores.h"
 #include "numbers.h"
 #include "textutil.h"
+#include "workqueue.h"
 
 namespace ts {
 namespace {
@@ -237,7 +237,6 @@ std::vector<ChartData> BuildCharts(const LogTable& table, const std::vector<Char
 
     // Charts are independent and the table is read-only: fill them on every core.
     std::vector<ChartData> built(defs.size());
-    std::atomic<size_t> next{0};
     std::atomic<bool> stopped{false};
     std::mutex progressLock;
     long long done = 0;
@@ -248,15 +247,14 @@ std::vector<ChartData> BuildCharts(const LogTable& table, const std::vector<Char
         if (!stopped && !progress(done, total)) stopped = true;
         return !stopped.load();
     };
-    const auto work = [&] {
-        for (size_t i; !stopped && (i = next++) < defs.size();)
-            built[i] = BuildChart(table, defs[i], seriesDone);
-    };
-    const unsigned helpers = std::min<unsigned>(UsableCores(), static_cast<unsigned>(defs.size()));
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < helpers; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
+    {
+        WorkQueue queue(std::min<unsigned>(UsableCores(), static_cast<unsigned>(defs.size())));
+        for (size_t i = 0; i < defs.size(); ++i)
+            queue.submit([&, i] {
+                if (!stopped) built[i] = BuildChart(table, defs[i], seriesDone);
+            });
+        queue.waitAll();
+    }
     if (stopped) return {};
 
     std::vector<ChartData> charts;

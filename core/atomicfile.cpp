@@ -94,22 +94,18 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::startSideSync() {
-    joinSideSync();
+    if (!sync_) sync_.emplace(1);
     syncRunning_ = true;
     const int fd = ::fileno(file_);
-    try {
-        // Its result does not matter: the sync before the rename reports any error.
-        sync_ = std::thread([this, fd] {
-            ::fdatasync(fd);
-            syncRunning_ = false;
-        });
-    } catch (const std::system_error&) {
-        syncRunning_ = false;  // the final sync does it all
-    }
+    // Its result does not matter: the sync before the rename reports any error.
+    sync_->submit([this, fd] {
+        ::fdatasync(fd);
+        syncRunning_ = false;
+    });
 }
 
 void AtomicFile::joinSideSync() {
-    if (sync_.joinable()) sync_.join();
+    if (sync_) sync_->waitAll();
 }
 
 void AtomicFile::dropTemp() {

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "workqueue.h"
 
 namespace ts {
 
@@ -55,7 +57,7 @@ class AtomicFile {
     size_t syncStarted_ = 0;       // bytes before the last sync on the side
     // A sync on the side while the file is written, so the one before the rename has little
     // left to wait for; at most one at a time.
-    std::thread sync_;
+    std::optional<WorkQueue> sync_;
     std::atomic<bool> syncRunning_{false};
     void startSideSync();
     void joinSideSync();

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <pugixml.hpp>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "plainpoints.h"
 #include "textencoding.h"
 #include "trackscanner.h"
+#include "workqueue.h"
 
 namespace ts {
 namespace {
@@ -43,8 +41,6 @@ struct Piece {
     LogTable rows;
     std::string prepared;  // see LoadOptions::prepareRows
     bool failed = false;
-    std::exception_ptr error;
-    bool done = false;
 };
 
 // Piece texts come back here once their rows are read, so the next pieces reuse their memory
@@ -85,144 +81,39 @@ class TextBuffers {
 class ChecksumFeeder {
   public:
     explicit ChecksumFeeder(ChecksumStream* checksum) : checksum_(checksum) {
-        if (checksum_) thread_ = std::thread([this] { loop(); });
-    }
-    ~ChecksumFeeder() {
-        if (!thread_.joinable()) return;
-        {
-            std::lock_guard lock(m_);
-            end_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
+        if (checksum_) queue_.emplace(1);
     }
 
     // The bytes must stay as they are until waitFor(the returned ticket) returns.
-    uint64_t feed(std::string_view bytes) {
-        if (!checksum_ || bytes.empty()) return fed_;
-        {
-            std::lock_guard lock(m_);
-            regions_.push_back(bytes);
-            ++fed_;
-        }
-        changed_.notify_all();
-        return fed_;
+    WorkQueue::Ticket feed(std::string_view bytes) {
+        if (!checksum_ || bytes.empty()) return last_;
+        return last_ = queue_->submit([this, bytes] {
+            if (error_) return;
+            try {
+                checksum_->feed(bytes);
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        });
     }
 
     // Waits until the test is through with the bytes of that ticket and all before.
-    void waitFor(uint64_t ticket) {
-        if (!checksum_) return;
-        std::unique_lock lock(m_);
-        changed_.wait(lock, [&] { return done_ >= ticket; });
+    void waitFor(WorkQueue::Ticket ticket) {
+        if (queue_) queue_->waitFor(ticket);
     }
 
     // Waits until every byte fed went through the test.
     void finish() {
-        if (!thread_.joinable()) return;
-        {
-            std::lock_guard lock(m_);
-            end_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
+        if (!queue_) return;
+        queue_->waitAll();
         if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
     }
 
   private:
-    void loop() {
-        for (;;) {
-            std::string_view bytes;
-            {
-                std::unique_lock lock(m_);
-                changed_.wait(lock, [&] { return end_ || !regions_.empty(); });
-                if (regions_.empty()) return;
-                bytes = regions_.front();
-                regions_.pop_front();
-            }
-            try {
-                if (!error_) checksum_->feed(bytes);
-            } catch (...) {
-                error_ = std::current_exception();
-            }
-            {
-                std::lock_guard lock(m_);
-                ++done_;
-            }
-            changed_.notify_all();
-        }
-    }
-
     ChecksumStream* checksum_;
-    std::mutex m_;
-    std::condition_variable changed_;
-    std::deque<std::string_view> regions_;
-    uint64_t fed_ = 0;   // tickets handed out (reading thread only)
-    uint64_t done_ = 0;  // tickets through the test
-    bool end_ = false;
-    std::exception_ptr error_;
-    std::thread thread_;
-};
-
-// Workers that parse pieces; the stream waits for each piece in file order.
-class PieceWorkers {
-  public:
-    using Work = std::function<void(Piece&)>;
-
-    PieceWorkers(unsigned threads, Work work) : work_(std::move(work)) {
-        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
-    }
-    ~PieceWorkers() {
-        {
-            std::lock_guard lock(m_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-
-    void submit(Piece* piece) {
-        {
-            std::lock_guard lock(m_);
-            todo_.push_back(piece);
-        }
-        wake_.notify_one();
-    }
-
-    void wait(Piece& piece) {
-        std::unique_lock lock(m_);
-        done_.wait(lock, [&] { return piece.done; });
-    }
-
-  private:
-    void loop() {
-        for (;;) {
-            Piece* piece = nullptr;
-            {
-                std::unique_lock lock(m_);
-                wake_.wait(lock, [&] { return stop_ || !todo_.empty(); });
-                if (stop_) return;
-                piece = todo_.front();
-                todo_.pop_front();
-            }
-            try {
-                work_(*piece);
-            } catch (...) {
-                piece->error = std::current_exception();
-            }
-            {
-                std::lock_guard lock(m_);
-                piece->done = true;
-            }
-            done_.notify_all();
-        }
-    }
-
-    Work work_;
-    std::mutex m_;
-    std::condition_variable wake_, done_;
-    std::deque<Piece*> todo_;
-    bool stop_ = false;
-    std::vector<std::thread> threads_;
+    WorkQueue::Ticket last_ = 0;
+    std::exception_ptr error_;  // the queue's thread writes it, waiters read it after
+    std::optional<WorkQueue> queue_;
 };
 
 class Stream {
@@ -308,10 +199,7 @@ class Stream {
         }
     }
 
-    void stopWorkers() {
-        workers_.reset();
-        queue_.clear();
-    }
+    void stopWorkers() { pieces_.reset(); }
 
     size_t usualBytes() const { return pieceBytes_ + std::min(pieceBytes_, kSlackBytes); }
 
@@ -338,16 +226,14 @@ class Stream {
 
     // Rows of the piece at the front, in file order, once its worker is done with it.
     void assembleFront(LoadResult& result) {
-        Piece& p = *queue_.front();
-        workers_->wait(p);
-        if (p.error) std::rethrow_exception(p.error);
+        Piece& p = *pieces_->front();
         if (p.failed || p.rows.columnCount() != columns_) throw GiveUp{};
         if (rowsDone_) {
             handOn(p, result);
         } else {
             result.table.appendRows(p.rows);
         }
-        queue_.pop_front();
+        pieces_->pop();
         ++result.pieces;
     }
 
@@ -371,7 +257,7 @@ class Stream {
     // `p` stays with the caller until it joins the queue: a piece whose bytes the checksum
     // test may still read must not go while an error leaves the stream.
     void dispatch(std::unique_ptr<Piece>& p, GpxReader& reader, LoadResult& result) {
-        if (result.table.rowCount() < 2 && queue_.empty()) {
+        if (result.table.rowCount() < 2 && !pieces_) {
             // Until the first point is in, pieces are read here: it writes the header.
             checksum_.waitFor(p->ticket);
             if (!ReadTrackPiece(p->text.get(), p->size, reader)) throw GiveUp{};
@@ -379,7 +265,7 @@ class Stream {
             ++result.pieces;
             return;
         }
-        if (!workers_) {
+        if (!pieces_) {
             // Later points fill these columns; a point that needs more ends the stream, as
             // the pieces after it were read with fewer.
             columns_ = result.table.columnCount();
@@ -390,10 +276,9 @@ class Stream {
             if (!rowsDone_)
                 result.table.reserveRows(static_cast<int>(
                     std::min(perByte * 1.05 * static_cast<double>(source_.size) + 16.0, 1e8)));
-            workers_ =
-                std::make_unique<PieceWorkers>(threads_, [this](Piece& piece) { work(piece); });
+            pieces_.emplace([this](std::unique_ptr<Piece>& piece) { work(*piece); }, threads_);
         }
-        while (queue_.size() > threads_) assembleFront(result);
+        while (pieces_->full()) assembleFront(result);
         if (!rowsDone_) {
             p->rows.shareStore(result.table);
         } else if (!spares_.empty()) {
@@ -401,8 +286,7 @@ class Stream {
             p->prepared = std::move(spares_.back().prepared);
             spares_.pop_back();
         }
-        queue_.push_back(std::move(p));
-        workers_->submit(queue_.back().get());
+        pieces_->push(std::move(p));
     }
 
     void load(LoadResult& result) {
@@ -468,7 +352,7 @@ class Stream {
             const size_t step = std::max(piece->size, pieceBytes_);
             resize(*piece, piece->size + std::max<size_t>(std::min(step, remaining()), 1));
         }
-        while (!queue_.empty()) assembleFront(result);
+        while (pieces_ && !pieces_->empty()) assembleFront(result);
 
         // The document without the segment's content gives the metadata, and must agree with
         // the scan on where the segment is.
@@ -509,7 +393,6 @@ class Stream {
     const std::function<void(const LogTable&, const LogTable&, std::string&)>& prepareRows_;
     const LogTable* header_ = nullptr;  // the result's table, for prepareRows_
     const size_t pieceBytes_;
-    // Pieces read ahead wait here for their rows: one on every worker and one more.
     const unsigned threads_ = UsableCores();
     size_t done_ = 0;
     bool eof_ = false;
@@ -518,7 +401,6 @@ class Stream {
     int columns_ = 0;
     uint64_t lastTicket_ = 0;  // of the last bytes read
     TextBuffers buffers_;
-    std::deque<std::unique_ptr<Piece>> queue_;  // outlives the workers that fill it
     // Tables of rows handed on, and what was prepared beside them: their memory serves again.
     struct Spare {
         LogTable rows;
@@ -530,7 +412,8 @@ class Stream {
     std::unique_ptr<Piece> piece_;  // the piece being read
     // Goes before the texts it reads, and after the workers that wait for it.
     ChecksumFeeder checksum_{source_.checksum};
-    std::unique_ptr<PieceWorkers> workers_;
+    // Pieces read ahead wait here for their rows: one on every worker and one more.
+    std::optional<OrderedWork<std::unique_ptr<Piece>>> pieces_;
 };
 
 }  // namespace

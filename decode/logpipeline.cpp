@@ -1,8 +1,7 @@
 #include "logpipeline.h"
 
-#include <future>
-
 #include "textutil.h"
+#include "workqueue.h"
 
 namespace ts {
 
@@ -112,12 +111,12 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
         statistics = std::move(passedStatistics);
     } else {
         // The statistics read the finished table as the decoding pass does: they run beside it.
-        auto statisticsDone = std::async(
-            std::launch::async, [&] { ComputeColumnStatistics(log.load.table, statistics); });
+        WorkQueue statisticsQueue(1);
+        statisticsQueue.submit([&] { ComputeColumnStatistics(log.load.table, statistics); });
         decoded = RunDecodingPass(
             log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); },
             options.cancel);
-        statisticsDone.get();
+        statisticsQueue.waitAll();
     }
     if (!decoded || cancelled()) {
         cancelled();

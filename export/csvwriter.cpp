@@ -1,17 +1,13 @@
 #include "csvwriter.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "cpucores.h"
+#include "workqueue.h"
 
 namespace ts {
 
@@ -161,144 +157,41 @@ size_t cellsForBytes(const LogTable& table, size_t bytes) {
     return std::max<size_t>(1, bytes / perCell);
 }
 
-// Blocks formatted on worker threads into a ring of slots and handed out in order by the
-// calling thread; a worker takes a block only when its slot is free, so memory stays
-// bounded by the ring.
-class OrderedBlocks {
-  public:
-    OrderedBlocks(const LogTable& table, const CsvWriter::MakeBlockCells& makeCells,
-                  size_t blockCells, size_t blocks, unsigned workers)
-        : table_(table),
-          makeCells_(makeCells),
-          blockCells_(blockCells),
-          cells_(static_cast<size_t>(table.columnCount()) * static_cast<size_t>(table.rowCount())),
-          blocks_(blocks),
-          slots_(2 * static_cast<size_t>(workers)) {}
-
-    ~OrderedBlocks() { finish(); }
-    OrderedBlocks(const OrderedBlocks&) = delete;
-    OrderedBlocks& operator=(const OrderedBlocks&) = delete;
-
-    // False when not even one thread could start: nothing was formatted then.
-    bool start(unsigned workers) {
-        for (unsigned t = 0; t < workers; ++t) {
-            try {
-                workers_.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break;  // fewer threads do the same work
-            }
-        }
-        return !workers_.empty();
-    }
-
-    void handOut(const CsvWriter::Sink& out) {
-        try {
-            for (size_t b = 0; b < blocks_; ++b) {
-                Slot& s = slots_[b % slots_.size()];
-                {
-                    std::unique_lock lock(mutex_);
-                    formatted_.wait(lock, [&] { return stop_ || s.block == b; });
-                    if (stop_) break;
-                }
-                for (size_t p = 0; p < s.used; ++p) out(s.parts[p]);
-                if (s.done) std::exchange(s.done, {})();
-                {
-                    std::lock_guard lock(mutex_);
-                    handed_ = b + 1;
-                }
-                freed_.notify_all();
-            }
-        } catch (...) {
-            finish();
-            throw;
-        }
-        finish();
-        if (error_) std::rethrow_exception(error_);
-    }
-
-  private:
-    struct Slot {
-        std::vector<std::string> parts;  // reused from block to block
-        size_t used = 0;
-        std::function<void()> done;
-        size_t block = SIZE_MAX;  // the block whose text the slot holds
-    };
-
-    void work() {
-        for (;;) {
-            size_t b = 0;
-            {
-                std::unique_lock lock(mutex_);
-                freed_.wait(lock, [&] {
-                    return stop_ || next_ >= blocks_ || next_ < handed_ + slots_.size();
-                });
-                if (stop_ || next_ >= blocks_) return;
-                b = next_++;
-            }
-            try {
-                format(b, slots_[b % slots_.size()]);
-            } catch (...) {
-                std::lock_guard lock(mutex_);
-                if (!error_) error_ = std::current_exception();
-                stop_ = true;
-                formatted_.notify_all();
-                freed_.notify_all();
-                return;
-            }
-            {
-                std::lock_guard lock(mutex_);
-                slots_[b % slots_.size()].block = b;
-            }
-            formatted_.notify_all();
-        }
-    }
-
-    void format(size_t b, Slot& s) {
-        s.used = 0;
-        auto nextPart = [&s]() -> std::string* {
-            if (s.parts.size() == s.used) s.parts.emplace_back().reserve(kPartRoom);
-            std::string* p = &s.parts[s.used];
-            p->clear();
-            return p;
-        };
-        const auto flush = [&](std::string*) {
-            ++s.used;
-            return nextPart();
-        };
-        CsvWriter::BlockCells cells = makeCells_ ? makeCells_() : CsvWriter::BlockCells{};
-        const size_t first = b * blockCells_;
-        const size_t last = std::min(cells_, first + blockCells_);
-        std::string* part = nextPart();
-        if (cells.text)
-            part = formatCells(table_, first, last, cells.text, part, flush);
-        else
-            part = formatStoredCells(table_, first, last, part, flush);
-        if (!part->empty()) ++s.used;
-        s.done = std::move(cells.done);
-    }
-
-    void finish() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        freed_.notify_all();
-        for (std::thread& t : workers_) t.join();
-        workers_.clear();
-    }
-
-    const LogTable& table_;
-    const CsvWriter::MakeBlockCells& makeCells_;
-    const size_t blockCells_, cells_, blocks_;
-    std::vector<Slot> slots_;
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable formatted_, freed_;
-    size_t next_ = 0;    // the next block a worker takes
-    size_t handed_ = 0;  // blocks gone to the sink
-    bool stop_ = false;
-    std::exception_ptr error_;
+// The text of one block of cells, formatted on a worker; its parts serve again for a later
+// block once they went to the sink.
+struct FormattedBlock {
+    size_t index = 0;
+    std::vector<std::string> parts;
+    size_t used = 0;
+    std::function<void()> done;
 };
+
+void formatBlock(const LogTable& table, const CsvWriter::MakeBlockCells& makeCells,
+                 size_t blockCells, FormattedBlock& block) {
+    block.used = 0;
+    auto nextPart = [&block]() -> std::string* {
+        if (block.parts.size() == block.used) block.parts.emplace_back().reserve(kPartRoom);
+        std::string* p = &block.parts[block.used];
+        p->clear();
+        return p;
+    };
+    const auto flush = [&](std::string*) {
+        ++block.used;
+        return nextPart();
+    };
+    CsvWriter::BlockCells cells = makeCells ? makeCells() : CsvWriter::BlockCells{};
+    const size_t all =
+        static_cast<size_t>(table.columnCount()) * static_cast<size_t>(table.rowCount());
+    const size_t first = block.index * blockCells;
+    const size_t last = std::min(all, first + blockCells);
+    std::string* part = nextPart();
+    if (cells.text)
+        part = formatCells(table, first, last, cells.text, part, flush);
+    else
+        part = formatStoredCells(table, first, last, part, flush);
+    if (!part->empty()) ++block.used;
+    block.done = std::move(cells.done);
+}
 
 }  // namespace
 
@@ -427,11 +320,30 @@ void CsvWriter::writeParallel(const LogTable& table, const Sink& out,
     const size_t blocks = (cells + blockCells - 1) / blockCells;
     if (count > 1 && blocks > 1) {
         const auto workers = static_cast<unsigned>(std::min<size_t>(count, blocks));
-        OrderedBlocks ordered(table, makeCells, blockCells, blocks, workers);
-        if (ordered.start(workers)) {
-            ordered.handOut(out);
-            return;
+        // At most two blocks a worker held at once: the memory stays bounded.
+        OrderedWork<FormattedBlock> formatted(
+            [&](FormattedBlock& block) { formatBlock(table, makeCells, blockCells, block); },
+            workers, 2 * static_cast<size_t>(workers));
+        std::vector<std::vector<std::string>> spareParts;
+        const auto handOutFront = [&] {
+            FormattedBlock& block = formatted.front();
+            for (size_t p = 0; p < block.used; ++p) out(block.parts[p]);
+            if (block.done) block.done();
+            spareParts.push_back(std::move(block.parts));
+            formatted.pop();
+        };
+        for (size_t b = 0; b < blocks; ++b) {
+            while (formatted.full()) handOutFront();
+            FormattedBlock block;
+            block.index = b;
+            if (!spareParts.empty()) {
+                block.parts = std::move(spareParts.back());
+                spareParts.pop_back();
+            }
+            formatted.push(std::move(block));
         }
+        while (!formatted.empty()) handOutFront();
+        return;
     }
     BlockCells one = makeCells ? makeCells() : BlockCells{};
     write(table, out, one.text);
