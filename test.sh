@@ -2,20 +2,31 @@
 # Installs what is missing, builds, and runs every test (GUI tests offscreen).
 # --sanitize: the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ (RelWithDebInfo, no benchmarks); any report fails the test that made it.
+# --tsan: the tests of the libraries and the tool built with ThreadSanitizer in build-tsan/
+# (the window's tests are left out: Qt itself is not built for it and would only add noise).
+# CI=1 turns compiler warnings into errors.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
 dir=build
-if [ "${1:-}" = --sanitize ]; then
+werror=(-DTS_WERROR=OFF)
+[ -n "${CI:-}" ] && werror=(-DTS_WERROR=ON)
+if [ "${1:-}" = --tsan ]; then
+  dir=build-tsan
+  BUILD_DIR=$dir BUILD_TYPE=RelWithDebInfo "$here/scripts/build.sh" -DTS_TSAN=ON -DTS_BUILD_GUI=OFF \
+    -DTS_BUILD_BENCH=OFF "${werror[@]}"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+elif [ "${1:-}" = --sanitize ]; then
   dir=build-asan
-  BUILD_DIR=$dir BUILD_TYPE=RelWithDebInfo "$here/scripts/build.sh" -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF
+  BUILD_DIR=$dir BUILD_TYPE=RelWithDebInfo "$here/scripts/build.sh" -DTS_SANITIZE=ON -DTS_BUILD_BENCH=OFF \
+    "${werror[@]}"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   export LSAN_OPTIONS="suppressions=$here/tests/sanitize/lsan.supp:print_suppressions=0"
   # The sanitizer prints the stack itself; Qt Test's debugger trace would only slow a failure.
   export QTEST_DISABLE_STACK_DUMP=1
 else
-  "$here/scripts/build.sh"
+  "$here/scripts/build.sh" "${werror[@]}"
 fi
 export QT_QPA_PLATFORM=offscreen
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1

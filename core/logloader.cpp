@@ -105,7 +105,7 @@ class Loader {
         LoadResult result;
         bool checksumFed = false;
         try {
-            if (stream_.read && options_.stream) {
+            if (stream_.read && !options_.reference) {
                 if (auto streamed = StreamLog(stream_, options_, progress_, checksumFed)) {
                     streamed->status = LoadStatus::Ok;
                     streamed->checksumFed = checksumFed;
@@ -137,22 +137,45 @@ class Loader {
         return r;
     }
 
-    // A plain log is parsed in pieces. What is not one may be a log cut short; anything else
-    // is parsed whole, which gives the result of unusual documents and the first error.
+    // The whole text, prepared, is read in pieces. What does not go may be a log cut short;
+    // anything else is parsed whole, which gives the result of unusual documents and the
+    // first error.
     void load(LoadResult& result) {
         TextBuffer buf = prepared();
-        TrackLayout layout = scan(buf);
-        if (layout.usable) {
-            if (parsePieces(std::move(buf), layout, result)) return;
-            // The pieces changed the text: start again from a fresh copy.
+        if (!options_.reference) {
+            if (readPieces(buf, result)) return;
             result = LoadResult{};
-            buf = prepared();
-            layout = scan(buf);
+            checkCancel(options_.cancel);
         }
-        if (loadCutShort(buf, layout, result)) return;
+        if (loadCutShort(buf, scan(buf), result)) return;
         result = LoadResult{};
         checkCancel(options_.cancel);
         parseWhole(std::move(buf), result);
+    }
+
+    // The prepared text through the piece reader of the stream; false when it leaves the
+    // text to the whole parse. The text stays as it is.
+    bool readPieces(const TextBuffer& text, LoadResult& result) {
+        size_t at = 0;
+        StreamSource source;
+        source.read = [&text, &at](char* dst, size_t n) -> long long {
+            n = std::min(n, text.size() - at);
+            std::memcpy(dst, text.data() + at, n);
+            at += n;
+            return static_cast<long long>(n);
+        };
+        source.size = text.size();
+        source.prepared = StreamSource::PreparedForm{latin1_, nulMark_};
+        // The file's bytes went to the checksum already; these rows are kept.
+        LoadOptions options = options_;
+        options.checksum = nullptr;
+        options.rowsDone = nullptr;
+        options.prepareRows = nullptr;
+        bool fed = false;
+        std::optional<LoadResult> read = StreamLog(source, options, progress_, fed);
+        if (!read) return false;
+        result = std::move(*read);
+        return true;
     }
 
     TextBuffer prepared() {
@@ -220,10 +243,10 @@ class Loader {
         trial_ = true;
         try {
             TextBuffer text = close(std::move(buf));
-            const TrackLayout closed = scan(text);
-            if (!closed.usable || !parsePieces(std::move(text), closed, result)) {
+            if (options_.reference || !readPieces(text, result)) {
                 result = LoadResult{};
-                parseWhole(close(prepared()), result);
+                checkCancel(options_.cancel);
+                parseWhole(std::move(text), result);
             }
         } catch (const LoadFailure&) {
             result = LoadResult{};
@@ -264,57 +287,6 @@ class Loader {
             readPoint(reader, p, 0);
         result.firmware = reader.firmware();
         result.information = reader.information();
-    }
-
-    // Metadata from the document without its track points, then the points piece by piece,
-    // so that only one piece is ever held as a tree. False: parse the whole document instead.
-    bool parsePieces(TextBuffer buf, const TrackLayout& layout, LoadResult& result) {
-        const char* data = buf.data();
-        std::string skeleton;
-        skeleton.reserve(buf.size() - (layout.contentEnd - layout.contentBegin));
-        skeleton.append(data, layout.contentBegin);
-        skeleton.append(data + layout.contentEnd, buf.size() - layout.contentEnd);
-
-        pugi::xml_document skel;
-        if (!skel.load_buffer_inplace(skeleton.data(), skeleton.size(), kParseOptions,
-                                      pugi::encoding_utf8))
-            return false;
-        const pugi::xml_node root = skel.document_element();
-        const pugi::xml_node seg = root.child("trk").child("trkseg");
-        // The tree must agree with the scan on which segment holds the track.
-        if (!seg || static_cast<size_t>(seg.offset_debug()) != layout.segmentOffset + 1)
-            return false;
-
-        LogTable& table = result.table;
-        const size_t size = buf.size();
-        table.adoptBuffer(std::move(buf));
-        char* text = table.buffer();
-        GpxReader reader(table, latin1_, nulMark_);
-        reader.readMetadata(root);
-
-        for (size_t k = 0; k + 1 < layout.cuts.size(); ++k) {
-            checkCancel(options_.cancel);
-            const size_t begin = layout.cuts[k], end = layout.cuts[k + 1];
-            if (!PieceEndsInTag({text + begin, end - begin})) return false;
-            pugi::xml_document piece;
-            if (!piece.load_buffer_inplace(text + begin, end - begin,
-                                           kParseOptions | pugi::parse_fragment,
-                                           pugi::encoding_utf8))
-                return false;
-            // A point the reader rejects: a later piece may not parse, and the document's own
-            // error comes first. The whole parse tells which.
-            try {
-                for (pugi::xml_node p = piece.child("trkpt"); p; p = p.next_sibling("trkpt"))
-                    reader.readTrackPoint(p);
-            } catch (const GpxFormatError&) {
-                return false;
-            }
-            report(end, size);
-            ++result.pieces;
-        }
-        result.firmware = reader.firmware();
-        result.information = reader.information();
-        return true;
     }
 
     std::string name_;

@@ -19,9 +19,9 @@ struct LoadOptions {
     const std::atomic<bool>* cancel = nullptr;  // set: the load stops soon with Cancelled
     // Fed with the file's bytes as the load reads them; see LoadResult::checksumFed.
     ChecksumStream* checksum = nullptr;
-    // false: the document is read whole before it is parsed, never streamed (the reference
-    // the stream is checked against).
-    bool stream = true;
+    // true: the document is read whole, prepared, and parsed whole by the XML parser, never
+    // in pieces: the reference the piece reader is checked against.
+    bool reference = false;
     // Set: a streamed load hands its rows on as they are read instead of keeping them, so it
     // holds only a few pieces' rows at a time. Called on the loading thread with rows
     // [from, to) of `table`: the next rows of the log's table in order (the header row

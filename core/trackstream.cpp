@@ -306,11 +306,16 @@ class Stream {
             head.resize(had + readInto(head.data() + had, head.size() - had));
         }
         checksum_.waitFor(lastTicket_);  // the test takes the bytes as they are in the file
-        const bool patched = ApplyEncodingPatch(head.data(), head.size());
-        latin1_ = patched || DeclaresSingleByte(std::string_view(head).substr(0, 200));
+        if (source_.prepared) {
+            latin1_ = source_.prepared->latin1;
+            nulMark_ = source_.prepared->nulMark;
+        } else {
+            const bool patched = ApplyEncodingPatch(head.data(), head.size());
+            latin1_ = patched || DeclaresSingleByte(std::string_view(head).substr(0, 200));
+        }
         if (std::memchr(head.data(), 0, layout.contentBegin)) throw GiveUp{};
 
-        GpxReader reader(result.table, latin1_);
+        GpxReader reader(result.table, latin1_, nulMark_);
         std::unique_ptr<Piece>& piece = piece_;
         piece = newPiece(std::string_view(head).substr(layout.contentBegin));
         head.resize(layout.contentBegin);
@@ -377,7 +382,7 @@ class Stream {
     void work(Piece& piece) {
         checksum_.waitFor(piece.ticket);
         piece.rows.setColumnCount(columns_);
-        GpxReader reader(piece.rows, latin1_);
+        GpxReader reader(piece.rows, latin1_, nulMark_);
         reader.continueTrack();
         piece.failed = !ReadTrackPiece(piece.text.get(), piece.size, reader);
         buffers_.give(std::move(piece.text), usualBytes());
@@ -398,6 +403,7 @@ class Stream {
     bool eof_ = false;
     bool readFailed_ = false;
     bool latin1_ = false;
+    char nulMark_ = 0;
     int columns_ = 0;
     uint64_t lastTicket_ = 0;  // of the last bytes read
     TextBuffers buffers_;

@@ -7,8 +7,9 @@
 //
 // Whatever the stream does not understand (UTF-16, NUL bytes, a piece that does not parse, a
 // point the reader rejects, a head the scan cannot follow, a segment without its end tag)
-// ends it without a result; the caller then loads the document the whole way, which gives
-// the canonical result or error text.
+// ends it without a result. The caller then prepares the whole text (UTF-8, NULs marked, a
+// log cut short closed) and streams that; what still does not go is left to the XML parser
+// of the whole document, which gives the canonical result or error text.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -26,6 +27,12 @@ struct StreamSource {
     ReadBytes read;
     size_t size = 0;                     // the document's size, for the progress
     ChecksumStream* checksum = nullptr;  // fed with every byte read; may be null
+    // Set for a text the whole load already prepared (see PreparedForm): taken as it is.
+    struct PreparedForm {
+        bool latin1 = false;  // read as single-byte text
+        char nulMark = 0;     // the byte that stands for a NUL of the file; 0: none
+    };
+    std::optional<PreparedForm> prepared;
 };
 
 // The load, or nothing when the document has to be loaded whole. Either way the checksum

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz with clang (into build-fuzz/) and runs them all at
 # once for SECONDS (default 60), seeded from the test fixtures. A crash, a hang, a leak or a
-# whole and piecewise load that differ stops with the input saved in build-fuzz/artifacts/.
+# load that differs from the whole parse stops with the input saved in build-fuzz/artifacts/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 "$here/scripts/deps.sh" fuzz
 cd "$here"
-targets=(fuzz_load fuzz_differential fuzz_stream fuzz_value fuzz_checksum fuzz_csv fuzz_kml)
+targets=(fuzz_load fuzz_differential fuzz_value fuzz_checksum fuzz_csv fuzz_kml)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTS_FUZZ=ON \
   -DTS_BUILD_GUI=OFF -DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=OFF >/dev/null
@@ -28,7 +28,7 @@ done
 printf 'f&l<1>.gpx\n2026-05-14T10:00:00Z\t48,1\t11,5\t1234,\x27+\x27\t90;84\t512,4\n' >"$seeds/kml/row"
 for code in 0 1 7 21 $'0x10,0x04'; do printf 'ErrorCode\n%s' "$code" >"$seeds/value/code-${code//[^0-9]/}"; done
 
-declare -A seedOf=([fuzz_load]=gpx [fuzz_differential]=gpx [fuzz_stream]=gpx [fuzz_checksum]=gpx
+declare -A seedOf=([fuzz_load]=gpx [fuzz_differential]=gpx [fuzz_checksum]=gpx
   [fuzz_value]=value [fuzz_csv]=csv [fuzz_kml]=kml)
 mkdir -p build-fuzz/artifacts
 # All targets run at once, so the wall time is SECONDS whatever their number; each gets its

@@ -27,15 +27,15 @@ std::vector<std::string> row(const LogTable& t, int r) {
     return out;
 }
 
-// The document's own road (read whole, parsed in pieces), which every test here checks; the
-// stream that is tried first must give the same.
+// The load as the program does it, which every test here checks; the whole parse of the
+// document, the reference, must give the same.
 LoadResult load(const std::string& text, size_t chunk = 4u << 20) {
     LoadOptions o;
     o.chunkBytes = chunk;
-    o.stream = false;
-    LoadResult r = loadLogFromText(text, "test.gpx", o);
-    o.stream = true;
-    const LoadResult s = loadLogFromText(text, "test.gpx", o);
+    o.reference = true;
+    const LoadResult r = loadLogFromText(text, "test.gpx", o);
+    o.reference = false;
+    LoadResult s = loadLogFromText(text, "test.gpx", o);
     EXPECT_EQ(s.status, r.status);
     EXPECT_EQ(s.error, r.error);
     EXPECT_EQ(s.warning, r.warning);
@@ -45,7 +45,7 @@ LoadResult load(const std::string& text, size_t chunk = 4u << 20) {
     EXPECT_EQ(s.table.columnCount(), r.table.columnCount());
     for (int n = 0; n < std::min(s.table.rowCount(), r.table.rowCount()); ++n)
         EXPECT_EQ(row(s.table, n), row(r.table, n)) << n;
-    return r;
+    return s;
 }
 
 using Row = std::vector<std::string>;
@@ -541,7 +541,7 @@ TEST(LoadStream, GivesWhatTheWholeLoadGives) {
     for (size_t t = 0; t < texts.size(); ++t) {
         const std::string& text = texts[t];
         LoadOptions reference;
-        reference.stream = false;
+        reference.reference = true;
         reference.chunkBytes = size_t(1) << 30;
         const LoadResult whole = loadLogFromText(text, "test.gpx", reference);
         const ChecksumResult sums = CheckChecksumOfText(text, checksumOn);
@@ -606,7 +606,7 @@ TEST(GpxReader, TheDocumentErrorComesBeforeAPointError) {
     for (bool stream : {false, true}) {
         for (size_t chunk : {size_t(1), size_t(64), size_t(1) << 30}) {
             LoadOptions o;
-            o.stream = stream;
+            o.reference = !stream;
             o.chunkBytes = chunk;
             const LoadResult r = loadLogFromText(text, "test.gpx", o);
             EXPECT_NE(r.error.find("Start-end tags mismatch) at line 44"), std::string::npos)

@@ -87,7 +87,7 @@ TEST_F(TableCsvFileTest, HoldsTheTableWrittenDuringOrAfterTheLoad) {
             EXPECT_EQ(r.rowsHandedOn, text == &streamed);
             EXPECT_EQ(file.finish(r), "");
             LoadOptions whole;
-            whole.stream = false;
+            whole.reference = true;
             const LoadResult reference = loadLogFromText(*text, "test.gpx", whole);
             std::string expected = wholeText(reference.table);
             if (decoded) {
