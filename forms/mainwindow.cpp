@@ -157,7 +157,7 @@ void MainWindow::buildLayout() {
 
 void MainWindow::connectMenus() {
     connect(menus_.openGpx, &QAction::triggered, this, &MainWindow::openLog);
-    connect(menus_.saveGpx, &QAction::triggered, this, &MainWindow::saveTableAsCsv);
+    connect(menus_.saveCsv, &QAction::triggered, this, &MainWindow::saveTableAsCsv);
     connect(menus_.showGpxInfo, &QAction::triggered, this, &MainWindow::showFileInfo);
     connect(menus_.openInEditor, &QAction::triggered, this, &MainWindow::openInEditor);
     connect(menus_.createPhotoLog, &QAction::triggered, this, &MainWindow::createPhotoLog);
@@ -285,7 +285,7 @@ void MainWindow::setLoadRunning(bool running) {
     menus_.selectChartFiles->setEnabled(!running);
     menus_.addUserChart->setEnabled(!running);
     // Saving during a load would race the table that the load hands over.
-    menus_.saveGpx->setEnabled(!running);
+    menus_.saveCsv->setEnabled(!running);
     // A photo run reads the table that the load is about to replace.
     menus_.createPhotoLog->setEnabled(!running);
 }
