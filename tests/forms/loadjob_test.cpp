@@ -93,7 +93,6 @@ class LoadJobTest : public QObject {
     // Whatever the window did not take while Adopting is not kept after Done.
     void leftoversGoAtDone() {
         LoadJob job;
-        QSignalSpy states(&job, &LoadJob::stateChanged);
         QVERIFY(Start(job, Fixture("small-flight.gpx")));
         QVERIFY(QTest::qWaitFor([&] { return job.state() == State::Done; }, 20000));
         QVERIFY(job.log() == nullptr);
