@@ -22,7 +22,6 @@ class LoadWorker : public QObject {
     // thread must end.
     ~LoadWorker() override;
 
-    bool busy() const { return running_; }
     void start(const std::string& path, PipelineOptions options,
                std::vector<ColumnStatistic> previousStatistics);
     // Stops a running load soon; it still ends with finished(), its result Cancelled.

@@ -42,9 +42,9 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.reload = m.file->addAction(QStringLiteral("Reload"));
     m.reload->setShortcut(QKeySequence::Refresh);
     m.reload->setEnabled(false);
-    m.saveGpx = m.file->addAction(QStringLiteral("Save GPX ..."));
-    m.saveGpx->setShortcut(QKeySequence::Save);
-    m.saveGpx->setIcon(window->style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m.saveCsv = m.file->addAction(QStringLiteral("Save GPX ..."));
+    m.saveCsv->setShortcut(QKeySequence::Save);
+    m.saveCsv->setIcon(window->style()->standardIcon(QStyle::SP_DialogSaveButton));
     m.file->addSeparator();
     m.showGpxInfo = m.file->addAction(QStringLiteral("Show GPX Info..."));
     m.showGpxInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));

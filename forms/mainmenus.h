@@ -14,7 +14,7 @@ struct MainMenus {
     QAction* openGpx = nullptr;
     QMenu* openRecent = nullptr;
     QAction* reload = nullptr;
-    QAction* saveGpx = nullptr;
+    QAction* saveCsv = nullptr;
     QAction* showGpxInfo = nullptr;
     QAction* openInGoogleEarth = nullptr;
     QAction* extrudeAltitude = nullptr;

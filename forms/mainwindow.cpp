@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 #include <algorithm>
 
 #include "chartdefinition.h"
@@ -35,7 +35,6 @@
 #include "fileinfowindow.h"
 #include "googleearthexport.h"
 #include "gototarget.h"
-#include "loadworker.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mainstatusbar.h"
@@ -56,6 +55,21 @@ QString Title() { return QString::fromLatin1(MainWindow::kTitle); }
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString FindData(const char* name) { return QString::fromStdString(FindDataFile(name)); }
+
+QString DefaultChartPath() {
+    for (const std::string& folder : DataFolders())
+        if (QString path = QString::fromStdString(DefaultChartFile(folder)); !path.isEmpty())
+            return path;
+    return {};
+}
+
+LoadJob::Charts ChartsOf(const QString& definitionFile, bool replaceShown) {
+    LoadJob::Charts charts;
+    if (!definitionFile.isEmpty())
+        charts.definitions = ReadChartDefinitions(IniFile::load(LocalPath(definitionFile)));
+    charts.replaceShown = replaceShown;
+    return charts;
+}
 
 }  // namespace
 
@@ -82,8 +96,6 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     charts_ = new ChartWindows(this, *settings_, menus_.windows);
     charts_->setTable(&log_.load.table);
     connect(charts_, &ChartWindows::rowClicked, this, [this](int row) { SelectRow(row, -1); });
-    chartBuild_ = new QFutureWatcher<std::vector<ChartData>>(this);
-    connect(chartBuild_, &QFutureWatcherBase::finished, this, &MainWindow::chartsDone);
 
     status_ = std::make_unique<MainStatusBar>(statusBar());
     recent_ = new RecentFiles(menus_.openRecent, *settings_, this);
@@ -96,21 +108,19 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
             [this] { menus_.googleMapsView->setChecked(false); });
     menus_.googleMapsView->setEnabled(true);
 
-    worker_ = new LoadWorker(this);
-    connect(worker_, &LoadWorker::progress, progress_, &QProgressBar::setValue);
-    connect(worker_, &LoadWorker::finished, this, &MainWindow::finishLoad);
+    job_ = new LoadJob(this);
+    connect(job_, &LoadJob::progress, progress_, &QProgressBar::setValue);
+    connect(job_, &LoadJob::stateChanged, this, &MainWindow::loadStateChanged);
 }
 
 MainWindow::~MainWindow() {
     if (!settingsSaved_) saveSettings();
-    chartAbort_ = true;
-    chartBuild_->waitForFinished();
+    // The job's threads read the shown table and the error code texts; they end first.
+    delete job_;
+    job_ = nullptr;
     // The chart windows store their placements through settings_, which goes before children.
     delete charts_;
     charts_ = nullptr;
-    // The worker waits for a running load before the table it will hand over goes away.
-    delete worker_;
-    worker_ = nullptr;
     // Qt still asks the views for data while it takes the window down, after log_ is gone.
     model_->beginTableChange();
     model_->endTableChange(nullptr);
@@ -128,7 +138,7 @@ void MainWindow::buildLayout() {
     bar->setSpacing(2);
     progress_ = new QProgressBar(central);
     progress_->setFixedHeight(kProgressBarHeight);
-    progress_->setRange(0, LoadWorker::kProgressMax);
+    progress_->setRange(0, LoadJob::kProgressMax);
     progress_->setTextVisible(false);
     progress_->hide();
     bar->addWidget(progress_);
@@ -157,7 +167,7 @@ void MainWindow::buildLayout() {
 
 void MainWindow::connectMenus() {
     connect(menus_.openGpx, &QAction::triggered, this, &MainWindow::openLog);
-    connect(menus_.saveGpx, &QAction::triggered, this, &MainWindow::saveTableAsCsv);
+    connect(menus_.saveCsv, &QAction::triggered, this, &MainWindow::saveTableAsCsv);
     connect(menus_.showGpxInfo, &QAction::triggered, this, &MainWindow::showFileInfo);
     connect(menus_.openInEditor, &QAction::triggered, this, &MainWindow::openInEditor);
     connect(menus_.createPhotoLog, &QAction::triggered, this, &MainWindow::createPhotoLog);
@@ -273,11 +283,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-bool MainWindow::loading() const {
-    return loadInProgress_ || (worker_ && worker_->busy()) ||
-           (chartBuild_ && chartBuild_->isRunning());
-}
-
 void MainWindow::setLoadRunning(bool running) {
     menus_.openGpx->setEnabled(!running);
     menus_.openRecent->menuAction()->setEnabled(!running);
@@ -285,36 +290,63 @@ void MainWindow::setLoadRunning(bool running) {
     menus_.selectChartFiles->setEnabled(!running);
     menus_.addUserChart->setEnabled(!running);
     // Saving during a load would race the table that the load hands over.
-    menus_.saveGpx->setEnabled(!running);
+    menus_.saveCsv->setEnabled(!running);
     // A photo run reads the table that the load is about to replace.
     menus_.createPhotoLog->setEnabled(!running);
 }
 
 void MainWindow::LoadGpxFile(const QString& path) {
     if (loading()) return;
-    loadInProgress_ = true;
-    cancelRequested_ = false;
-    pendingFile_ = path;
-    shownTitle_ = windowTitle();
-    progress_->setValue(0);
-    progress_->show();
-    cancelButton_->show();
-    cancelKey_->setEnabled(true);
-    setWindowTitle(Title() + ": " + path);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    setLoadRunning(true);
     PipelineOptions options;
     options.checksum = {checksumSwitch_, checksumSeed_};
     options.errorCodes = &errorCodes_;
-    worker_->start(LocalPath(path), options, log_.statistics);
+    job_->start(path, options, log_.statistics, ChartsOf(DefaultChartPath(), true));
 }
 
-void MainWindow::cancelLoad() {
-    if (!loadInProgress_) return;
-    cancelRequested_ = true;
-    worker_->cancel();
-    // Charts being built for the new log: that log is dropped when they stop.
-    if (pending_) chartAbort_ = true;
+void MainWindow::cancelLoad() { job_->cancel(); }
+
+void MainWindow::loadStateChanged(LoadJob::State state) {
+    using State = LoadJob::State;
+    switch (state) {
+        case State::Reading:
+            showLoadStarted();
+            break;
+        case State::BuildingCharts:
+            progress_->show();
+            setLoadRunning(true);
+            break;
+        case State::Adopting:
+            if (job_->readsFile()) adopt(std::move(*job_->takeLog()));
+            takeCharts();
+            if (job_->readsFile()) finishLoad();
+            break;
+        case State::Done:
+            if (job_->readsFile()) emit loadFinished(true);
+            break;
+        case State::Failed:
+        case State::Cancelled:
+            if (job_->readsFile())
+                endFailedLoad(state);
+            else
+                endChartBuild();
+            break;
+        case State::Idle:
+            break;
+    }
+}
+
+void MainWindow::showLoadStarted() {
+    progress_->show();
+    cancelButton_->show();
+    cancelKey_->setEnabled(true);
+    setWindowTitle(Title() + ": " + job_->fileName());
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    setLoadRunning(true);
+}
+
+QString MainWindow::logTitle() const {
+    if (currentFile_.isEmpty()) return Title();
+    return Title() + ": " + currentFile_ + "  <" + QString::fromStdString(log_.load.firmware) + ">";
 }
 
 void MainWindow::takeMissingFilePath() {
@@ -327,45 +359,51 @@ void MainWindow::takeMissingFilePath() {
 }
 
 // The window stays as it was before the load: table, title, selection, lists, charts.
-void MainWindow::endFailedLoad(const LoadedLog* loaded) {
-    pending_.reset();
-    loadInProgress_ = false;
+void MainWindow::endFailedLoad(LoadJob::State state) {
     setLoadRunning(false);
     cancelKey_->setEnabled(false);
     cancelButton_->hide();
     progress_->hide();
     QGuiApplication::restoreOverrideCursor();
-    setWindowTitle(shownTitle_);
-    if (!cancelRequested_) {
+    setWindowTitle(logTitle());
+    if (state == LoadJob::State::Failed) {
+        const LoadedLog* loaded = job_->log();
         if (loaded && loaded->load.status == LoadStatus::NotFound) {
-            recent_->remove(pendingFile_);
+            recent_->remove(job_->fileName());
             takeMissingFilePath();
-        } else if (!loaded || loaded->load.status != LoadStatus::Cancelled) {
+        } else {
             const std::string error = loaded ? loaded->load.error : std::string("load failed");
             dialogs_->critical(dialogParent(), QStringLiteral("ERROR"),
                                QString::fromStdString(error));
         }
     }
-    cancelRequested_ = false;
     emit loadFinished(false);
 }
 
-void MainWindow::finishLoad() {
-    std::unique_ptr<LoadedLog> loaded = worker_->takeResult();
-    if (cancelRequested_ || !loaded || !loaded->ok()) {
-        endFailedLoad(loaded.get());
-        return;
+void MainWindow::takeCharts() {
+    if (job_->replacesCharts()) {
+        // The menu's entries point at the windows that go now.
+        menus_.rebuildWindowsMenu(
+            this, [this] { ShowAllCharts(); }, [this] { HideAllCharts(); },
+            [this] { tileCharts(); });
+        beginMapTrack();  // the map's track restarts before the charts are rebuilt
+        charts_->destroyAll();
     }
-    // The new log replaces the shown one once its charts are built (chartsDone).
-    pending_ = std::move(loaded);
-    ReloadCharts([this] { finishLoadAfterCharts(); });
+    charts_->addCharts(job_->takeCharts());
+    setLoadRunning(false);
+    emit chartsBuilt();
+    // A load's remaining stages end its progress.
+    if (!job_->readsFile()) progress_->hide();
 }
 
-void MainWindow::finishLoadAfterCharts() {
-    loadInProgress_ = false;
+void MainWindow::endChartBuild() {
+    setLoadRunning(false);
+    progress_->hide();
+}
+
+void MainWindow::finishLoad() {
     cancelKey_->setEnabled(false);
     cancelButton_->hide();
-    setLoadRunning(false);
     RefreshMapView();
     info_->setStatistics(log_.statistics);
     info_->setFirmware(QString::fromStdString(log_.load.firmware));
@@ -383,8 +421,7 @@ void MainWindow::finishLoadAfterCharts() {
     menus_.openInEditor->setEnabled(true);
     menus_.openInGoogleEarth->setEnabled(true);
     menus_.extrudeAltitude->setEnabled(true);
-    setWindowTitle(Title() + ": " + currentFile_ + "  <" +
-                   QString::fromStdString(log_.load.firmware) + ">");
+    setWindowTitle(logTitle());
     if (!log_.errorLines.empty()) {
         if (menus_.autoJumpToErrorLine->isChecked()) selectNextError();
         raise();
@@ -398,14 +435,11 @@ void MainWindow::finishLoadAfterCharts() {
         dialogs_->warning(dialogParent(), QStringLiteral("WARNING"),
                           QString::fromStdString(log_.load.warning));
     reportChecksum();
-    emit loadFinished(true);
 }
 
 // The reset of a load, done only now that the new log is complete.
 void MainWindow::adopt(LoadedLog&& loaded) {
     menus_.file->menuAction()->setIcon(QIcon());
-    menus_.rebuildWindowsMenu(
-        this, [this] { ShowAllCharts(); }, [this] { HideAllCharts(); }, [this] { tileCharts(); });
     // Each file starts unselected, so the jump after the load reaches its first error.
     selectedRow_ = -1;
     model_->setSelectedRow(-1);
@@ -413,7 +447,7 @@ void MainWindow::adopt(LoadedLog&& loaded) {
     model_->beginTableChange();
     log_ = std::move(loaded);
     model_->endTableChange(&log_.load.table);
-    currentFile_ = pendingFile_;
+    currentFile_ = job_->fileName();
     menus_.useRawGpsAltitude->setEnabled(log_.useRawGpsAvailable);
 }
 
@@ -659,66 +693,15 @@ void MainWindow::BuildChartFileList() {
     menus_.selectChartFiles->menuAction()->setVisible(!menus_.selectChartFiles->isEmpty());
 }
 
-void MainWindow::ReloadCharts(std::function<void()> then) {
-    // The old windows go when the new ones are ready, so a cancelled load keeps them.
-    replaceCharts_ = true;
-    LoadDefaultCharts(std::move(then));
-}
+void MainWindow::ReloadCharts() { startCharts(DefaultChartPath(), true); }
 
-void MainWindow::LoadDefaultCharts(std::function<void()> then) {
-    QString path;
-    for (const std::string& folder : DataFolders())
-        if (path = QString::fromStdString(DefaultChartFile(folder)); !path.isEmpty()) break;
-    LoadChartFile(path, std::move(then));
-}
+void MainWindow::LoadDefaultCharts() { LoadChartFile(DefaultChartPath()); }
 
-void MainWindow::LoadChartFile(const QString& path, std::function<void()> then) {
-    if (chartBuild_->isRunning()) return;
-    afterCharts_ = std::move(then);
-    std::vector<ChartDefinition> definitions;
-    if (!path.isEmpty()) definitions = ReadChartDefinitions(IniFile::load(LocalPath(path)));
-    progress_->setValue(0);
-    progress_->show();
-    setLoadRunning(true);
-    chartAbort_ = false;
-    const LogTable* table = pending_ ? &pending_->load.table : &log_.load.table;
-    QProgressBar* bar = progress_;
-    chartBuild_->setFuture(
-        QtConcurrent::run([this, table, definitions = std::move(definitions), bar] {
-            return BuildCharts(*table, definitions, [this, bar](long long done, long long total) {
-                const int value =
-                    total > 0 ? static_cast<int>(done * LoadWorker::kProgressMax / total) : 0;
-                QMetaObject::invokeMethod(bar, "setValue", Qt::QueuedConnection, Q_ARG(int, value));
-                return !chartAbort_.load();
-            });
-        }));
-}
+void MainWindow::LoadChartFile(const QString& path) { startCharts(path, false); }
 
-void MainWindow::chartsDone() {
-    if (pending_ && cancelRequested_) {
-        replaceCharts_ = false;
-        afterCharts_ = nullptr;
-        endFailedLoad(nullptr);
-        return;
-    }
-    if (pending_) {
-        adopt(std::move(*pending_));
-        pending_.reset();
-    }
-    if (replaceCharts_) {
-        beginMapTrack();  // the map's track restarts before the charts are rebuilt
-        charts_->destroyAll();
-    }
-    replaceCharts_ = false;
-    charts_->addCharts(chartBuild_->result());
-    setLoadRunning(false);
-    emit chartsBuilt();
-    std::function<void()> then = std::move(afterCharts_);
-    afterCharts_ = nullptr;
-    if (then)
-        then();  // the load's remaining stages, which end its progress
-    else
-        progress_->hide();
+void MainWindow::startCharts(const QString& definitionFile, bool replaceShown) {
+    if (loading()) return;
+    job_->startCharts(&log_.load.table, ChartsOf(definitionFile, replaceShown));
 }
 
 ChartWindow* MainWindow::addUserChart() { return charts_->addUserChart(frameGeometry()); }

@@ -1,16 +1,14 @@
 #pragma once
 // The main window: menus, the log table, start-up work, loads and row navigation.
 // Charts and the map view hook in through the protected hooks and rowSelected().
-#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QStringList>
-#include <atomic>
 #include <memory>
-#include <vector>
 
 #include "chartseries.h"
 #include "errorcodetexts.h"
 #include "headerhints.h"
+#include "loadjob.h"
 #include "logpipeline.h"
 #include "mainmenus.h"
 #include "settingsstore.h"
@@ -27,7 +25,6 @@ class ChartWindows;
 class FileInfoWindow;
 class MainStatusBar;
 class RecentFiles;
-class LoadWorker;
 class LogTableModel;
 class LogTableView;
 class PhotoLogDialog;
@@ -66,12 +63,12 @@ class MainWindow : public QMainWindow {
     void setParseData();
     void createPhotoLog();
 
-    // Charts of the default definition file for the shown log, built off the GUI thread;
-    // `then` runs once the windows are up.
-    void ReloadCharts(std::function<void()> then = {});
+    // Charts of the default definition file for the shown log, built off the GUI thread; they
+    // replace the windows on screen once they are up.
+    void ReloadCharts();
     // Adds the charts of one definition file to the windows already open.
-    void LoadChartFile(const QString& path, std::function<void()> then = {});
-    void LoadDefaultCharts(std::function<void()> then = {});
+    void LoadChartFile(const QString& path);
+    void LoadDefaultCharts();
     ChartWindow* addUserChart();
     // Ctrl+G: a point number or a time of day.
     void goTo();
@@ -90,7 +87,8 @@ class MainWindow : public QMainWindow {
 
     int selectedRow() const { return selectedRow_; }
     QString currentFileName() const { return currentFile_; }
-    bool loading() const;
+    bool loading() const { return job_ && job_->running(); }
+    const LoadJob& loadJob() const { return *job_; }
     bool checksumTestEnabled() const { return checksumSwitch_; }
     const LoadedLog& loadedLog() const { return log_; }
     const MainMenus& menus() const { return menus_; }
@@ -132,11 +130,16 @@ class MainWindow : public QMainWindow {
     void saveSettings();
 
     void takeMissingFilePath();
-    void endFailedLoad(const LoadedLog* loaded);
+    // What the window shows of each state of a load or chart build.
+    void loadStateChanged(LoadJob::State state);
+    void showLoadStarted();
+    void endFailedLoad(LoadJob::State state);
+    void takeCharts();
     void finishLoad();
-    void finishLoadAfterCharts();
+    void endChartBuild();
+    QString logTitle() const;
+    void startCharts(const QString& definitionFile, bool replaceShown);
     void BuildChartFileList();
-    void chartsDone();
     void currentCellMoved(int row, int column);
     void updateStatus();
     QString logFolder() const;
@@ -155,21 +158,11 @@ class MainWindow : public QMainWindow {
     FileInfoWindow* info_ = nullptr;
     PhotoLogDialog* photoLog_ = nullptr;
     MapView* map_ = nullptr;
-    LoadWorker* worker_ = nullptr;
+    LoadJob* job_ = nullptr;
     std::unique_ptr<MainStatusBar> status_;
     RecentFiles* recent_ = nullptr;
     bool movingCurrentCell_ = false;  // SelectRow moves the current cell itself
     ChartWindows* charts_ = nullptr;
-    QFutureWatcher<std::vector<ChartData>>* chartBuild_ = nullptr;
-    std::function<void()> afterCharts_;
-    // A finished load waiting for its charts; it replaces the shown log when they are built.
-    std::unique_ptr<LoadedLog> pending_;
-    QString pendingFile_;
-    QString shownTitle_;
-    bool loadInProgress_ = false;
-    bool cancelRequested_ = false;
-    bool replaceCharts_ = false;
-    std::atomic<bool> chartAbort_{false};
     QStringList chartFiles_;
 
     std::unique_ptr<SettingsStore> settings_;

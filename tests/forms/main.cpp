@@ -7,6 +7,7 @@ int RunSettingsStoreTests(int argc, char** argv);
 int RunLogTableTests(int argc, char** argv);
 int RunFileInfoWindowTests(int argc, char** argv);
 int RunMainWindowTests(int argc, char** argv);
+int RunLoadJobTests(int argc, char** argv);
 int RunChartWindowTests(int argc, char** argv);
 int RunDesktopComfortsTests(int argc, char** argv);
 int RunPhotoLogDialogTests(int argc, char** argv);
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     failed += RunLogTableTests(argc, argv);
     failed += RunFileInfoWindowTests(argc, argv);
     failed += RunMainWindowTests(argc, argv);
+    failed += RunLoadJobTests(argc, argv);
     failed += RunChartWindowTests(argc, argv);
     failed += RunDesktopComfortsTests(argc, argv);
     failed += RunPhotoLogDialogTests(argc, argv);

@@ -209,6 +209,57 @@ class MainWindowTest : public QObject {
         QCOMPARE(shown(w), before);
     }
 
+    // A second open while one runs is refused; closing the window cancels the load silently.
+    void closingTheWindowCancelsItsLoad() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(Fixture("small-flight.gpx")));
+        MainWindow& w = *h.window;
+        const Shown before = shown(w);
+        const QString big = h.write("big.gpx", FlightGpx(20000).toUtf8());
+        h.dialogs->events.clear();
+        QSignalSpy finished(&w, &MainWindow::loadFinished);
+        w.LoadGpxFile(big);
+        w.LoadGpxFile(Fixture("checksum-good.gpx"));
+        QCOMPARE(w.windowTitle(), kTitle + ": " + big);
+        w.close();
+        QVERIFY(finished.wait(10000));
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(h.dialogs->events.isEmpty());
+        QCOMPARE(shown(w), before);
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    // Charts built again for the shown log: the default file's replace the open windows, a
+    // chart file adds its own; the log stays and no load is reported.
+    void chartRebuildsKeepTheShownLog() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(h.write("e.gpx", FlightGpx(120, {{5, 1}}).toUtf8())));
+        MainWindow& w = *h.window;
+        const Shown before = shown(w);
+        QVERIFY(before.charts > 0);
+        QSignalSpy built(&w, &MainWindow::chartsBuilt);
+        QSignalSpy finished(&w, &MainWindow::loadFinished);
+        w.ReloadCharts();
+        QVERIFY(w.loading());
+        QVERIFY(!w.menus().openGpx->isEnabled() && !w.menus().saveCsv->isEnabled());
+        QVERIFY(built.wait(5000));
+        QCOMPARE(shown(w), before);
+        QVERIFY(!w.loading());
+        QVERIFY(w.menus().openGpx->isEnabled() && w.menus().saveCsv->isEnabled());
+        QVERIFY(!w.progressBar()->isVisible());
+
+        w.LoadDefaultCharts();
+        QVERIFY(built.wait(5000));
+        QCOMPARE(w.chartWindows()->windows().size(), 2 * before.charts);
+        QVERIFY(finished.isEmpty());
+        QVERIFY(h.load(h.write("f.gpx", FlightGpx(60).toUtf8())));  // a load replaces them all
+        QCOMPARE(w.chartWindows()->windows().size(), before.charts);
+    }
+
     void firstFailedLoadEndsInTheEmptyTable() {
         WindowHarness h;
         h.start();
