@@ -15,7 +15,6 @@
 #include "cli/photologcommand.h"
 #include "csvwriter.h"
 #include "datafiles.h"
-#include "decodedcsv.h"
 #include "errorcodetexts.h"
 #include "kmlcommand.h"
 #include "logpipeline.h"
@@ -146,8 +145,7 @@ class Cli {
         const std::string& path = logArg(a);
         LoadResult r = loadLog(path);
         if (!reportLoad(path, r)) return 1;
-        return emit(a,
-                    [&](const CsvWriter::Sink& sink) { CsvWriter::writeParallel(r.table, sink); });
+        return emit(a, [&](const CsvWriter::Sink& sink) { CsvWriter(sink).writeTable(r.table); });
     }
 
     // What the window's load says about a log on its way: an error (false) or a warning.
@@ -188,18 +186,18 @@ class Cli {
                                                                                              : 0;
     }
 
+    CsvCells decodedCells() const { return {CellTexts::Decoded, &errorCodes_}; }
+
     int decode(const Args& a) {
         if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o"))) {
             loadErrorCodes(a);
-            return loadIntoFile(a, TableCsvFile(a.get("-o"), DecodedRowsText(&errorCodes_)));
+            return loadIntoFile(a, TableCsvFile(a.get("-o"), decodedCells()));
         }
         auto log = load(a, false);
         if (!log) return 1;
-        DecodeState state;
-        state.errorCodes = &errorCodes_;
-        state.errorLines = &log->errorLines;
-        return emit(
-            a, [&](const CsvWriter::Sink& sink) { WriteDecodedCsv(log->load.table, state, sink); });
+        return emit(a, [&](const CsvWriter::Sink& sink) {
+            CsvWriter(sink, decodedCells()).writeTable(log->load.table);
+        });
     }
 
     int value(const Args& a) {

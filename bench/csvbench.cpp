@@ -9,7 +9,6 @@
 
 #include "csvwriter.h"
 #include "datafiles.h"
-#include "decodedcsv.h"
 #include "errorcodetexts.h"
 #include "logloader.h"
 
@@ -43,8 +42,9 @@ void BM_TableCsv(benchmark::State& state) {
     if (r.status != ts::LoadStatus::Ok) state.SkipWithError("the log did not load");
     size_t bytes = 0;
     for (auto _ : state) {
-        ts::CsvWriter::writeParallel(
-            r.table, [&](std::string_view s) { bytes += s.size(); }, {}, threadsArg(state));
+        ts::CsvWriter([&](std::string_view s) {
+            bytes += s.size();
+        }).writeTable(r.table, threadsArg(state));
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
@@ -55,13 +55,9 @@ void BM_DecodedCsv(benchmark::State& state) {
     const ts::ErrorCodeTexts codes = ts::ErrorCodeTexts::load(ts::FindDataFile("errorcodes.txt"));
     size_t bytes = 0;
     for (auto _ : state) {
-        ts::ErrorLineList lines;
-        ts::DecodeState s;
-        s.errorCodes = &codes;
-        s.errorLines = &lines;
-        ts::WriteDecodedCsv(
-            r.table, s, [&](std::string_view text) { bytes += text.size(); }, threadsArg(state));
-        benchmark::DoNotOptimize(s.errorCount);
+        ts::CsvWriter([&](std::string_view text) { bytes += text.size(); },
+                      {ts::CellTexts::Decoded, &codes})
+            .writeTable(r.table, threadsArg(state));
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "cpucores.h"
+#include "textutil.h"
+#include "valuedecoder.h"
 #include "workqueue.h"
 
 namespace ts {
@@ -143,6 +146,95 @@ std::string* formatStoredCells(const LogTable& table, size_t first, size_t last,
     return part;
 }
 
+// Up to this many columns a block keeps the last value of each; wider tables decode every
+// cell afresh rather than hold a memory that grows with their width.
+constexpr int kRememberedColumns = 4096;
+
+// The rule of every column, from the header row.
+struct DecodedColumns {
+    explicit DecodedColumns(const LogTable& header) {
+        const int columns = header.columnCount();
+        rules.resize(static_cast<size_t>(columns));
+        names.resize(rules.size());
+        remembered.resize(rules.size());
+        for (int c = 0; c < columns; ++c) {
+            names[c] = header.cell(c, 0);
+            rules[c] = RuleForColumn(names[c]);
+            remembered[c] = columns <= kRememberedColumns && rules[c] != Rule::None &&
+                            !RuleRecordsFaults(rules[c]);
+        }
+    }
+    std::vector<Rule> rules;
+    std::vector<std::string_view> names;  // in the header's table
+    std::vector<char> remembered;
+};
+
+// Cell texts are a few bytes: a plain loop beats a call to memcmp.
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// One block's decoding: ParseValue keeps no state between cells beyond what it counts and
+// records, so a block needs nothing from the blocks before it.
+struct BlockDecoder {
+    BlockDecoder(const DecodedColumns& columns, const ErrorCodeTexts* errorCodes)
+        : columns(columns) {
+        state.errorCodes = errorCodes;
+        if (columns.rules.size() <= static_cast<size_t>(kRememberedColumns))
+            last.resize(columns.rules.size());
+    }
+
+    // The text written for a cell.
+    std::string_view text(int c, int r, std::string_view stored) {
+        if (r == 0 || c == 0) return stored;
+        // ParseValue shows such a cell trimmed and changes nothing else ("ele_raw" has a
+        // rule of its own).
+        const Rule rule = columns.rules[c];
+        if (rule == Rule::None) return Trim(stored);
+        const std::string_view trimmed = Trim(stored);
+        if (columns.remembered[c]) {
+            Last& l = last[c];
+            if (!l.valid || !sameText(l.text, trimmed)) {
+                ParseValueInto(rule, columns.names[c], trimmed, r, c, state, l.decoded);
+                l.text.assign(trimmed);
+                l.valid = true;
+            }
+            return l.decoded.text;
+        }
+        ParseValueInto(rule, columns.names[c], trimmed, r, c, state, cell);
+        return cell.text;
+    }
+
+    const DecodedColumns& columns;
+    DecodeState state;  // what it counts is not kept
+    DecodedCell cell;   // one text buffer for the cells decoded afresh
+    // A rule that cannot record or count a fault turns a text always into the same display
+    // text, so a value that repeats the one above it (a constant column, an idle motor) is
+    // not decoded again.
+    struct Last {
+        std::string text;
+        DecodedCell decoded;
+        bool valid = false;
+    };
+    std::vector<Last> last;
+};
+
+// Cells [first, last) of the table in the writer's cell texts; see formatCells. `columns`:
+// the rules of the table's columns, for decoded texts.
+template <class Flush>
+std::string* formatBlock(const LogTable& table, const CsvCells& cells,
+                         const DecodedColumns* columns, size_t first, size_t last,
+                         std::string* part, const Flush& flush) {
+    if (cells.texts == CellTexts::Stored) return formatStoredCells(table, first, last, part, flush);
+    BlockDecoder d(*columns, cells.errorCodes);
+    return formatCells(
+        table, first, last,
+        [&d](int c, int r, std::string_view stored) { return d.text(c, r, stored); }, part, flush);
+}
+
 // How many cells make about `bytes` of stored text, judged from cells spread over the table.
 size_t cellsForBytes(const LogTable& table, size_t bytes) {
     const auto columns = static_cast<size_t>(table.columnCount());
@@ -163,11 +255,10 @@ struct FormattedBlock {
     size_t index = 0;
     std::vector<std::string> parts;
     size_t used = 0;
-    std::function<void()> done;
 };
 
-void formatBlock(const LogTable& table, const CsvWriter::MakeBlockCells& makeCells,
-                 size_t blockCells, FormattedBlock& block) {
+void formatBlockParts(const LogTable& table, const CsvCells& cells, const DecodedColumns* columns,
+                      size_t blockCells, FormattedBlock& block) {
     block.used = 0;
     auto nextPart = [&block]() -> std::string* {
         if (block.parts.size() == block.used) block.parts.emplace_back().reserve(kPartRoom);
@@ -179,18 +270,13 @@ void formatBlock(const LogTable& table, const CsvWriter::MakeBlockCells& makeCel
         ++block.used;
         return nextPart();
     };
-    CsvWriter::BlockCells cells = makeCells ? makeCells() : CsvWriter::BlockCells{};
     const size_t all =
         static_cast<size_t>(table.columnCount()) * static_cast<size_t>(table.rowCount());
     const size_t first = block.index * blockCells;
     const size_t last = std::min(all, first + blockCells);
     std::string* part = nextPart();
-    if (cells.text)
-        part = formatCells(table, first, last, cells.text, part, flush);
-    else
-        part = formatStoredCells(table, first, last, part, flush);
+    part = formatBlock(table, cells, columns, first, last, part, flush);
     if (!part->empty()) ++block.used;
-    block.done = std::move(cells.done);
 }
 
 }  // namespace
@@ -216,91 +302,78 @@ void CsvWriter::appendField(std::string& out, std::string_view text) {
     out += '"';
 }
 
-namespace {
-
-// Rows [first, last) of the table to `out`, gathered in `block`, which is left empty.
-void writeRows(const LogTable& table, int first, int last, const CsvWriter::Sink& out,
-               const CsvWriter::CellText& cellText, std::string& block) {
-    if (block.capacity() < kPartRoom) block.reserve(kPartRoom);
-    const auto columns = static_cast<size_t>(table.columnCount());
-    if (columns == 0) {
-        for (int r = first; r < last; ++r) block += "\r\n";
-    } else {
-        const size_t from = columns * static_cast<size_t>(first);
-        const size_t to = columns * static_cast<size_t>(last);
-        const auto flush = [&out](std::string* part) {
-            out(*part);
-            part->clear();
-            return part;
-        };
-        if (cellText)
-            formatCells(table, from, to, cellText, &block, flush);
-        else
-            formatStoredCells(table, from, to, &block, flush);
-    }
-    if (!block.empty()) out(block);
-    block.clear();
-}
-
-}  // namespace
-
-void CsvWriter::write(const LogTable& table, const Sink& out, const CellText& cellText) {
-    std::string block;
-    writeRows(table, 0, table.rowCount(), out, cellText, block);
-}
-
-void CsvRowStream::write(const LogTable& table, int from, int to, std::string_view prepared) {
+void CsvWriter::writeRows(const LogTable& table, int from, int to, std::string_view prepared) {
     from = std::max(from, 0);
     to = std::min(to, table.rowCount());
     if (from >= to) return;
-    if (prepared.empty()) return writeRows(table, from, to, out_, {}, block_);
-    // Each row: its number, then the rest of its line as prepare() left it after its length.
     if (block_.capacity() < kPartRoom) block_.reserve(kPartRoom);
-    for (int r = from; r < to; ++r) {
-        CsvWriter::appendField(block_, table.cell(0, r));
-        uint32_t length = 0;
-        if (prepared.size() >= sizeof length) {
-            std::memcpy(&length, prepared.data(), sizeof length);
-            prepared.remove_prefix(sizeof length);
+    const auto flush = [this](std::string* part) {
+        out_(*part);
+        part->clear();
+        return part;
+    };
+    if (prepared.empty() || from == 0) {
+        const auto columns = static_cast<size_t>(table.columnCount());
+        if (columns == 0) {
+            for (int r = from; r < to; ++r) block_ += "\r\n";
+        } else {
+            std::optional<DecodedColumns> rules;
+            if (cells_.texts == CellTexts::Decoded) rules.emplace(table);
+            formatBlock(table, cells_, rules ? &*rules : nullptr,
+                        columns * static_cast<size_t>(from), columns * static_cast<size_t>(to),
+                        &block_, flush);
         }
-        length = static_cast<uint32_t>(std::min<size_t>(length, prepared.size()));
-        block_.append(prepared.data(), length);
-        prepared.remove_prefix(length);
-        if (block_.size() >= kBlockBytes) {
-            out_(block_);
-            block_.clear();
+    } else {
+        // Each row: its number, then the rest of its line as prepareRows left it after its
+        // length.
+        for (int r = from; r < to; ++r) {
+            appendField(block_, table.cell(0, r));
+            uint32_t length = 0;
+            if (prepared.size() >= sizeof length) {
+                std::memcpy(&length, prepared.data(), sizeof length);
+                prepared.remove_prefix(sizeof length);
+            }
+            length = static_cast<uint32_t>(std::min<size_t>(length, prepared.size()));
+            block_.append(prepared.data(), length);
+            prepared.remove_prefix(length);
+            if (block_.size() >= kBlockBytes) flush(&block_);
         }
     }
     if (!block_.empty()) out_(block_);
     block_.clear();
 }
 
-size_t CsvRowStream::beginPrepared(std::string& prepared) {
-    const size_t at = prepared.size();
-    prepared.append(sizeof(uint32_t), '\0');
-    return at;
-}
-
-void CsvRowStream::endPrepared(std::string& prepared, size_t lengthAt) {
-    const auto length = static_cast<uint32_t>(prepared.size() - lengthAt - sizeof(uint32_t));
-    std::memcpy(prepared.data() + lengthAt, &length, sizeof length);
-}
-
-void CsvRowStream::prepare(const LogTable&, const LogTable& rows, std::string& prepared) {
+void CsvWriter::prepareRows(const LogTable& header, const LogTable& rows,
+                            std::string& prepared) const {
     size_t used = prepared.size();
     const auto room = [&](size_t n) {
         if (prepared.size() - used < n)
             prepared.resize(std::max(used + n, std::max<size_t>(2 * prepared.size(), 64u << 10)));
         return prepared.data() + used;
     };
+    std::optional<DecodedColumns> rules;
+    std::optional<BlockDecoder> decoder;
+    if (cells_.texts == CellTexts::Decoded) {
+        rules.emplace(header);
+        decoder.emplace(*rules, cells_.errorCodes);
+    }
+    const int columns = std::min(rows.columnCount(), header.columnCount());
     for (int r = 1; r < rows.rowCount(); ++r) {
         room(sizeof(uint32_t));
         const size_t lengthAt = used;
         used += sizeof(uint32_t);
-        rows.forEachCell(r, 1, rows.columnCount(), [&](std::string_view text) {
-            used = static_cast<size_t>(putCell(room(maxCellBytes(text)), text, true) -
-                                       prepared.data());
-        });
+        if (decoder) {
+            for (int c = 1; c < columns; ++c) {
+                const std::string_view text = decoder->text(c, r, rows.cell(c, r));
+                used = static_cast<size_t>(putCell(room(maxCellBytes(text)), text, true) -
+                                           prepared.data());
+            }
+        } else {
+            rows.forEachCell(r, 1, rows.columnCount(), [&](std::string_view text) {
+                used = static_cast<size_t>(putCell(room(maxCellBytes(text)), text, true) -
+                                           prepared.data());
+            });
+        }
         std::memcpy(room(2), "\r\n", 2);
         used += 2;
         const auto length = static_cast<uint32_t>(used - lengthAt - sizeof(uint32_t));
@@ -309,8 +382,7 @@ void CsvRowStream::prepare(const LogTable&, const LogTable& rows, std::string& p
     prepared.resize(used);
 }
 
-void CsvWriter::writeParallel(const LogTable& table, const Sink& out,
-                              const MakeBlockCells& makeCells, CsvThreads threads) {
+void CsvWriter::writeTable(const LogTable& table, CsvThreads threads) {
     const unsigned count = threads.count ? threads.count : UsableCores();
     const size_t cells =
         static_cast<size_t>(table.columnCount()) * static_cast<size_t>(table.rowCount());
@@ -318,47 +390,38 @@ void CsvWriter::writeParallel(const LogTable& table, const Sink& out,
     const size_t blockCells =
         threads.blockCells ? threads.blockCells : cellsForBytes(table, kBlockBytes / 2);
     const size_t blocks = (cells + blockCells - 1) / blockCells;
-    if (count > 1 && blocks > 1) {
-        const auto workers = static_cast<unsigned>(std::min<size_t>(count, blocks));
-        // At most two blocks a worker held at once: the memory stays bounded.
-        OrderedWork<FormattedBlock> formatted(
-            [&](FormattedBlock& block) { formatBlock(table, makeCells, blockCells, block); },
-            workers, 2 * static_cast<size_t>(workers));
-        std::vector<std::vector<std::string>> spareParts;
-        const auto handOutFront = [&] {
-            FormattedBlock& block = formatted.front();
-            for (size_t p = 0; p < block.used; ++p) out(block.parts[p]);
-            if (block.done) block.done();
-            spareParts.push_back(std::move(block.parts));
-            formatted.pop();
-        };
-        for (size_t b = 0; b < blocks; ++b) {
-            while (formatted.full()) handOutFront();
-            FormattedBlock block;
-            block.index = b;
-            if (!spareParts.empty()) {
-                block.parts = std::move(spareParts.back());
-                spareParts.pop_back();
-            }
-            formatted.push(std::move(block));
+    if (count <= 1 || blocks <= 1) return writeRows(table, 0, table.rowCount());
+    std::optional<DecodedColumns> rules;
+    if (cells_.texts == CellTexts::Decoded) rules.emplace(table);
+    const DecodedColumns* columns = rules ? &*rules : nullptr;
+    const auto workers = static_cast<unsigned>(std::min<size_t>(count, blocks));
+    // At most two blocks a worker held at once: the memory stays bounded.
+    OrderedWork<FormattedBlock> formatted(
+        [&](FormattedBlock& block) { formatBlockParts(table, cells_, columns, blockCells, block); },
+        workers, 2 * static_cast<size_t>(workers));
+    std::vector<std::vector<std::string>> spareParts;
+    const auto handOutFront = [&] {
+        FormattedBlock& block = formatted.front();
+        for (size_t p = 0; p < block.used; ++p) out_(block.parts[p]);
+        spareParts.push_back(std::move(block.parts));
+        formatted.pop();
+    };
+    for (size_t b = 0; b < blocks; ++b) {
+        while (formatted.full()) handOutFront();
+        FormattedBlock block;
+        block.index = b;
+        if (!spareParts.empty()) {
+            block.parts = std::move(spareParts.back());
+            spareParts.pop_back();
         }
-        while (!formatted.empty()) handOutFront();
-        return;
+        formatted.push(std::move(block));
     }
-    BlockCells one = makeCells ? makeCells() : BlockCells{};
-    write(table, out, one.text);
-    if (one.done) one.done();
+    while (!formatted.empty()) handOutFront();
 }
 
-std::string CsvWriter::save(const LogTable& table, const std::string& path,
-                            const CellText& cellText) {
+std::string CsvWriter::save(const LogTable& table, const std::string& path) {
     return WriteFileAtomically(path, [&](AtomicFile& f) {
-        const Sink sink = [&f](std::string_view s) { f.write(s); };
-        // A caller's cell text need not be safe on several threads.
-        if (cellText)
-            write(table, sink, cellText);
-        else
-            writeParallel(table, sink);
+        CsvWriter([&f](std::string_view s) { f.write(s); }).writeTable(table);
     });
 }
 

@@ -3,7 +3,6 @@
 // loading, so the disk writes beside the parser instead of after it, and the rows need not
 // be kept. Whole or not at all, as every output file: a load that fails leaves no file, and
 // one that starts over writes the file anew.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,23 +13,14 @@
 
 namespace ts {
 
-// How the rows become text: by default as stored.
-struct CsvRowsText {
-    // The text of rows 1.. of `rows` but for their first column (see CsvRowStream::prepare);
-    // row 0 of `header` names the columns. Runs on several threads at once.
-    std::function<void(const LogTable& header, const LogTable& rows, std::string& prepared)>
-        prepare = &CsvRowStream::prepare;
-    // The whole text of a table whose rows were kept.
-    std::function<void(const LogTable& table, const CsvWriter::Sink& out)> whole =
-        [](const LogTable& table, const CsvWriter::Sink& out) {
-            CsvWriter::writeParallel(table, out);
-        };
-};
-
 class TableCsvFile {
   public:
-    explicit TableCsvFile(std::string path, CsvRowsText text = {})
-        : path_(std::move(path)), text_(std::move(text)) {}
+    explicit TableCsvFile(std::string path, CsvCells cells = {})
+        : path_(std::move(path)),
+          writer_([this](std::string_view text) { file_->write(text); }, cells),
+          cells_(cells) {}
+    TableCsvFile(const TableCsvFile&) = delete;
+    TableCsvFile& operator=(const TableCsvFile&) = delete;
 
     // A device or FIFO cannot take back what a load that starts over wrote: written after
     // the load only.
@@ -45,10 +35,10 @@ class TableCsvFile {
 
   private:
     std::string path_;
-    CsvRowsText text_;
+    CsvWriter writer_;  // into file_
+    CsvCells cells_;
     std::optional<AtomicFile> file_;
-    std::optional<CsvRowStream> rows_;
-    std::string prepared_;  // for rows that come without
+    bool rowsWritten_ = false;
     bool openFailed_ = false;
 };
 

@@ -4,11 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -20,7 +18,7 @@ namespace {
 
 std::string sequential(const LogTable& t) {
     std::string s;
-    CsvWriter::write(t, [&](std::string_view part) { s += part; });
+    CsvWriter([&](std::string_view part) { s += part; }).writeTable(t, {1, 0});
     return s;
 }
 
@@ -69,17 +67,16 @@ TEST(CsvWriter, WideRowsGoOutInPartsAndWhole) {
             largest = std::max(largest, part.size());
         };
         if (threads == 0)
-            CsvWriter::write(t, sink);
+            CsvWriter(sink).writeRows(t, 0, t.rowCount());
         else
-            CsvWriter::writeParallel(t, sink, {}, {threads, 0});
+            CsvWriter(sink).writeTable(t, {threads, 0});
         EXPECT_EQ(written, expected) << threads << " threads";
         EXPECT_LT(largest, expected.size() / 3) << threads << " threads";  // less than one row
     }
 }
 
-// Block boundaries anywhere in a row or on its end, tables from the header alone to many rows: the
-// blocks come out as the one-thread text, each block's cells from its own cell text, and
-// every block's `done` in row order.
+// Block boundaries anywhere in a row or on its end, tables from the header alone to many
+// rows: the blocks come out in row order as the one-thread text.
 TEST(CsvWriter, ParallelTextEqualsTheSequential) {
     struct Case {
         int rows, columns;
@@ -92,76 +89,25 @@ TEST(CsvWriter, ParallelTextEqualsTheSequential) {
         for (size_t block : {size_t{0}, size_t{1}, size_t{2}, size_t{12}, size_t{13}, size_t{14},
                              size_t{97}, cells, cells + 5}) {
             for (unsigned threads : {1u, 2u, 3u, 8u}) {
-                const std::string what =
-                    std::to_string(tc.rows) + "x" + std::to_string(tc.columns) + " block " +
-                    std::to_string(block) + " threads " + std::to_string(threads);
-                // Each block reverses its cells through its own buffer, then `done` notes
-                // its first cell; cells seen are counted across blocks.
-                std::atomic<size_t> seen{0};
-                std::vector<long> firstCells;
-                const auto makeCells = [&]() -> CsvWriter::BlockCells {
-                    struct Block {
-                        std::string buffer;
-                        long first = -1;
-                    };
-                    auto b = std::make_shared<Block>();
-                    return {[b, &seen, &tc](int c, int r, std::string_view stored) {
-                                if (b->first < 0) b->first = long{r} * tc.columns + c;
-                                ++seen;
-                                b->buffer.assign(stored.rbegin(), stored.rend());
-                                return std::string_view(b->buffer);
-                            },
-                            [b, &firstCells] { firstCells.push_back(b->first); }};
-                };
-                std::string reversed;
-                CsvWriter::write(
-                    t, [&](std::string_view s) { reversed += s; },
-                    [&](int, int, std::string_view stored) {
-                        static thread_local std::string buffer;
-                        buffer.assign(stored.rbegin(), stored.rend());
-                        return std::string_view(buffer);
-                    });
-                std::string plain, decoded;
-                CsvWriter::writeParallel(t, [&](std::string_view s) { plain += s; }, {},
-                                         {threads, block});
-                CsvWriter::writeParallel(t, [&](std::string_view s) { decoded += s; }, makeCells,
-                                         {threads, block});
-                EXPECT_EQ(plain, expected) << what;
-                EXPECT_EQ(decoded, reversed) << what;
-                EXPECT_EQ(seen, cells) << what;
-                EXPECT_TRUE(std::is_sorted(firstCells.begin(), firstCells.end())) << what;
-                EXPECT_EQ(std::adjacent_find(firstCells.begin(), firstCells.end()),
-                          firstCells.end())
-                    << what;
+                std::string written;
+                CsvWriter([&](std::string_view s) {
+                    written += s;
+                }).writeTable(t, {threads, block});
+                EXPECT_EQ(written, expected)
+                    << tc.rows << "x" << tc.columns << " block " << block << " threads " << threads;
             }
         }
     }
 }
 
-// A failing cell text or sink ends the write with its exception, not a hang, and nothing
-// after the failure reaches the sink.
+// A failing sink ends the write with its exception, not a hang, and nothing after the
+// failure reaches the sink.
 TEST(CsvWriter, ParallelFailuresComeBackToTheCaller) {
     const LogTable t = mixedTable(300, 9);
-    const auto failingCells = []() -> CsvWriter::BlockCells {
-        return {[](int, int r, std::string_view stored) {
-                    if (r == 150) throw std::runtime_error("cell");
-                    return stored;
-                },
-                {}};
-    };
-    std::string written;
-    EXPECT_THROW(CsvWriter::writeParallel(t, [&](std::string_view s) { written += s; },
-                                          failingCells, {3, 20}),
-                 std::runtime_error);
-    EXPECT_EQ(sequential(t).substr(0, written.size()), written);
-    EXPECT_LT(written.size(), sequential(t).size() / 2);
-
     int parts = 0;
-    EXPECT_THROW(CsvWriter::writeParallel(t,
-                                          [&](std::string_view) {
-                                              if (++parts == 4) throw std::runtime_error("sink");
-                                          },
-                                          {}, {3, 20}),
+    EXPECT_THROW(CsvWriter([&](std::string_view) {
+                     if (++parts == 4) throw std::runtime_error("sink");
+                 }).writeTable(t, {3, 20}),
                  std::runtime_error);
     EXPECT_EQ(parts, 4);
 }
@@ -225,20 +171,20 @@ TEST(CsvWriter, EveryCellIsQuotedAsQuoteFieldQuotesIt) {
     }
     EXPECT_EQ(sequential(t), expected);
     std::string parallel;
-    CsvWriter::writeParallel(t, [&](std::string_view s) { parallel += s; }, {}, {2, 10});
+    CsvWriter([&](std::string_view s) { parallel += s; }).writeTable(t, {2, 10});
     EXPECT_EQ(parallel, expected);
 }
 
 // Rows written as a load hands them on, in steps of any size, some of them empty: the text
 // of the whole table written at once.
-TEST(CsvRowStream, StepsGiveTheWholeText) {
+TEST(CsvWriter, RowsInStepsGiveTheWholeText) {
     const LogTable t = mixedTable(300, 9);
     for (const std::vector<int>& ends : {std::vector<int>{300}, {1, 3, 3, 150, 299, 300}}) {
         std::string written;
-        CsvRowStream stream([&](std::string_view s) { written += s; });
+        CsvWriter stream([&](std::string_view s) { written += s; });
         int from = 0;
         for (int to : ends) {
-            stream.write(t, from, to);
+            stream.writeRows(t, from, to);
             from = to;
         }
         EXPECT_EQ(written, sequential(t)) << ends.size();
@@ -247,17 +193,17 @@ TEST(CsvRowStream, StepsGiveTheWholeText) {
 
 // Rows prepared apart from their numbers, as the parsing threads do, and written once
 // numbered: the text of the whole table, for tables of one column to many.
-TEST(CsvRowStream, PreparedRowsGiveTheWholeText) {
+TEST(CsvWriter, PreparedRowsGiveTheWholeText) {
     for (int columns : {1, 2, 9}) {
         LogTable t = mixedTable(200, columns);
         for (int r = 1; r < t.rowCount(); ++r) t.setCell(0, r, "");
-        std::string prepared;
-        CsvRowStream::prepare(t, t, prepared);
-        t.numberRows(1, 1);
         std::string written;
-        CsvRowStream stream([&](std::string_view s) { written += s; });
-        stream.write(t, 0, 1);
-        stream.write(t, 1, t.rowCount(), prepared);
+        CsvWriter stream([&](std::string_view s) { written += s; });
+        std::string prepared;
+        stream.prepareRows(t, t, prepared);
+        t.numberRows(1, 1);
+        stream.writeRows(t, 0, 1);
+        stream.writeRows(t, 1, t.rowCount(), prepared);
         EXPECT_EQ(written, sequential(t)) << columns;
     }
 }

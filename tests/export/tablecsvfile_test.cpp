@@ -9,8 +9,6 @@
 #include <iterator>
 #include <string>
 
-#include "decodedcsv.h"
-
 using namespace ts;
 namespace fs = std::filesystem;
 
@@ -33,12 +31,6 @@ std::string gpx(const std::string& track) {
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string wholeText(const LogTable& t) {
-    std::string s;
-    CsvWriter::write(t, [&](std::string_view part) { s += part; });
-    return s;
 }
 
 class TableCsvFileTest : public ::testing::Test {
@@ -80,7 +72,8 @@ TEST_F(TableCsvFileTest, HoldsTheTableWrittenDuringOrAfterTheLoad) {
         for (bool decoded : {false, true}) {
             std::ofstream(out_) << "old";
             calls_ = 0;
-            TableCsvFile file(out_, decoded ? DecodedRowsText(nullptr) : CsvRowsText{});
+            const CsvCells cells{decoded ? CellTexts::Decoded : CellTexts::Stored, nullptr};
+            TableCsvFile file(out_, cells);
             const LoadResult r = load(*text, file);
             ASSERT_EQ(r.status, LoadStatus::Ok) << r.error;
             EXPECT_GT(calls_, 0);  // rows went out before the load ended
@@ -89,13 +82,9 @@ TEST_F(TableCsvFileTest, HoldsTheTableWrittenDuringOrAfterTheLoad) {
             LoadOptions whole;
             whole.reference = true;
             const LoadResult reference = loadLogFromText(*text, "test.gpx", whole);
-            std::string expected = wholeText(reference.table);
-            if (decoded) {
-                expected.clear();
-                DecodeState state;
-                WriteDecodedCsv(reference.table, state,
-                                [&](std::string_view part) { expected += part; });
-            }
+            std::string expected;
+            CsvWriter([&](std::string_view part) { expected += part; }, cells)
+                .writeTable(reference.table, {1, 0});
             EXPECT_EQ(readAll(out_), expected) << decoded;
             EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
         }

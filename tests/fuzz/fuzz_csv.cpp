@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ts::LogTable table =
         ts::fuzz::TableFromBytes({reinterpret_cast<const char*>(data), size});
     std::string written;
-    ts::CsvWriter::write(table, [&](std::string_view s) { written += s; });
+    ts::CsvWriter([&](std::string_view s) { written += s; }).writeTable(table, {1, 0});
     if (written != expected(table)) {
         std::fprintf(stderr, "CSV differs from the format\n");
         std::abort();
