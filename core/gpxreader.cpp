@@ -118,20 +118,14 @@ void GpxReader::beginTrackPoint(std::string_view lat, std::string_view lon) {
     table_.addRow();
     if (numberRows_) table_.setCell(0, table_.rowCount() - 1, IntToText(pointCounter_));
     ++pointCounter_;
-    if (table_.rowCount() > 2) {
-        headerPass_ = false;
-        table_.setFixedRows(1);
-    }
+    if (table_.rowCount() > 2) headerPass_ = false;
     AddLogValue("Lat", lat);
     AddLogValue("Lon", lon);
 }
 
 [[gnu::always_inline]] inline void GpxReader::columnStep() {
     ++columnCursor_;
-    if (table_.columnCount() < columnCursor_ + 1) {
-        table_.setColumnCount(columnCursor_ + 1);
-        table_.setColumnWidth(columnCursor_, LogTable::kGrownWidth);
-    }
+    if (table_.columnCount() < columnCursor_ + 1) table_.setColumnCount(columnCursor_ + 1);
 }
 
 void GpxReader::writeValue(int column, std::string_view value, bool compass) {
