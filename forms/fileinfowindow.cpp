@@ -145,7 +145,7 @@ void FileInfoWindow::ensureRows(int statisticCount) {
         table_->setRowCount(i + 2);
         table_->setItem(i + 1, 0,
                         FixedItem(i < static_cast<int>(stats_.size())
-                                      ? QString::fromStdString(stats_[i].ColumnName)
+                                      ? QString::fromStdString(stats_[i].columnName)
                                       : QString()));
     }
 }
@@ -178,9 +178,9 @@ void FileInfoWindow::selectRowOfStatistic(int row, int column) {
     if (row < 1 || row > static_cast<int>(stats_.size())) return;
     const ColumnStatistic& s = stats_[row - 1];
     // A statistic that took no value in this load has no row to go to.
-    if (s.Column <= 0 || s.MinValue > s.MaxValue) return;
-    if (column == 1) emit selectRowRequested(s.MinRow);
-    if (column == 2) emit selectRowRequested(s.MaxRow);
+    if (s.column <= 0 || (!s.minValue && !s.maxValue)) return;
+    if (column == 1) emit selectRowRequested(s.minRow);
+    if (column == 2) emit selectRowRequested(s.maxRow);
 }
 
 }  // namespace ts
