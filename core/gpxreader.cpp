@@ -98,17 +98,17 @@ void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
         if (child.type() != pugi::node_element) continue;
         // The usual value: no child nodes, its text (if any) held by the element itself.
         if (!child.first_child()) {
-            addPointValue(child.name(), child.value());
+            AddLogValue(child.name(), child.value());
         } else if (hasChildren(child)) {
             for (pugi::xml_node g = child.first_child(); g; g = g.next_sibling()) {
                 if (g.type() != pugi::node_element) continue;
                 if (!g.first_child())
-                    addPointValue(g.name(), g.value());
+                    AddLogValue(g.name(), g.value());
                 else
-                    addPointValue(g.name(), textValue(g));
+                    AddLogValue(g.name(), textValue(g));
             }
         } else {
-            addPointValue(child.name(), child.child_value());
+            AddLogValue(child.name(), child.child_value());
         }
     }
 }
@@ -178,10 +178,9 @@ void GpxReader::writeValue(int column, std::string_view value, bool compass) {
     if (latin1_ && (bytes & 0x80)) writeValue(column, value, compass);
 }
 
-void GpxReader::addPointValue(std::string_view name, std::string_view value) {
+void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
     // Only the first point needs the name as text; the others only which kind it is, and a
     // look at its first letter mostly settles that.
-    if (headerPass_) return AddLogValue(name, value);
     Kind kind = Kind::Plain;
     if (!name.empty()) {
         if (name[0] == 'M' && name == "MotorCurrent")
@@ -191,14 +190,6 @@ void GpxReader::addPointValue(std::string_view name, std::string_view value) {
         else if (name[0] == 'C' && name == "Compass")
             kind = Kind::Compass;
     }
-    addValue(kind, {}, value);
-}
-
-void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
-    const Kind kind = name == "MotorCurrent"     ? Kind::Motor
-                      : name == "BL_Temperature" ? Kind::Temperature
-                      : name == "Compass"        ? Kind::Compass
-                                                 : Kind::Plain;
     addValue(kind, name, value);
 }
 
