@@ -23,6 +23,7 @@
 #include "tablecsvfile.h"
 #include "textutil.h"
 #include "valuedecoder.h"
+#include "version.h"
 
 namespace ts {
 namespace {
