@@ -22,6 +22,7 @@
 #include "tablecsvfile.h"
 #include "textutil.h"
 #include "valuedecoder.h"
+#include "version.h"
 
 namespace ts {
 namespace {
@@ -180,8 +181,8 @@ class Cli {
         for (const std::string& line : log->load.information) out_ << line << "\n";
         out_ << "Statistics:\n";
         for (const ColumnStatistic& s : log->statistics)
-            out_ << s.ColumnName << ";" << StatisticMinText(s) << ";" << StatisticMaxText(s) << ";"
-                 << s.MinRow << ";" << s.MaxRow << "\n";
+            out_ << s.columnName << ";" << StatisticMinText(s) << ";" << StatisticMaxText(s) << ";"
+                 << s.minRow << ";" << s.maxRow << "\n";
         return log->checksum.verdict == ChecksumVerdict::Bad || !log->checksum.error.empty() ? 1
                                                                                              : 0;
     }

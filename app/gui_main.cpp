@@ -4,6 +4,7 @@
 
 #include "guardedapplication.h"
 #include "mainwindow.h"
+#include "version.h"
 
 namespace {
 

@@ -98,17 +98,17 @@ void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
         if (child.type() != pugi::node_element) continue;
         // The usual value: no child nodes, its text (if any) held by the element itself.
         if (!child.first_child()) {
-            addPointValue(child.name(), child.value());
+            AddLogValue(child.name(), child.value());
         } else if (hasChildren(child)) {
             for (pugi::xml_node g = child.first_child(); g; g = g.next_sibling()) {
                 if (g.type() != pugi::node_element) continue;
                 if (!g.first_child())
-                    addPointValue(g.name(), g.value());
+                    AddLogValue(g.name(), g.value());
                 else
-                    addPointValue(g.name(), textValue(g));
+                    AddLogValue(g.name(), textValue(g));
             }
         } else {
-            addPointValue(child.name(), child.child_value());
+            AddLogValue(child.name(), child.child_value());
         }
     }
 }
@@ -118,20 +118,14 @@ void GpxReader::beginTrackPoint(std::string_view lat, std::string_view lon) {
     table_.addRow();
     if (numberRows_) table_.setCell(0, table_.rowCount() - 1, IntToText(pointCounter_));
     ++pointCounter_;
-    if (table_.rowCount() > 2) {
-        headerPass_ = false;
-        table_.setFixedRows(1);
-    }
+    if (table_.rowCount() > 2) headerPass_ = false;
     AddLogValue("Lat", lat);
     AddLogValue("Lon", lon);
 }
 
 [[gnu::always_inline]] inline void GpxReader::columnStep() {
     ++columnCursor_;
-    if (table_.columnCount() < columnCursor_ + 1) {
-        table_.setColumnCount(columnCursor_ + 1);
-        table_.setColumnWidth(columnCursor_, LogTable::kGrownWidth);
-    }
+    if (table_.columnCount() < columnCursor_ + 1) table_.setColumnCount(columnCursor_ + 1);
 }
 
 void GpxReader::writeValue(int column, std::string_view value, bool compass) {
@@ -184,10 +178,9 @@ void GpxReader::writeValue(int column, std::string_view value, bool compass) {
     if (latin1_ && (bytes & 0x80)) writeValue(column, value, compass);
 }
 
-void GpxReader::addPointValue(std::string_view name, std::string_view value) {
+void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
     // Only the first point needs the name as text; the others only which kind it is, and a
     // look at its first letter mostly settles that.
-    if (headerPass_) return AddLogValue(name, value);
     Kind kind = Kind::Plain;
     if (!name.empty()) {
         if (name[0] == 'M' && name == "MotorCurrent")
@@ -197,14 +190,6 @@ void GpxReader::addPointValue(std::string_view name, std::string_view value) {
         else if (name[0] == 'C' && name == "Compass")
             kind = Kind::Compass;
     }
-    addValue(kind, {}, value);
-}
-
-void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
-    const Kind kind = name == "MotorCurrent"     ? Kind::Motor
-                      : name == "BL_Temperature" ? Kind::Temperature
-                      : name == "Compass"        ? Kind::Compass
-                                                 : Kind::Plain;
     addValue(kind, name, value);
 }
 

@@ -40,7 +40,6 @@ class GpxReader {
     // The same without a tree: a point's row begins with the values of its first two
     // attributes, then its values follow one by one, in document order, by element name.
     void beginTrackPoint(std::string_view lat, std::string_view lon);
-    void addPointValue(std::string_view name, std::string_view value);
     // One name/value pair of the current point (last row).
     void AddLogValue(std::string_view name, std::string_view value);
 

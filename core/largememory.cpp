@@ -14,16 +14,19 @@ size_t LargeSize(size_t bytes) {
     return (std::max<size_t>(bytes, 1) + unit - 1) / unit * unit;
 }
 
-char* MapLarge(size_t bytes) {
-    const size_t size = LargeSize(bytes);
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+char* MapPages(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    if (size >= kHugePageBytes) madvise(p, size, MADV_HUGEPAGE);
+    if (bytes >= kHugePageBytes) madvise(p, bytes, MADV_HUGEPAGE);
     return static_cast<char*>(p);
 }
 
-void UnmapLarge(char* p, size_t bytes) noexcept {
-    if (p) munmap(p, LargeSize(bytes));
+void UnmapPages(char* p, size_t bytes) noexcept {
+    if (p) munmap(p, bytes);
 }
+
+char* MapLarge(size_t bytes) { return MapPages(LargeSize(bytes)); }
+
+void UnmapLarge(char* p, size_t bytes) noexcept { UnmapPages(p, LargeSize(bytes)); }
 
 }  // namespace ts

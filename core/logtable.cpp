@@ -194,8 +194,6 @@ void LogTable::clear() {
     buffer_ = TextBuffer();
     topRow_ = -1;
     columns_ = 0;
-    fixedRows_ = 0;
-    widths_.clear();
     header_.clear();
     header_.shrink_to_fit();
     setColumnCount(kMinColumns);
@@ -207,7 +205,6 @@ void LogTable::setColumnCount(int columns) {
     if (columns < columns_) {
         for (Row& r : rows_) r.length = std::min(r.length, static_cast<uint32_t>(columns));
     }
-    widths_.erase(widths_.lower_bound(columns), widths_.end());
     columns_ = columns;
 }
 
@@ -342,26 +339,6 @@ void LogTable::numberRows(int from, int number) {
         const auto r = std::to_chars(text, text + sizeof text, number);
         setCell(0, row, std::string_view(text, static_cast<size_t>(r.ptr - text)));
     }
-}
-
-namespace {
-int defaultWidth(int column) {
-    return column < LogTable::kMinColumns ? LogTable::kDefaultWidth : LogTable::kGrownWidth;
-}
-}  // namespace
-
-int LogTable::columnWidth(int column) const {
-    if (column < 0 || column >= columns_) return kDefaultWidth;
-    const auto it = widths_.find(column);
-    return it == widths_.end() ? defaultWidth(column) : it->second;
-}
-
-void LogTable::setColumnWidth(int column, int pixels) {
-    if (column < 0 || column >= columns_) return;
-    if (pixels == defaultWidth(column))
-        widths_.erase(column);
-    else
-        widths_[column] = pixels;
 }
 
 namespace {

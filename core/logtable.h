@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,9 +21,6 @@ namespace ts {
 class LogTable {
   public:
     static constexpr int kMinColumns = 10;
-    static constexpr int kDefaultWidth = 80;
-    static constexpr int kGrownWidth = 50;
-    static constexpr int kRowHeight = 18;
 
     enum class Match { First, Last };
     enum class Case { Sensitive, Insensitive };
@@ -92,11 +88,6 @@ class LogTable {
     void appendRows(LogTable& from);
     // Writes number, number + 1, ... into column 0 of rows from.. .
     void numberRows(int from, int number);
-
-    int fixedRows() const { return fixedRows_; }
-    void setFixedRows(int n) { fixedRows_ = n; }
-    int columnWidth(int column) const;
-    void setColumnWidth(int column, int pixels);
 
     // Column whose row-0 text equals name, searched in [from, to] (to < 0: last column).
     int findColumn(std::string_view name, int from = 0, int to = -1, Match match = Match::First,
@@ -202,10 +193,8 @@ class LogTable {
 
     std::vector<Row, LargeAllocator<Row>> rows_;  // a long log has millions
     int columns_ = 0;
-    int topRow_ = -1;  // the row whose cells end at the pool's top
-    int fixedRows_ = 0;
-    std::map<int, int> widths_;  // only widths that differ from their column's default
-    std::vector<Cell> header_;   // row 0, apart: it grows beside row 1 while the header is read
+    int topRow_ = -1;           // the row whose cells end at the pool's top
+    std::vector<Cell> header_;  // row 0, apart: it grows beside row 1 while the header is read
     std::shared_ptr<Store> store_;
     CellPool pool_;
     TextArena arena_;

@@ -6,15 +6,18 @@
 namespace ts {
 
 struct PhotoLogData {
-    std::string Latitude;
-    std::string Longitude;
-    std::string HeightGPS;
-    std::string HeightBaro;
-    std::string RollAngle;  // kept, written by no format
-    std::string NickAngle;  // kept, written by no format
-    std::string Yaw;
-    std::string Time;      // the row's "time" text as logged
-    std::string FileName;  // photo name without folder; set for the KML format only
+    std::string latitude;
+    std::string longitude;
+    std::string heightGps;
+    std::string heightBaro;
+    std::string rollAngle;  // kept, written by no format
+    std::string nickAngle;  // kept, written by no format
+    std::string yaw;
+    std::string time;      // the row's "time" text as logged
+    std::string fileName;  // photo name without folder; set for the KML format only
+    // A track point gave the photo its position; without one the photo is skipped and the
+    // texts above mean nothing.
+    bool matched = false;
 };
 
 }  // namespace ts

@@ -63,7 +63,7 @@ class PlainReader {
                 remember(content, p);
             }
             reader.beginTrackPoint(lat_, lon_);
-            for (const Value& v : values_) reader.addPointValue(v.name, v.text);
+            for (const Value& v : values_) reader.AddLogValue(v.name, v.text);
         }
     }
 

@@ -1,9 +1,8 @@
 #include "textbuffer.h"
 
-#include <sys/mman.h>
-
-#include <new>
 #include <utility>
+
+#include "largememory.h"
 
 namespace ts {
 
@@ -13,12 +12,8 @@ constexpr size_t kMapThreshold = 4u << 20;
 
 TextBuffer::TextBuffer(size_t size, size_t spare) : size_(size), capacity_(size + spare) {
     if (capacity_ >= kMapThreshold) {
-        const size_t length = capacity_ + 1;
-        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        madvise(p, length, MADV_HUGEPAGE);
-        data_ = static_cast<char*>(p);
-        mapped_ = length;
+        data_ = MapPages(capacity_ + 1);
+        mapped_ = capacity_ + 1;
     } else {
         data_ = new char[capacity_ + 1];
     }
@@ -53,7 +48,7 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
 void TextBuffer::release() {
     if (!data_) return;
     if (mapped_)
-        munmap(data_, mapped_);
+        UnmapPages(data_, mapped_);
     else
         delete[] data_;
     data_ = nullptr;

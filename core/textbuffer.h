@@ -1,6 +1,7 @@
 #pragma once
 // The memory image of a loaded file. Large images are mapped with huge pages where the
-// system allows it: a 100 MB log otherwise costs tens of thousands of page faults.
+// system allows it (see largememory.h): a 100 MB log otherwise costs tens of thousands of page
+// faults.
 #include <cstddef>
 
 namespace ts {

@@ -373,7 +373,6 @@ class Stream {
         if (!seg || static_cast<size_t>(seg.offset_debug()) != layout.segmentOffset + 1)
             throw GiveUp{};
         reader.readMetadata(root);
-        if (result.table.rowCount() > 2) result.table.setFixedRows(1);
         result.firmware = reader.firmware();
         result.information = reader.information();
     }

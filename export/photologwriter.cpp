@@ -96,24 +96,24 @@ std::string PhotoLogWriter::add(PhotoLogData r, std::string_view photoName) {
             // A tab would shift the columns, a line break start a record of its own.
             const std::pair<const char*, const std::string*> fields[] = {
                 {"name", &name},
-                {"latitude", &r.Latitude},
-                {"longitude", &r.Longitude},
-                {"GPS height", &r.HeightGPS},
-                {"barometric height", &r.HeightBaro},
-                {"yaw", &r.Yaw}};
+                {"latitude", &r.latitude},
+                {"longitude", &r.longitude},
+                {"GPS height", &r.heightGps},
+                {"barometric height", &r.heightBaro},
+                {"yaw", &r.yaw}};
             for (const auto& [field, text] : fields)
                 if (text->find_first_of("\t\r\n") != std::string::npos)
                     return std::string("the ") + field + " holds a tab or line break";
-            lines_.push_back(name + '\t' + r.Latitude + '\t' + r.Longitude + '\t' + r.HeightGPS +
-                             '\t' + r.HeightBaro + '\t' + r.Yaw);
+            lines_.push_back(name + '\t' + r.latitude + '\t' + r.longitude + '\t' + r.heightGps +
+                             '\t' + r.heightBaro + '\t' + r.yaw);
             break;
         }
         case PhotoLogFormat::Pix4D:
-            lines_.push_back(CommaField(name) + ',' + CommaField(r.Latitude) + ',' +
-                             CommaField(r.Longitude) + ',' + CommaField(r.HeightBaro));
+            lines_.push_back(CommaField(name) + ',' + CommaField(r.latitude) + ',' +
+                             CommaField(r.longitude) + ',' + CommaField(r.heightBaro));
             break;
         case PhotoLogFormat::Kml:
-            r.FileName = name;
+            r.fileName = name;
             records_.push_back(std::move(r));
             break;
     }
@@ -167,12 +167,12 @@ std::string KmlPhotoLogText(const std::vector<PhotoLogData>& records) {
     for (const PhotoLogData& r : records) {
         AddLine(out, " <Placemark><styleUrl>#VD_gps-style</styleUrl>");
         AddLine(out, " <gx:balloonVisibility>0</gx:balloonVisibility>");
-        if (r.Time != "not found") AddLine(out, " <when>" + XmlEscape(Dotted(r.Time)) + "</when>");
+        if (r.time != "not found") AddLine(out, " <when>" + XmlEscape(Dotted(r.time)) + "</when>");
         AddLine(out, "<Point>");
-        AddLine(out, "  <coordinates>" + XmlEscape(Dotted(r.Longitude)) + "," +
-                         XmlEscape(Dotted(r.Latitude)) + "</coordinates>");
+        AddLine(out, "  <coordinates>" + XmlEscape(Dotted(r.longitude)) + "," +
+                         XmlEscape(Dotted(r.latitude)) + "</coordinates>");
         AddLine(out, "</Point>");
-        AddLine(out, "<name>" + XmlEscape(r.FileName) + "</name>");
+        AddLine(out, "<name>" + XmlEscape(r.fileName) + "</name>");
         AddLine(out, "<styleUrl>#msn_hide</styleUrl>");
         AddLine(out, " </Placemark>");
     }

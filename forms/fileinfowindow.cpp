@@ -71,18 +71,18 @@ FileInfoWindow::FileInfoWindow(QWidget* parent)
     summary_->setWordWrap(true);
     layout->addWidget(summary_);
 
-    memo_ = new QPlainTextEdit(this);
-    memo_->setReadOnly(true);
-    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    information_ = new QPlainTextEdit(this);
+    information_->setReadOnly(true);
+    information_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    information_->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setBold(true);
-    memo_->setFont(fixed);
-    QPalette pal = memo_->palette();
+    information_->setFont(fixed);
+    QPalette pal = information_->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Window));
-    memo_->setPalette(pal);
-    memo_->setPlainText(QStringLiteral("Memo"));
-    layout->addWidget(memo_, 2);
+    information_->setPalette(pal);
+    information_->setPlainText(QStringLiteral("Memo"));
+    layout->addWidget(information_, 2);
 
     // Row 0 and column 0 are cells of their own, as in the grid this replaces.
     table_ = new QTableWidget(this);
@@ -125,11 +125,11 @@ void FileInfoWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void FileInfoWindow::showEvent(QShowEvent* event) {
-    FormShow();
+    layOutTable();
     QWidget::showEvent(event);
 }
 
-void FileInfoWindow::FormShow() {
+void FileInfoWindow::layOutTable() {
     if (laidOut_) return;
     laidOut_ = true;
     table_->setItem(0, 0, FixedItem(QString()));
@@ -145,7 +145,7 @@ void FileInfoWindow::ensureRows(int statisticCount) {
         table_->setRowCount(i + 2);
         table_->setItem(i + 1, 0,
                         FixedItem(i < static_cast<int>(stats_.size())
-                                      ? QString::fromStdString(stats_[i].ColumnName)
+                                      ? QString::fromStdString(stats_[i].columnName)
                                       : QString()));
     }
 }
@@ -156,7 +156,7 @@ void FileInfoWindow::setInformation(const std::vector<std::string>& lines) {
     QStringList out;
     out.reserve(static_cast<qsizetype>(lines.size()));
     for (const std::string& line : lines) out << QString::fromStdString(line);
-    memo_->setPlainText(out.join('\n'));
+    information_->setPlainText(out.join('\n'));
 }
 
 void FileInfoWindow::setStatistics(const std::vector<ColumnStatistic>& stats) {
@@ -172,15 +172,15 @@ void FileInfoWindow::setStatistics(const std::vector<ColumnStatistic>& stats) {
 }
 
 QString FileInfoWindow::firmwareText() const { return firmware_->text(); }
-QString FileInfoWindow::informationText() const { return memo_->toPlainText(); }
+QString FileInfoWindow::informationText() const { return information_->toPlainText(); }
 
 void FileInfoWindow::selectRowOfStatistic(int row, int column) {
     if (row < 1 || row > static_cast<int>(stats_.size())) return;
     const ColumnStatistic& s = stats_[row - 1];
     // A statistic that took no value in this load has no row to go to.
-    if (s.Column <= 0 || s.MinValue > s.MaxValue) return;
-    if (column == 1) emit selectRowRequested(s.MinRow);
-    if (column == 2) emit selectRowRequested(s.MaxRow);
+    if (s.column <= 0 || (!s.minValue && !s.maxValue)) return;
+    if (column == 1) emit selectRowRequested(s.minRow);
+    if (column == 2) emit selectRowRequested(s.maxRow);
 }
 
 }  // namespace ts

@@ -19,7 +19,7 @@ class FileInfoWindow : public QWidget {
     explicit FileInfoWindow(QWidget* parent = nullptr);
 
     void setFirmware(const QString& text);
-    // The file, its point count and the flight time, above the memo.
+    // The file, its point count and the flight time, above the information lines.
     void setSummary(const QString& path, int points, const QString& flightTime);
     QString summaryText() const;
     void setInformation(const std::vector<std::string>& lines);
@@ -41,12 +41,13 @@ class FileInfoWindow : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void FormShow();
+    // The table's header row and a row per statistic, the first time the window shows.
+    void layOutTable();
     void ensureRows(int statisticCount);
 
     QLabel* firmware_;
     QLabel* summary_;
-    QPlainTextEdit* memo_;
+    QPlainTextEdit* information_;
     QTableWidget* table_;
     std::vector<ColumnStatistic> stats_;
     bool laidOut_ = false;

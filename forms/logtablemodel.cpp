@@ -23,7 +23,7 @@ void LogTableModel::beginTableChange() { beginResetModel(); }
 
 void LogTableModel::endTableChange(const LogTable* table) {
     table_ = table;
-    firstRow_ = table_ && table_->rowCount() == 2 && table_->fixedRows() == 0 ? 0 : 1;
+    firstRow_ = table_ && table_->rowCount() == 2 ? 0 : 1;
     rules_.clear();
     if (table_) {
         rules_.resize(static_cast<size_t>(table_->columnCount()));

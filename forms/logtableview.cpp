@@ -29,8 +29,8 @@ LogTableView::LogTableView(LogTableModel* model, QWidget* parent)
     // Uniform fixed rows keep a 100,000-row table cheap: no per-row size queries.
     QHeaderView* rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(LogTable::kRowHeight);
-    rows->setDefaultSectionSize(LogTable::kRowHeight);
+    rows->setMinimumSectionSize(kRowHeight);
+    rows->setDefaultSectionSize(kRowHeight);
     rows->setDefaultAlignment(Qt::AlignCenter);
     rows->setSectionsClickable(true);
     rows->setHighlightSections(false);
@@ -47,7 +47,7 @@ LogTableView::LogTableView(LogTableModel* model, QWidget* parent)
     disconnect(columns, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setSectionsMovable(true);
-    columns->setDefaultSectionSize(LogTable::kDefaultWidth);
+    columns->setDefaultSectionSize(kDefaultWidth);
     columns->setHighlightSections(false);
     columns->setMouseTracking(true);
     columns->viewport()->setMouseTracking(true);
@@ -56,6 +56,10 @@ LogTableView::LogTableView(LogTableModel* model, QWidget* parent)
     // Every new table starts from its own column widths.
     connect(model, &QAbstractItemModel::modelReset, this, &LogTableView::applyTableWidths);
     applyTableWidths();
+}
+
+int LogTableView::startWidth(int tableColumn) {
+    return tableColumn < LogTable::kMinColumns ? kDefaultWidth : kGrownWidth;
 }
 
 void LogTableView::requestColumnWidth(int modelColumn, int width) {
@@ -81,13 +85,12 @@ void LogTableView::applyPendingWidths() {
 
 void LogTableView::applyTableWidths() {
     pendingWidths_.clear();
-    const LogTable* table = model_->table();
-    if (!table) return;
+    if (!model_->table()) return;
     for (int c = 0; c < model_->columnCount(); ++c)
-        setColumnWidth(c, table->columnWidth(LogTableModel::tableColumn(c)));
+        setColumnWidth(c, startWidth(LogTableModel::tableColumn(c)));
     horizontalHeader()->setVisible(model_->hasHeaderRow());
     // The point numbers are column 0 of the log table and start as wide as the others.
-    verticalHeader()->setMinimumWidth(table->columnWidth(0));
+    verticalHeader()->setMinimumWidth(startWidth(0));
 }
 
 void LogTableView::keyPressEvent(QKeyEvent* event) {

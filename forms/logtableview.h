@@ -12,12 +12,20 @@ class LogTableModel;
 class LogTableView : public QTableView {
     Q_OBJECT
   public:
+    static constexpr int kRowHeight = 18;
+    static constexpr int kDefaultWidth = 80;
+    static constexpr int kGrownWidth = 50;
+
     explicit LogTableView(LogTableModel* model, QWidget* parent = nullptr);
+
+    // The width a table column starts with: the columns every table has are wider than those
+    // a log adds.
+    static int startWidth(int tableColumn);
 
     void setHeaderHints(const HeaderHints* hints) { hints_ = hints; }
     // Widths the table asks for, applied once the current paint is over; never shrinks.
     void requestColumnWidth(int modelColumn, int width);
-    // Column widths as the log table sets them at a load.
+    // The start widths, at a load.
     void applyTableWidths();
 
     // What hovering over a header shows: the column name, then its hint when it has one.

@@ -13,6 +13,7 @@
 #include "mainmenus.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
+#include "version.h"
 
 class QProgressBar;
 class QPushButton;
@@ -39,7 +40,7 @@ struct MainWindowSetup {
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    static constexpr const char* kTitle = "TrackScope2 V0.74";
+    static constexpr const char* kTitle = "TrackScope2 V" TS_VERSION;
     static constexpr int kProgressBarHeight = 17;
 
     explicit MainWindow(MainWindowSetup setup = {}, QWidget* parent = nullptr);

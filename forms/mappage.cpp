@@ -21,6 +21,7 @@
 
 #include "datafiles.h"
 #include "userdialogs.h"
+#include "version.h"
 
 namespace ts {
 
@@ -110,7 +111,8 @@ std::shared_ptr<QWebEngineProfile> MapProfile(const QString& pageFolder) {
     profile->installUrlSchemeHandler(kScheme, new PageFiles(pageFolder, profile.get()));
     profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     // Tile servers ask programs to name themselves.
-    profile->setHttpUserAgent(profile->httpUserAgent() + QStringLiteral(" TrackScope2/0.74"));
+    profile->setHttpUserAgent(profile->httpUserAgent() +
+                              QStringLiteral(" TrackScope2/" TS_VERSION));
     shared = profile;
     return profile;
 }

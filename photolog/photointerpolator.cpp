@@ -80,16 +80,17 @@ std::string FillBetweenRows(const LogTable& table, int from, int to, double f, d
                             PhotoLogData& r) {
     for (const int row : {from, to})
         if (!HasPosition(table, row)) return "no position at row " + IntToText(row);
-    r.Latitude = Dotted(FormatPattern(Numbers(table, "Lat", from, to).at(f), "##0.0000000"));
-    r.Longitude = Dotted(FormatPattern(Numbers(table, "Lon", from, to).at(f), "##0.0000000"));
+    r.latitude = Dotted(FormatPattern(Numbers(table, "Lat", from, to).at(f), "##0.0000000"));
+    r.longitude = Dotted(FormatPattern(Numbers(table, "Lon", from, to).at(f), "##0.0000000"));
+    r.matched = true;
     if (const Pair gps = Numbers(table, "ele_raw", from, to); gps.ok())
-        r.HeightGPS = Dotted(FormatPattern(gps.at(f), "##0.00"));
+        r.heightGps = Dotted(FormatPattern(gps.at(f), "##0.00"));
     if (const Pair baro = Numbers(table, "Altimeter", from, to, 1); baro.ok())
-        r.HeightBaro = Dotted(FormatPattern(baro.at(f) * 0.05, "##0.00"));
+        r.heightBaro = Dotted(FormatPattern(baro.at(f) * 0.05, "##0.00"));
     if (const Pair yaw = Numbers(table, "Compass", from, to, 4, ';'); yaw.ok())
-        r.Yaw = Dotted(FormatPattern(InterpolateAngle(*yaw.from, *yaw.to, f), "##0.0"));
+        r.yaw = Dotted(FormatPattern(InterpolateAngle(*yaw.from, *yaw.to, f), "##0.0"));
     const auto time = NamedCell(table, "time", from);
-    r.Time = GpsDateTimeText(photoTime) + std::string(time ? ZoneMark(*time) : "");
+    r.time = GpsDateTimeText(photoTime) + std::string(time ? ZoneMark(*time) : "");
     return {};
 }
 
@@ -114,8 +115,7 @@ PhotoInterpolator::PhotoInterpolator(const LogTable& table, std::string logName,
 }
 
 PhotoPlacement PhotoInterpolator::GetPhotoLogData(PhotoLogData& record, double photoTime) const {
-    record.Latitude.assign(1, '0');
-    record.Longitude.assign(1, '0');
+    record.matched = false;
     PhotoPlacement placement;
     const long long t = ToMs(photoTime);
     // The first stretch of the log (in row order) whose times hold the photo's decides.
@@ -129,7 +129,7 @@ PhotoPlacement PhotoInterpolator::GetPhotoLogData(PhotoLogData& record, double p
             std::lower_bound(begin, end, t, [](const Point& p, long long v) { return p.ms < v; });
         if (next->ms == t) {
             FillPhotoLogData(table_, next->row, record);
-            if (record.Latitude == "0")
+            if (!record.matched)
                 placement.skipReason = "no position at row " + IntToText(next->row);
             return placement;
         }

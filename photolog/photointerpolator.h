@@ -12,7 +12,7 @@ namespace ts {
 
 struct PhotoPlacement {
     std::string error;       // an unreadable "time" cell that ends the run
-    std::string skipReason;  // why the photo got no position (Latitude stays "0")
+    std::string skipReason;  // why the photo got no position (the record is not matched)
 };
 
 class PhotoInterpolator {
@@ -23,11 +23,11 @@ class PhotoInterpolator {
     PhotoInterpolator(const LogTable& table, std::string logName,
                       double maxGapSeconds = kDefaultMaxGapSeconds);
 
-    // Sets Latitude and Longitude to "0", then fills the record:
+    // Fills the record and sets `matched`:
     // - on a point's time (to the millisecond), from the first such row, as exact matching does;
     // - between two consecutive points at most the gap apart, with the values of both mixed
     //   by time.
-    // Otherwise the record keeps Latitude "0" and the placement says why. Like a row-by-row
+    // Otherwise the record is not matched and the placement says why. Like a row-by-row
     // search, a photo not placed before an unreadable "time" cell gets the error naming it.
     PhotoPlacement GetPhotoLogData(PhotoLogData& record, double photoTime) const;
 
@@ -50,7 +50,8 @@ class PhotoInterpolator {
 // photo's GPS time: latitude and longitude with 7 decimals, both heights "##0.00", yaw
 // "##0.0" the shorter way round, the time as "yyyy-mm-ddThh:mm:ss[,mmm]" with the zone mark
 // of `from`. A height or yaw that either row lacks stays empty. Returns why the photo gets no
-// position when either row has none (no or unreadable "Lat"/"Lon", or "Lat" exactly "0").
+// position when either row has none (no or unreadable "Lat"/"Lon", or "Lat" exactly "0"),
+// else sets `matched`.
 std::string FillBetweenRows(const LogTable& table, int from, int to, double fraction,
                             double photoTime, PhotoLogData& record);
 

@@ -100,7 +100,7 @@ PhotoRunResult RunPhotoLog(const LogTable& table, const PhotoRunOptions& o,
             result.error = matcher->GetPhotoLogData(record, *t.value + offset);
         }
         if (!result.error.empty()) return result;
-        bool skip = !why.empty() || record.Latitude == "0";
+        bool skip = !why.empty() || !record.matched;
         if (!skip && cb.addPhoto) {
             why = cb.addPhoto(std::move(record), name);
             skip = !why.empty();

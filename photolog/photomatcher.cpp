@@ -20,13 +20,19 @@ std::optional<std::string_view> NamedCell(const LogTable& table, std::string_vie
 }
 
 void FillPositionAndAngles(const LogTable& table, int row, PhotoLogData& r) {
+    const auto lat = NamedCell(table, "Lat", row);
+    if (!lat) return;
+    r.latitude = Dotted(*lat);
+    // A latitude of exactly "0" is a point without a GPS fix.
+    r.matched = *lat != "0";
+    // A log without longitudes puts the photo on the zero meridian.
+    r.longitude.assign(1, '0');
     const struct {
         const char* column;
         std::string PhotoLogData::*field;
-    } kFields[] = {{"Lat", &PhotoLogData::Latitude},
-                   {"Lon", &PhotoLogData::Longitude},
-                   {"NickAngle", &PhotoLogData::NickAngle},
-                   {"RollAngle", &PhotoLogData::RollAngle}};
+    } kFields[] = {{"Lon", &PhotoLogData::longitude},
+                   {"NickAngle", &PhotoLogData::nickAngle},
+                   {"RollAngle", &PhotoLogData::rollAngle}};
     for (const auto& f : kFields) {
         const auto text = NamedCell(table, f.column, row);
         if (!text) return;
@@ -37,10 +43,10 @@ void FillPositionAndAngles(const LogTable& table, int row, PhotoLogData& r) {
 void FillYaw(const LogTable& table, int row, PhotoLogData& r) {
     const auto compass = NamedCell(table, "Compass", row);
     if (!compass) return;
-    r.Yaw = std::string(GetField(4, *compass, ';'));
-    const auto yaw = ReadDecimal(r.Yaw);
+    r.yaw = std::string(GetField(4, *compass, ';'));
+    const auto yaw = ReadDecimal(r.yaw);
     if (!yaw) return;
-    r.Yaw = Dotted(FormatPattern(*yaw, "##0.0"));
+    r.yaw = Dotted(FormatPattern(*yaw, "##0.0"));
 }
 
 void FillHeightBaro(const LogTable& table, int row, PhotoLogData& r) {
@@ -48,11 +54,11 @@ void FillHeightBaro(const LogTable& table, int row, PhotoLogData& r) {
     if (!altimeter) return;
     const auto value = ReadDecimal(GetField(1, *altimeter, ','));
     if (!value) return;
-    r.HeightBaro = Dotted(FormatPattern(*value * 0.05, "##0.00"));
+    r.heightBaro = Dotted(FormatPattern(*value * 0.05, "##0.00"));
 }
 
 void FillHeightGps(const LogTable& table, int row, PhotoLogData& r) {
-    if (const auto ele = NamedCell(table, "ele_raw", row)) r.HeightGPS = Dotted(*ele);
+    if (const auto ele = NamedCell(table, "ele_raw", row)) r.heightGps = Dotted(*ele);
 }
 
 }  // namespace
@@ -68,7 +74,7 @@ void FillPhotoLogData(const LogTable& table, int row, PhotoLogData& record) {
     FillYaw(table, row, record);
     FillHeightBaro(table, row, record);
     FillHeightGps(table, row, record);
-    if (const auto time = NamedCell(table, "time", row)) record.Time = std::string(*time);
+    if (const auto time = NamedCell(table, "time", row)) record.time = std::string(*time);
 }
 
 PhotoMatcher::PhotoMatcher(const LogTable& table, std::string logName)
@@ -95,9 +101,7 @@ int PhotoMatcher::findRow(double photoTime) const {
 }
 
 std::string PhotoMatcher::GetPhotoLogData(PhotoLogData& record, double photoTime) const {
-    // assign(), not = "0": GCC 12 warns falsely (-Wrestrict) on the literal assignment.
-    record.Latitude.assign(1, '0');
-    record.Longitude.assign(1, '0');
+    record.matched = false;
     const int row = findRow(photoTime);
     if (row < 0) return UnreadableTimeText(logName_, -row, table_.cell(timeColumn_, -row));
     if (row > 0) FillPhotoLogData(table_, row, record);

@@ -14,10 +14,10 @@ class PhotoMatcher {
     // `logName` names the log in error texts. The table must outlive the matcher.
     PhotoMatcher(const LogTable& table, std::string logName);
 
-    // Sets Latitude and Longitude to "0", then fills the record from the first row whose GPS
-    // time of day equals that of `photoTime` (dates are ignored). A record without a match
-    // keeps Latitude "0". Returns an error text naming the row when the search reaches a
-    // "time" cell that cannot be read, as a row-by-row search would.
+    // Fills the record from the first row whose GPS time of day equals that of `photoTime`
+    // (dates are ignored); `matched` tells whether that gave a position. Returns an error
+    // text naming the row when the search reaches a "time" cell that cannot be read, as a
+    // row-by-row search would.
     std::string GetPhotoLogData(PhotoLogData& record, double photoTime) const;
 
     // The matching row, 0 when there is none; with an unreadable row on the way, -that row.
@@ -33,7 +33,8 @@ class PhotoMatcher {
 
 // Fills a record from one row in four independent groups: position and angles, yaw,
 // barometric height, GPS height; then the time. A missing column or a number that cannot be
-// read ends its group only.
+// read ends its group only. Sets `matched` when the row has a position: a "Lat" other than
+// exactly "0".
 void FillPhotoLogData(const LogTable& table, int row, PhotoLogData& record);
 
 // The error text for a "time" cell that is not a GPS date and time.

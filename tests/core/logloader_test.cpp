@@ -89,7 +89,6 @@ TEST(GpxReader, PointBecomesRowWithDecimalComma) {
     EXPECT_EQ(row(r.table, 0), (Row{"", "Lat", "Lon", "ele", "time", "", "", "", "", ""}));
     EXPECT_EQ(row(r.table, 1),
               (Row{"1", "48,5", "9,25", "312,4", "2015-06-01T10:00:00Z", "", "", "", "", ""}));
-    EXPECT_EQ(r.table.fixedRows(), 0);  // one point: the header row stays movable
 }
 
 TEST(GpxReader, AttributesAreTakenByPosition) {
@@ -109,8 +108,6 @@ TEST(GpxReader, MultiValueCompassAndExtensions) {
                                     "M4_Current", "Compass", "BL1_Temp", "BL2_Temp", ""}));
     EXPECT_EQ(row(r.table, 2),
               (Row{"2", "1", "2", "1,5", "2,0", "0,7", "1,1", "123,5;80,25", "30", "31", ""}));
-    EXPECT_EQ(r.table.fixedRows(), 1);
-    EXPECT_EQ(r.table.columnWidth(10), 50);
 }
 
 TEST(GpxReader, ColumnCountFollowsValueCount) {
@@ -577,11 +574,8 @@ TEST(LoadStream, GivesWhatTheWholeLoadGives) {
             } else {
                 ASSERT_EQ(r.table.rowCount(), whole.table.rowCount()) << t << " " << chunk;
                 ASSERT_EQ(r.table.columnCount(), whole.table.columnCount()) << t << " " << chunk;
-                ASSERT_EQ(r.table.fixedRows(), whole.table.fixedRows()) << t << " " << chunk;
                 for (int n = 0; n < whole.table.rowCount(); ++n)
                     ASSERT_EQ(row(r.table, n), row(whole.table, n)) << t << " " << n;
-                for (int c = 0; c < whole.table.columnCount(); ++c)
-                    ASSERT_EQ(r.table.columnWidth(c), whole.table.columnWidth(c)) << t << " " << c;
             }
             ASSERT_TRUE(r.checksumFed) << t << " " << chunk;
             const ChecksumResult fed = checksum.finish();

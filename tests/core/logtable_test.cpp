@@ -13,7 +13,6 @@ TEST(LogTable, EmptyTableHasHeaderRowAndTenColumns) {
     EXPECT_EQ(t.findColumn("Lat"), -1);
     EXPECT_EQ(t.cell(3, 0), "");
     EXPECT_EQ(t.cell(50, 50), "");
-    EXPECT_EQ(t.columnWidth(9), 80);
 }
 
 TEST(LogTable, ResetForgetsEarlierText) {
@@ -22,11 +21,9 @@ TEST(LogTable, ResetForgetsEarlierText) {
     t.setRowCount(5);
     t.setCell(2, 0, "Voltage");
     t.setCell(2, 4, "16,2");
-    t.setFixedRows(1);
     t.reset();
     EXPECT_EQ(t.rowCount(), 1);
     EXPECT_EQ(t.columnCount(), 10);
-    EXPECT_EQ(t.fixedRows(), 0);
     t.setRowCount(5);
     EXPECT_EQ(t.cell(2, 4), "");
     EXPECT_EQ(t.cell(2, 0), "");
@@ -41,7 +38,6 @@ TEST(LogTable, GrowingKeepsCellsAndNewCellsAreEmpty) {
         ASSERT_EQ(t.cell(9, r), std::to_string(r));
         ASSERT_EQ(t.cell(24, r), "");
     }
-    EXPECT_EQ(t.columnWidth(24), 50);
     t.setColumnCount(5);
     t.setColumnCount(10);
     EXPECT_EQ(t.cell(9, 50), "");  // shrinking drops the cells it cuts off

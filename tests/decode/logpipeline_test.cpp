@@ -32,12 +32,12 @@ void expectSameResults(const LoadedLog& kept, const LoadedLog& passed, const std
     ASSERT_EQ(passed.statistics.size(), kept.statistics.size()) << what;
     for (size_t i = 0; i < kept.statistics.size(); ++i) {
         const ColumnStatistic &a = passed.statistics[i], &b = kept.statistics[i];
-        EXPECT_EQ(a.ColumnName, b.ColumnName) << what;
-        EXPECT_EQ(a.Column, b.Column) << what << " " << b.ColumnName;
-        EXPECT_EQ(a.MinValue, b.MinValue) << what << " " << b.ColumnName;
-        EXPECT_EQ(a.MaxValue, b.MaxValue) << what << " " << b.ColumnName;
-        EXPECT_EQ(a.MinRow, b.MinRow) << what << " " << b.ColumnName;
-        EXPECT_EQ(a.MaxRow, b.MaxRow) << what << " " << b.ColumnName;
+        EXPECT_EQ(a.columnName, b.columnName) << what;
+        EXPECT_EQ(a.column, b.column) << what << " " << b.columnName;
+        EXPECT_EQ(a.minValue, b.minValue) << what << " " << b.columnName;
+        EXPECT_EQ(a.maxValue, b.maxValue) << what << " " << b.columnName;
+        EXPECT_EQ(a.minRow, b.minRow) << what << " " << b.columnName;
+        EXPECT_EQ(a.maxRow, b.maxRow) << what << " " << b.columnName;
     }
     EXPECT_EQ(passed.checksum.verdict, kept.checksum.verdict) << what;
     EXPECT_EQ(passed.checksum.failedRows, kept.checksum.failedRows) << what;

@@ -22,12 +22,12 @@ TEST(PhotoLogWriter, KmlNameReplacesOnlyTheLastExtension) {
 
 TEST(PhotoLogWriter, PlacemarkWithoutTimeAndWithMarkupInTexts) {
     PhotoLogData notFound;
-    notFound.Latitude = "1.5";
-    notFound.Longitude = "2,5";  // any "," is written as "."
-    notFound.Time = "not found";
-    notFound.FileName = "a<b>&c.JPG";
+    notFound.latitude = "1.5";
+    notFound.longitude = "2,5";  // any "," is written as "."
+    notFound.time = "not found";
+    notFound.fileName = "a<b>&c.JPG";
     PhotoLogData odd = notFound;
-    odd.Time = "2020-07-04T12:00:00,5Z&";
+    odd.time = "2020-07-04T12:00:00,5Z&";
     const std::string kml = KmlPhotoLogText({notFound, odd});
     EXPECT_NE(kml.find("\r\n<Point>\r\n  <coordinates>2.5,1.5</coordinates>\r\n</Point>\r\n"
                        "<name>a&lt;b&gt;&amp;c.JPG</name>\r\n"),
@@ -97,13 +97,13 @@ TEST(PhotoLogWriter, AgisoftRefusesATabOrLineBreakInAnyField) {
 
 TEST(PhotoLogWriter, KmlKeepsEveryTextOutOfTheMarkupAndStaysValidXml) {
     PhotoLogData record{"", "", "", "", "", "", "", "2020-07-04T12:00:00Z", ""};
-    record.Latitude =
+    record.latitude =
         "2</coordinates></Point><NetworkLink><Link><href>http://x/k.kml</href>"
         "</Link></NetworkLink><Point><coordinates>3";
-    record.Longitude = "1&";
+    record.longitude = "1&";
     std::vector<PhotoLogData> records;
     for (const char* name : {"ctl\x01\x1F.JPG", "a\nb\t.JPG", "b\xE9.JPG", "<name>.JPG"}) {
-        record.FileName = name;
+        record.fileName = name;
         records.push_back(record);
     }
     const std::string text = KmlPhotoLogText(records);
@@ -113,7 +113,7 @@ TEST(PhotoLogWriter, KmlKeepsEveryTextOutOfTheMarkupAndStaysValidXml) {
     std::vector<std::string> names;
     for (const auto& p : doc.select_nodes("/kml/Document/Placemark")) {
         EXPECT_EQ(std::string(p.node().child("Point").child_value("coordinates")),
-                  "1&," + record.Latitude);
+                  "1&," + record.latitude);
         names.push_back(p.node().child_value("name"));
     }
     EXPECT_EQ(names, std::vector<std::string>({"ctl\xEF\xBF\xBD\xEF\xBF\xBD.JPG", "a\nb\t.JPG",

@@ -15,6 +15,7 @@
 #include "logtableview.h"
 #include "mainstatusbar.h"
 #include "recentfiles.h"
+#include "version.h"
 
 using namespace ts;
 using namespace ts::test;
@@ -281,7 +282,7 @@ class DesktopComfortsTest : public QObject {
         WindowHarness h;
         h.start();
         h.window->showAbout();
-        QVERIFY(h.dialogs->aboutText.contains("0.74"));
+        QVERIFY(h.dialogs->aboutText.contains(TS_VERSION));
         QVERIFY(h.dialogs->aboutText.contains(QT_VERSION_STR));
         QVERIFY(h.dialogs->aboutText.contains("QCustomPlot"));
     }

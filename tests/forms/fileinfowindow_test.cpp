@@ -12,16 +12,16 @@ std::vector<ColumnStatistic> Statistics() {
     std::vector<ColumnStatistic> s(4);
     const char* names[] = {"Voltage", "Current", "MagnetField", "sat"};
     for (int i = 0; i < 4; ++i) {
-        s[i].ColumnName = names[i];
-        s[i].Column = i + 1;
-        s[i].MinValue = 1.0f;
-        s[i].MaxValue = 2.0f;
-        s[i].MinRow = 10 + i;
-        s[i].MaxRow = 20 + i;
+        s[i].columnName = names[i];
+        s[i].column = i + 1;
+        s[i].minValue = 1.0f;
+        s[i].maxValue = 2.0f;
+        s[i].minRow = 10 + i;
+        s[i].maxRow = 20 + i;
     }
-    s[2].Column = -1;  // no such column in this file
-    s[2].MinValue = 10000.0f;
-    s[2].MaxValue = -10000.0f;
+    s[2].column = -1;  // no such column in this file
+    s[2].minValue.reset();
+    s[2].maxValue.reset();
     return s;
 }
 

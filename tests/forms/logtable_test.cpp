@@ -95,6 +95,25 @@ class LogTableTest : public QObject {
         QCOMPARE(model_->headerData(ModelRow(2), Qt::Vertical).toString(), QString("2"));
     }
 
+    // Row 0 is the header from the second point on; a one-point log shows it as a value row.
+    void headerRowFromTheSecondPoint_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("header");
+        QTest::newRow("no point") << 1 << true;
+        QTest::newRow("one point") << 2 << false;
+        QTest::newRow("two points") << 3 << true;
+    }
+    void headerRowFromTheSecondPoint() {
+        QFETCH(int, rows);
+        QFETCH(bool, header);
+        LogTable t;
+        t.setRowCount(rows);
+        LogTableModel model;
+        model.endTableChange(&t);
+        QCOMPARE(model.hasHeaderRow(), header);
+        QCOMPARE(model.rowCount(), header ? rows - 1 : rows);
+    }
+
     // The load reports its count; painting the same cells again must not add entries.
     void paintingLeavesTheErrorRecordsAlone() {
         DecodeState state;
@@ -115,8 +134,8 @@ class LogTableTest : public QObject {
         const int motor = ModelColumn(5);
         const int wanted = view.fontMetrics().horizontalAdvance("MOTOR RESTART") + 20;
         QTRY_COMPARE(view.columnWidth(motor), wanted);
-        QCOMPARE(view.columnWidth(ModelColumn(1)), LogTable::kDefaultWidth);  // "16,2 V" fits
-        QCOMPARE(view.columnWidth(ModelColumn(10)), LogTable::kGrownWidth);
+        QCOMPARE(view.columnWidth(ModelColumn(1)), LogTableView::kDefaultWidth);  // "16,2 V" fits
+        QCOMPARE(view.columnWidth(ModelColumn(10)), LogTableView::kGrownWidth);
 
         model_->setParseData(false);
         QTest::qWait(50);

@@ -98,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<ts::PhotoLogData> photos;
     for (int r = 1; r < table.rowCount(); ++r) {
         ts::PhotoLogData p;
-        p.Time = table.cell(1, r);
-        p.Latitude = table.cell(2, r);
-        p.Longitude = table.cell(3, r);
-        p.FileName = std::string(table.cell(5, r)) + ".JPG";
+        p.time = table.cell(1, r);
+        p.latitude = table.cell(2, r);
+        p.longitude = table.cell(3, r);
+        p.fileName = std::string(table.cell(5, r)) + ".JPG";
         photos.push_back(std::move(p));
     }
     Check(ts::KmlPhotoLogText(photos),

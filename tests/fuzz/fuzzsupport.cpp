@@ -38,13 +38,10 @@ std::string Difference(const LoadResult& a, const LoadResult& b) {
     if (a.information != b.information) return "information";
     if (a.table.rowCount() != b.table.rowCount()) return "row count";
     if (a.table.columnCount() != b.table.columnCount()) return "column count";
-    if (a.table.fixedRows() != b.table.fixedRows()) return "fixed rows";
     for (int r = 0; r < a.table.rowCount(); ++r)
         for (int c = 0; c < a.table.columnCount(); ++c)
             if (a.table.cell(c, r) != b.table.cell(c, r))
                 return "cell " + std::to_string(c) + "," + std::to_string(r);
-    for (int c = 0; c < a.table.columnCount(); ++c)
-        if (a.table.columnWidth(c) != b.table.columnWidth(c)) return "column width";
     return {};
 }
 

@@ -16,8 +16,8 @@ double At(int day, int h, int m, int s, int ms = 0) {
 }
 
 std::vector<std::string> Fields(const PhotoLogData& d) {
-    return {d.Latitude,  d.Longitude, d.HeightGPS, d.HeightBaro, d.RollAngle,
-            d.NickAngle, d.Yaw,       d.Time,      d.FileName};
+    return {d.latitude,  d.longitude, d.heightGps, d.heightBaro, d.rollAngle,
+            d.nickAngle, d.yaw,       d.time,      d.fileName};
 }
 
 // Points 2 s apart, then one at a fraction of a second, a 30 s gap and a point without fix.
@@ -39,7 +39,7 @@ TEST(PhotoInterpolator, PlacesPhotosBetweenPointsOrSaysWhyNot) {
         const char* what;
         double time;
         double maxGap;
-        std::vector<std::string> expect;  // Latitude .. FileName
+        std::vector<std::string> expect;  // latitude .. fileName
         std::string skipReason;
     } cases[] = {
         {"halfway: the mean position, yaw 350 and 10 give 0",
@@ -62,7 +62,7 @@ TEST(PhotoInterpolator, PlacesPhotosBetweenPointsOrSaysWhyNot) {
         {"a 30 s gap is too long",
          At(4, 12, 0, 10),
          10,
-         {"0", "0", "", "", "", "", "", "", ""},
+         {"", "", "", "", "", "", "", "", ""},
          "in a gap of 30 s between rows 3 and 4 (more than 10 s)"},
         {"unless the gap allows it",
          At(4, 12, 0, 19, 500),
@@ -73,22 +73,22 @@ TEST(PhotoInterpolator, PlacesPhotosBetweenPointsOrSaysWhyNot) {
         {"next to a point without fix",
          At(4, 12, 0, 35),
          10,
-         {"0", "0", "", "", "", "", "", "", ""},
+         {"", "", "", "", "", "", "", "", ""},
          "no position at row 5"},
         {"before the first point",
          At(4, 11, 59, 59, 999),
          10,
-         {"0", "0", "", "", "", "", "", "", ""},
+         {"", "", "", "", "", "", "", "", ""},
          "before the first track point"},
         {"after the last point",
          At(4, 12, 0, 38, 1),
          10,
-         {"0", "0", "", "", "", "", "", "", ""},
+         {"", "", "", "", "", "", "", "", ""},
          "after the last track point"},
         {"the same time of day on another day",
          At(5, 12, 0, 1),
          10,
-         {"0", "0", "", "", "", "", "", "", ""},
+         {"", "", "", "", "", "", "", "", ""},
          "after the last track point"},
     };
     for (const Case& c : cases) {
@@ -98,6 +98,7 @@ TEST(PhotoInterpolator, PlacesPhotosBetweenPointsOrSaysWhyNot) {
         EXPECT_EQ(p.error, "") << c.what;
         EXPECT_EQ(p.skipReason, c.skipReason) << c.what;
         EXPECT_EQ(Fields(d), c.expect) << c.what;
+        EXPECT_EQ(d.matched, c.skipReason.empty()) << c.what;
     }
 }
 
@@ -109,16 +110,17 @@ TEST(PhotoInterpolator, OnAPointGivesTheSameRecordAsExactMatching) {
         EXPECT_EQ(interpolator.GetPhotoLogData(placed, t).skipReason, "");
         EXPECT_EQ(matcher.GetPhotoLogData(matched, t), "");
         EXPECT_EQ(Fields(placed), Fields(matched)) << TimeOfDayText(t);
+        EXPECT_TRUE(placed.matched && matched.matched) << TimeOfDayText(t);
     }
     // A point at a fraction of a second is hit only at that fraction.
     PhotoLogData d;
     EXPECT_EQ(interpolator.GetPhotoLogData(d, At(4, 12, 0, 4, 500)).skipReason, "");
-    EXPECT_EQ(d.Latitude, "50.0000014");
-    EXPECT_EQ(d.HeightGPS, "102.5");
-    EXPECT_EQ(d.Time, "2020-07-04T12:00:04,5Z");
+    EXPECT_EQ(d.latitude, "50.0000014");
+    EXPECT_EQ(d.heightGps, "102.5");
+    EXPECT_EQ(d.time, "2020-07-04T12:00:04,5Z");
     // The point without fix is skipped as exact matching skips it.
     EXPECT_EQ(interpolator.GetPhotoLogData(d, At(4, 12, 0, 36)).skipReason, "no position at row 5");
-    EXPECT_EQ(d.Latitude, "0");
+    EXPECT_FALSE(d.matched);
 }
 
 TEST(PhotoInterpolator, ValuesEitherPointLacksStayEmpty) {
@@ -144,7 +146,7 @@ TEST(PhotoInterpolator, UnreadableTimeStopsOnlyPhotosNotPlacedBeforeIt) {
     const PhotoInterpolator interpolator(table, "log.gpx");
     PhotoLogData d;
     EXPECT_EQ(interpolator.GetPhotoLogData(d, At(4, 12, 0, 1)).error, "");
-    EXPECT_EQ(d.Latitude, "2.0000000");
+    EXPECT_EQ(d.latitude, "2.0000000");
     for (const double t : {At(4, 12, 0, 5), At(4, 11, 0, 0)}) {
         EXPECT_EQ(interpolator.GetPhotoLogData(d, t).error,
                   "log.gpx: row 3: the time \"2020-07-04 12:00:04\" is not a GPS date and time "
@@ -161,9 +163,9 @@ TEST(PhotoInterpolator, TimesGoingBackTakeTheFirstStretchThatHoldsThePhoto) {
     const PhotoInterpolator interpolator(table, "log.gpx");
     PhotoLogData d;
     EXPECT_EQ(interpolator.GetPhotoLogData(d, At(4, 12, 0, 3)).skipReason, "");
-    EXPECT_EQ(d.Latitude, "4.0000000");  // rows 1 and 2, not rows 3 and 4
+    EXPECT_EQ(d.latitude, "4.0000000");  // rows 1 and 2, not rows 3 and 4
     EXPECT_EQ(interpolator.GetPhotoLogData(d, At(4, 12, 0, 6)).skipReason, "");
-    EXPECT_EQ(d.Latitude, "14.0000000");
+    EXPECT_EQ(d.latitude, "14.0000000");
 }
 
 TEST(PhotoInterpolator, YawTakesTheShorterWayRound) {

@@ -18,8 +18,8 @@ double At(int day, int h, int m, int s, int ms = 0) {
 }
 
 std::vector<std::string> Fields(const PhotoLogData& d) {
-    return {d.Latitude,  d.Longitude, d.HeightGPS, d.HeightBaro, d.RollAngle,
-            d.NickAngle, d.Yaw,       d.Time,      d.FileName};
+    return {d.latitude,  d.longitude, d.heightGps, d.heightBaro, d.rollAngle,
+            d.nickAngle, d.yaw,       d.time,      d.fileName};
 }
 
 }  // namespace
@@ -29,7 +29,8 @@ TEST(PhotoMatcher, FillsTheFourGroupsIndependently) {
         const char* what;
         std::vector<std::string> header;
         std::vector<std::string> row;
-        std::vector<std::string> expect;  // Latitude .. FileName
+        std::vector<std::string> expect;  // latitude .. fileName
+        bool matched = true;
     } cases[] = {
         {"all columns",
          kHeader,
@@ -48,16 +49,23 @@ TEST(PhotoMatcher, FillsTheFourGroupsIndependently) {
          {"Lat", "time", "ele_raw", "Altimeter", "NickAngle", "RollAngle", "Compass"},
          {"50,5", "2020-07-04T12:00:00Z", "203", "20,'+'", "1", "2", "0;0;0;0,04"},
          {"50.5", "0", "203", "1.00", "", "", "0.0", "2020-07-04T12:00:00Z", ""}},
-        {"no Lat: nothing of the first group",
+        {"no Lat: nothing of the first group, no position",
          {"time", "Lon", "ele_raw"},
          {"2020-07-04T12:00:00Z", "8,25", "203"},
-         {"0", "0", "203", "", "", "", "", "2020-07-04T12:00:00Z", ""}},
+         {"", "", "203", "", "", "", "", "2020-07-04T12:00:00Z", ""},
+         false},
+        {"Lat exactly 0: a point without fix, no position",
+         {"Lat", "Lon", "time"},
+         {"0", "8,25", "2020-07-04T12:00:00Z"},
+         {"0", "8.25", "", "", "", "", "", "2020-07-04T12:00:00Z", ""},
+         false},
     };
     for (const Case& c : cases) {
         const LogTable table = MakeTable({c.header, c.row});
         PhotoLogData d;
         EXPECT_EQ(PhotoMatcher(table, "log.gpx").GetPhotoLogData(d, At(1, 12, 0, 0)), "");
         EXPECT_EQ(Fields(d), c.expect) << c.what;
+        EXPECT_EQ(d.matched, c.matched) << c.what;
     }
 }
 
@@ -76,11 +84,11 @@ TEST(PhotoMatcher, MatchesTheFirstRowOfTheSecondWhateverTheDate) {
     EXPECT_EQ(m.findRow(At(4, 12, 0, 2)), 0);
 
     PhotoLogData none;
-    none.HeightGPS = "kept";
+    none.matched = true;
+    none.heightGps = "kept";
     EXPECT_EQ(m.GetPhotoLogData(none, At(4, 13, 0, 0)), "");
-    EXPECT_EQ(none.Latitude, "0");
-    EXPECT_EQ(none.Longitude, "0");
-    EXPECT_EQ(none.HeightGPS, "kept");
+    EXPECT_FALSE(none.matched);
+    EXPECT_EQ(none.heightGps, "kept");
 }
 
 TEST(PhotoMatcher, UnreadableTimeStopsOnlySearchesThatReachIt) {
@@ -91,7 +99,8 @@ TEST(PhotoMatcher, UnreadableTimeStopsOnlySearchesThatReachIt) {
     const PhotoMatcher m(table, "log.gpx");
     PhotoLogData d;
     EXPECT_EQ(m.GetPhotoLogData(d, At(4, 12, 0, 0)), "");
-    EXPECT_EQ(d.Latitude, "1");
+    EXPECT_EQ(d.latitude, "1");
+    EXPECT_TRUE(d.matched);
     // Row 3 lies beyond the unreadable row 2, and so does every time without a match.
     for (const double t : {At(4, 12, 0, 2), At(4, 18, 0, 0)}) {
         EXPECT_EQ(m.GetPhotoLogData(d, t),
@@ -104,6 +113,6 @@ TEST(PhotoMatcher, WithoutTimeColumnEveryPhotoIsUnmatched) {
     const LogTable table = MakeTable({{"Lat", "Lon"}, {"1", "2"}});
     PhotoLogData d;
     EXPECT_EQ(PhotoMatcher(table, "").GetPhotoLogData(d, At(4, 12, 0, 0)), "");
-    EXPECT_EQ(d.Latitude, "0");
-    EXPECT_EQ(d.Time, "");
+    EXPECT_FALSE(d.matched);
+    EXPECT_EQ(d.time, "");
 }
