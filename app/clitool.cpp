@@ -208,7 +208,7 @@ class Cli {
         DecodeState state;
         state.errorCodes = &errorCodes_;
         state.errorLines = &lines;
-        const DecodedCell d = ParseValue(a.positional[0], Trim(a.positional[1]), 1, 1, state);
+        const DecodedCell d = DecodeCell(a.positional[0], Trim(a.positional[1]), 1, 1, state);
         out_ << d.text << "\n"
              << FlagName(d.flag) << "\n"
              << (lines.empty() ? "-" : "recorded") << "\n"

@@ -44,7 +44,7 @@ Fixture& fixture() {
         x.log = ts::loadLog(benchLog());
         x.codes = ts::ErrorCodeTexts::load(ts::FindDataFile("errorcodes.txt"));
         x.model = std::make_unique<ts::LogTableModel>();
-        x.model->setDecodeContext(&x.codes, &x.lines);
+        x.model->setErrorCodes(&x.codes);
         x.view = std::make_unique<ts::LogTableView>(x.model.get());
         x.view->resize(1600, 900);
         x.view->show();

@@ -32,15 +32,17 @@ void DecodingPass::start(const LogTable& table) {
                                      static_cast<uint32_t>(name.size())});
             names_ += name;
         } else if (table.rowCount() > 1) {
-            ParseValueInto(rule, name, Trim(table.cell(c, 1)), 1, c, state_, cell_);
+            ParseValueInto(rule, Trim(table.cell(c, 1)), state_.errorCodes, cell_);
+            state_.add(cell_, name, 1, c);
         }
     }
 }
 
 void DecodingPass::row(const LogTable& table, int r, int number) {
-    for (const FaultColumn& f : faultColumns_)
-        ParseValueInto(f.rule, std::string_view(names_).substr(f.nameAt, f.nameSize),
-                       Trim(table.cell(f.column, r)), number, f.column, state_, cell_);
+    for (const FaultColumn& f : faultColumns_) {
+        ParseValueInto(f.rule, Trim(table.cell(f.column, r)), state_.errorCodes, cell_);
+        state_.add(cell_, std::string_view(names_).substr(f.nameAt, f.nameSize), number, f.column);
+    }
 }
 
 std::string ErrorSummaryLine(int errorCount) {

@@ -116,19 +116,11 @@ void appendCompassText(std::string& out, std::string_view text) {
 // The text goes into out.text, which the caller has emptied; its memory is reused.
 struct Cell {
     std::string_view text;
-    int row;
-    int column;
-    DecodeState& state;
+    const ErrorCodeTexts* errorCodes;
     DecodedCell& out;
 
-    void record() {
-        if (state.errorLines) state.errorLines->add(row, column);
-        out.recorded = true;
-    }
-    void count() {
-        ++state.errorCount;
-        ++out.counted;
-    }
+    void record() { out.recorded = true; }
+    void count() { ++out.counted; }
 };
 
 const char* altimeterSymbol(std::string_view field) {
@@ -276,8 +268,8 @@ bool decode(Rule rule, Cell& c) {
         case Rule::ErrorCode: {
             const auto v = ReadInteger(t);
             if (!v) return false;
-            if (c.state.errorCodes)
-                c.state.errorCodes->appendText(c.out.text, *v);
+            if (c.errorCodes)
+                c.errorCodes->appendText(c.out.text, *v);
             else
                 appendInt(c.out.text, *v);
             if (*v > 0) {
@@ -386,10 +378,8 @@ bool decode(Rule rule, Cell& c) {
 
 }  // namespace
 
-void ParseValueInto(Rule rule, std::string_view columnName, std::string_view text, int row,
-                    int column, DecodeState& state, DecodedCell& out) {
-    // Before and outside the failure handling: the column alone makes the option available.
-    if (columnName == "ele_raw") state.useRawGpsAvailable = true;
+void ParseValueInto(Rule rule, std::string_view text, const ErrorCodeTexts* errorCodes,
+                    DecodedCell& out) {
     out.text.clear();
     out.flag = Flag::None;
     out.recorded = false;
@@ -398,7 +388,7 @@ void ParseValueInto(Rule rule, std::string_view columnName, std::string_view tex
         out.text.assign(text);
         return;
     }
-    Cell c{text, row, column, state, out};
+    Cell c{text, errorCodes, out};
     if (!decode(rule, c)) {
         // Whatever the rule wrote before it failed gives way to the cell as logged.
         out.text.clear();
@@ -409,10 +399,23 @@ void ParseValueInto(Rule rule, std::string_view columnName, std::string_view tex
     }
 }
 
-DecodedCell ParseValue(Rule rule, std::string_view columnName, std::string_view text, int row,
-                       int column, DecodeState& state) {
+DecodedCell ParseValue(Rule rule, std::string_view text, const ErrorCodeTexts* errorCodes) {
     DecodedCell out;
-    ParseValueInto(rule, columnName, text, row, column, state, out);
+    ParseValueInto(rule, text, errorCodes, out);
+    return out;
+}
+
+void DecodeState::add(const DecodedCell& cell, std::string_view columnName, int row, int column) {
+    // The column alone makes the option available, whatever its cells hold.
+    if (columnName == "ele_raw") useRawGpsAvailable = true;
+    if (cell.recorded && errorLines) errorLines->add(row, column);
+    errorCount += cell.counted;
+}
+
+DecodedCell DecodeCell(Rule rule, std::string_view columnName, std::string_view text, int row,
+                       int column, DecodeState& state) {
+    DecodedCell out = ParseValue(rule, text, state.errorCodes);
+    state.add(out, columnName, row, column);
     return out;
 }
 

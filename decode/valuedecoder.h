@@ -54,30 +54,42 @@ Rule RuleForColumn(std::string_view columnName);
 // needs only these; the other rules change nothing but the text and colour it discards.
 bool RuleRecordsFaults(Rule rule);
 
-// What ParseValue changes besides the text. The caller owns it for one load.
+struct DecodedCell {
+    std::string text;
+    Flag flag = Flag::None;  // last flag set; None leaves the caller's colour alone
+    bool recorded = false;   // a fault that belongs in the error line list
+    int counted = 0;         // how many faults it counts
+};
+
+// What the decoding of a load's cells adds up. The caller owns it for one load.
 struct DecodeState {
     const ErrorCodeTexts* errorCodes = nullptr;  // may be null: codes show as bare numbers
     ErrorLineList* errorLines = nullptr;         // may be null: nothing is recorded
     int errorCount = 0;
     bool useRawGpsAvailable = false;  // set on meeting an "ele_raw" column
+
+    // What one decoded cell of the log table at (row, column) found.
+    void add(const DecodedCell& cell, std::string_view columnName, int row, int column);
 };
 
-struct DecodedCell {
-    std::string text;
-    Flag flag = Flag::None;  // last flag set; None leaves the caller's colour alone
-    bool recorded = false;   // added this cell to the error line list (or it was already there)
-    int counted = 0;         // how many counts this call added
-};
+// The cell's display text and flag, and what it finds (see DecodedCell); changes nothing
+// else, so the table's paint, the exports and the load's decoding pass can all call it.
+// rule must be RuleForColumn of the cell's column. ParseValueInto fills `out` in place and
+// reuses its text's memory: loops over many cells.
+void ParseValueInto(Rule rule, std::string_view text, const ErrorCodeTexts* errorCodes,
+                    DecodedCell& out);
+DecodedCell ParseValue(Rule rule, std::string_view text, const ErrorCodeTexts* errorCodes);
+inline DecodedCell ParseValue(std::string_view columnName, std::string_view text,
+                              const ErrorCodeTexts* errorCodes) {
+    return ParseValue(RuleForColumn(columnName), text, errorCodes);
+}
 
-// rule must be RuleForColumn(columnName); row/column are log-table indexes.
-// ParseValueInto fills `out` in place and reuses its text's memory: loops over many cells.
-void ParseValueInto(Rule rule, std::string_view columnName, std::string_view text, int row,
-                    int column, DecodeState& state, DecodedCell& out);
-DecodedCell ParseValue(Rule rule, std::string_view columnName, std::string_view text, int row,
+// ParseValue, then what it found added to `state`: the decoding pass for one cell.
+DecodedCell DecodeCell(Rule rule, std::string_view columnName, std::string_view text, int row,
                        int column, DecodeState& state);
-inline DecodedCell ParseValue(std::string_view columnName, std::string_view text, int row,
+inline DecodedCell DecodeCell(std::string_view columnName, std::string_view text, int row,
                               int column, DecodeState& state) {
-    return ParseValue(RuleForColumn(columnName), columnName, text, row, column, state);
+    return DecodeCell(RuleForColumn(columnName), columnName, text, row, column, state);
 }
 
 }  // namespace ts

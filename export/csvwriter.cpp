@@ -155,17 +155,13 @@ struct DecodedColumns {
     explicit DecodedColumns(const LogTable& header) {
         const int columns = header.columnCount();
         rules.resize(static_cast<size_t>(columns));
-        names.resize(rules.size());
         remembered.resize(rules.size());
         for (int c = 0; c < columns; ++c) {
-            names[c] = header.cell(c, 0);
-            rules[c] = RuleForColumn(names[c]);
-            remembered[c] = columns <= kRememberedColumns && rules[c] != Rule::None &&
-                            !RuleRecordsFaults(rules[c]);
+            rules[c] = RuleForColumn(header.cell(c, 0));
+            remembered[c] = columns <= kRememberedColumns && rules[c] != Rule::None;
         }
     }
     std::vector<Rule> rules;
-    std::vector<std::string_view> names;  // in the header's table
     std::vector<char> remembered;
 };
 
@@ -177,12 +173,11 @@ bool sameText(std::string_view a, std::string_view b) {
     return true;
 }
 
-// One block's decoding: ParseValue keeps no state between cells beyond what it counts and
-// records, so a block needs nothing from the blocks before it.
+// One block's decoding: ParseValue keeps no state between cells, so a block needs nothing
+// from the blocks before it.
 struct BlockDecoder {
     BlockDecoder(const DecodedColumns& columns, const ErrorCodeTexts* errorCodes)
-        : columns(columns) {
-        state.errorCodes = errorCodes;
+        : columns(columns), errorCodes(errorCodes) {
         if (columns.rules.size() <= static_cast<size_t>(kRememberedColumns))
             last.resize(columns.rules.size());
     }
@@ -198,22 +193,21 @@ struct BlockDecoder {
         if (columns.remembered[c]) {
             Last& l = last[c];
             if (!l.valid || !sameText(l.text, trimmed)) {
-                ParseValueInto(rule, columns.names[c], trimmed, r, c, state, l.decoded);
+                ParseValueInto(rule, trimmed, errorCodes, l.decoded);
                 l.text.assign(trimmed);
                 l.valid = true;
             }
             return l.decoded.text;
         }
-        ParseValueInto(rule, columns.names[c], trimmed, r, c, state, cell);
+        ParseValueInto(rule, trimmed, errorCodes, cell);
         return cell.text;
     }
 
     const DecodedColumns& columns;
-    DecodeState state;  // what it counts is not kept
-    DecodedCell cell;   // one text buffer for the cells decoded afresh
-    // A rule that cannot record or count a fault turns a text always into the same display
-    // text, so a value that repeats the one above it (a constant column, an idle motor) is
-    // not decoded again.
+    const ErrorCodeTexts* errorCodes;
+    DecodedCell cell;  // one text buffer for the cells decoded afresh
+    // ParseValue turns a text always into the same display text, so a value that repeats
+    // the one above it (a constant column, an idle motor) is not decoded again.
     struct Last {
         std::string text;
         DecodedCell decoded;

@@ -34,10 +34,7 @@ void LogTableModel::endTableChange(const LogTable* table) {
     endResetModel();
 }
 
-void LogTableModel::setDecodeContext(const ErrorCodeTexts* errorCodes, ErrorLineList* errorLines) {
-    paintState_.errorCodes = errorCodes;
-    paintState_.errorLines = errorLines;
-}
+void LogTableModel::setErrorCodes(const ErrorCodeTexts* errorCodes) { errorCodes_ = errorCodes; }
 
 void LogTableModel::setFailedRows(const std::vector<std::string>& rows) {
     failedRows_.assign(table_ ? static_cast<size_t>(table_->rowCount()) : 0, 0);
@@ -80,9 +77,7 @@ LogTableModel::CellView LogTableModel::cellView(int tableColumn, int tableRow) c
         view.text = FromUtf8(text);
         return view;
     }
-    const DecodedCell cell =
-        ParseValue(rules_[tableColumn], name, text, tableRow, tableColumn, paintState_);
-    paintState_.errorCount = 0;  // the reported figure is the load's
+    const DecodedCell cell = ParseValue(rules_[tableColumn], text, errorCodes_);
     view.text = QString::fromStdString(cell.text);
     if (cell.flag != Flag::None) view.background = FlagColour(cell.flag);
     return view;

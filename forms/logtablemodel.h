@@ -32,7 +32,7 @@ class LogTableModel : public QAbstractTableModel {
 
     // Painting decodes with the same texts and list as the load; what it records is
     // already there, and its counts are thrown away.
-    void setDecodeContext(const ErrorCodeTexts* errorCodes, ErrorLineList* errorLines);
+    void setErrorCodes(const ErrorCodeTexts* errorCodes);
     void setFailedRows(const std::vector<std::string>& rows);
     void setSelectedRow(int row);
     void setParseData(bool on);
@@ -63,7 +63,7 @@ class LogTableModel : public QAbstractTableModel {
     int selectedRow_ = -1;
     int firstRow_ = 1;
     bool parseData_ = true;
-    mutable DecodeState paintState_;
+    const ErrorCodeTexts* errorCodes_ = nullptr;
 };
 
 }  // namespace ts

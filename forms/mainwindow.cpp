@@ -157,7 +157,7 @@ void MainWindow::buildLayout() {
 
     model_ = new LogTableModel(this);
     model_->endTableChange(&log_.load.table);
-    model_->setDecodeContext(&errorCodes_, &log_.errorLines);
+    model_->setErrorCodes(&errorCodes_);
     table_ = new LogTableView(model_, central);
     layout->addWidget(table_);
     setCentralWidget(central);

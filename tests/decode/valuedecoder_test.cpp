@@ -171,7 +171,7 @@ TEST_F(ValueDecoder, DecodesEveryRule) {
         SCOPED_TRACE(std::string(c.name) + " '" + c.text + "'");
         lines.clear();
         state.errorCount = 0;
-        const DecodedCell d = ParseValue(c.name, c.text, 4, 7, state);
+        const DecodedCell d = DecodeCell(c.name, c.text, 4, 7, state);
         EXPECT_EQ(d.text, c.expected);
         EXPECT_EQ(d.flag, c.flag);
         EXPECT_EQ(d.recorded, c.recorded);
@@ -193,30 +193,30 @@ TEST_F(ValueDecoder, RuleOrderDecides) {
 
 TEST_F(ValueDecoder, WithoutErrorCodeTextsCodesAreBareNumbers) {
     state.errorCodes = nullptr;
-    EXPECT_EQ(ParseValue("ErrorCode", "0", 1, 1, state).text, "0");
-    EXPECT_EQ(ParseValue("ErrorCode", "1", 1, 1, state).text, "1");
+    EXPECT_EQ(DecodeCell("ErrorCode", "0", 1, 1, state).text, "0");
+    EXPECT_EQ(DecodeCell("ErrorCode", "1", 1, 1, state).text, "1");
     state.errorLines = nullptr;  // nothing to record into: still flagged and counted
-    const DecodedCell d = ParseValue("ErrorCode", "2", 1, 1, state);
+    const DecodedCell d = DecodeCell("ErrorCode", "2", 1, 1, state);
     EXPECT_EQ(d.flag, Flag::Error);
     EXPECT_EQ(state.errorCount, 2);
 }
 
 TEST_F(ValueDecoder, RawAltitudeColumnMakesOptionAvailable) {
-    ParseValue("ele", "12,5", 1, 1, state);
+    DecodeCell("ele", "12,5", 1, 1, state);
     EXPECT_FALSE(state.useRawGpsAvailable);
-    ParseValue("ele_raw", "not a number", 1, 1, state);
+    DecodeCell("ele_raw", "not a number", 1, 1, state);
     EXPECT_TRUE(state.useRawGpsAvailable);
     // Even when the caller passed another rule for it.
     DecodeState other;
-    ParseValue(Rule::None, "ele_raw", "", 1, 1, other);
+    DecodeCell(Rule::None, "ele_raw", "", 1, 1, other);
     EXPECT_TRUE(other.useRawGpsAvailable);
 }
 
 TEST_F(ValueDecoder, ErrorLineListOrderAndDuplicates) {
-    ParseValue("MagnetField", "200", 9, 1, state);
-    ParseValue("ErrorCode", "5", 10, 3, state);
-    ParseValue("ErrorCode", "5", 10, 3, state);  // the same cell again
-    ParseValue("FCFlags2", "0x10,0x04", 2, 12, state);
+    DecodeCell("MagnetField", "200", 9, 1, state);
+    DecodeCell("ErrorCode", "5", 10, 3, state);
+    DecodeCell("ErrorCode", "5", 10, 3, state);  // the same cell again
+    DecodeCell("FCFlags2", "0x10,0x04", 2, 12, state);
     EXPECT_EQ(lines.texts(), (std::vector<std::string>{"10,3", "2,12", "9,1"}));
     // Counting follows the calls: a repainted cell counts again, which is why the load
     // reads the count right after its own pass.
@@ -315,7 +315,7 @@ TEST(ValueDecoderFuzz, JunkNeverBreaksIt) {
         if (pick(10) == 0) name = randomText();
         const std::string text = randomText();
         const Rule rule = RuleForColumn(name);
-        const DecodedCell d = ParseValue(rule, name, text, 1 + pick(100), 1 + pick(40), state);
+        const DecodedCell d = DecodeCell(rule, name, text, 1 + pick(100), 1 + pick(40), state);
         counted += d.counted;
         ASSERT_LE(d.text.size(), text.size() * 3 + 120) << name << " '" << text << "'";
         ASSERT_LE(d.counted, 2);

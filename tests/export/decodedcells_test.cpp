@@ -15,8 +15,6 @@ namespace {
 
 // Every value cell through ParseValueInto, one cell after the other, in row order.
 std::string oneByOne(const LogTable& table, const ErrorCodeTexts& codes) {
-    DecodeState state;
-    state.errorCodes = &codes;
     DecodedCell cell;
     std::string text;
     for (int r = 0; r < table.rowCount(); ++r) {
@@ -28,7 +26,7 @@ std::string oneByOne(const LogTable& table, const ErrorCodeTexts& codes) {
                 continue;
             }
             const std::string_view name = table.cell(c, 0);
-            ParseValueInto(RuleForColumn(name), name, Trim(stored), r, c, state, cell);
+            ParseValueInto(RuleForColumn(name), Trim(stored), &codes, cell);
             CsvWriter::appendField(text, cell.text);
         }
         text += "\r\n";

@@ -47,7 +47,7 @@ class LogTableTest : public QObject {
         lines_.clear();
         model_ = std::make_unique<LogTableModel>();
         model_->endTableChange(&table_);
-        model_->setDecodeContext(nullptr, &lines_);
+        model_->setErrorCodes(nullptr);
     }
 
     void cellsShowDecodedTextAndTheirBackground_data() {

@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ts::LoadResult b = ts::loadLogFromText(bytes, "fuzz.gpx", streamed);
     if (b.rowsHandedOn) {
         handed.setColumnCount(b.table.columnCount());
-        handed.setFixedRows(handed.rowCount() > 2 ? 1 : 0);
         b.table = std::move(handed);
     }
     std::string difference = ts::fuzz::Difference(a, b);

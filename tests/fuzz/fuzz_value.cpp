@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ts::DecodeState state;
     state.errorCodes = size % 2 ? &codes : nullptr;
     state.errorLines = &lines;
-    ts::ParseValue(name, ts::Trim(text), 1 + static_cast<int>(size % 7), 1, state);
-    ts::ParseValue(name, text, 2, 3, state);
+    ts::DecodeCell(name, ts::Trim(text), 1 + static_cast<int>(size % 7), 1, state);
+    ts::DecodeCell(name, text, 2, 3, state);
     return 0;
 }

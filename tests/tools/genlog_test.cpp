@@ -167,7 +167,7 @@ TEST(Genlog, DemoFlightLooksLikeAFlight) {
     for (int r = 1; r < t.rowCount(); ++r)
         for (int c = 1; c < t.columnCount(); ++c) {
             const auto name = t.cell(c, 0);
-            const auto d = ParseValue(name, t.cell(c, r), r, c, state);
+            const auto d = DecodeCell(name, t.cell(c, r), r, c, state);
             if (d.flag != Flag::None) ++flags[std::string(name)][d.flag];
             if (d.flag == Flag::MotorEvent) ++events[d.text];
             for (const char* what : {"EMERG_LAND", "LOWBAT", "FAILSAFE"})
