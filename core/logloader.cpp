@@ -143,9 +143,11 @@ class Loader {
     void load(LoadResult& result) {
         TextBuffer buf = prepared();
         if (!options_.reference) {
-            if (readPieces(buf, result)) return;
+            if (readPieces(std::move(buf), result)) return;
+            // The pieces let the text go as they read it: start again from a fresh copy.
             result = LoadResult{};
             checkCancel(options_.cancel);
+            buf = prepared();
         }
         if (loadCutShort(buf, scan(buf), result)) return;
         result = LoadResult{};
@@ -154,14 +156,16 @@ class Loader {
     }
 
     // The prepared text through the piece reader of the stream; false when it leaves the
-    // text to the whole parse. The text stays as it is.
-    bool readPieces(const TextBuffer& text, LoadResult& result) {
+    // text to the whole parse. The text read is let go as the table fills, so the two never
+    // add up.
+    bool readPieces(TextBuffer text, LoadResult& result) {
         size_t at = 0;
         StreamSource source;
         source.read = [&text, &at](char* dst, size_t n) -> long long {
             n = std::min(n, text.size() - at);
             std::memcpy(dst, text.data() + at, n);
             at += n;
+            text.dropFront(at);
             return static_cast<long long>(n);
         };
         source.size = text.size();
@@ -242,11 +246,10 @@ class Loader {
         };
         trial_ = true;
         try {
-            TextBuffer text = close(std::move(buf));
-            if (options_.reference || !readPieces(text, result)) {
+            if (options_.reference || !readPieces(close(std::move(buf)), result)) {
                 result = LoadResult{};
                 checkCancel(options_.cancel);
-                parseWhole(std::move(text), result);
+                parseWhole(close(prepared()), result);
             }
         } catch (const LoadFailure&) {
             result = LoadResult{};

@@ -1,5 +1,8 @@
 #include "textbuffer.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <utility>
 
 #include "largememory.h"
@@ -28,11 +31,19 @@ void TextBuffer::resize(size_t size) {
     data_[size] = '\0';
 }
 
+void TextBuffer::dropFront(size_t bytes) {
+    if (!mapped_) return;
+    const size_t whole = std::min(bytes, mapped_) / kHugePageBytes * kHugePageBytes;
+    if (whole > dropped_) ::madvise(data_ + dropped_, whole - dropped_, MADV_DONTNEED);
+    dropped_ = std::max(dropped_, whole);
+}
+
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
-      mapped_(std::exchange(other.mapped_, 0)) {}
+      mapped_(std::exchange(other.mapped_, 0)),
+      dropped_(std::exchange(other.dropped_, 0)) {}
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
     if (this != &other) {
@@ -41,6 +52,7 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
         mapped_ = std::exchange(other.mapped_, 0);
+        dropped_ = std::exchange(other.dropped_, 0);
     }
     return *this;
 }
@@ -55,6 +67,7 @@ void TextBuffer::release() {
     size_ = 0;
     capacity_ = 0;
     mapped_ = 0;
+    dropped_ = 0;
 }
 
 }  // namespace ts

@@ -23,6 +23,9 @@ class TextBuffer {
     size_t capacity() const { return capacity_; }
     // Sets the text's length, at most capacity(); the memory stays.
     void resize(size_t size);
+    // The first `bytes` are not read again: the memory of a mapped buffer's whole huge pages
+    // among them goes back to the system (they read as zeros after).
+    void dropFront(size_t bytes);
 
   private:
     void release();
@@ -30,7 +33,8 @@ class TextBuffer {
     char* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
-    size_t mapped_ = 0;  // 0: heap memory
+    size_t mapped_ = 0;   // 0: heap memory
+    size_t dropped_ = 0;  // see dropFront
 };
 
 }  // namespace ts
