@@ -47,7 +47,8 @@ struct LoadedLog {
 };
 
 // The decoding pass alone: every cell of rows 1.. and columns 1.. (spare column included),
-// trimmed, through ParseValue for its side effects. False when `cancel` stopped it.
+// trimmed, through ParseValue, what it finds added up in `state`. False when `cancel` stopped
+// it.
 bool RunDecodingPass(const LogTable& table, DecodeState& state,
                      const std::function<void(double)>& progress = {},
                      const std::atomic<bool>* cancel = nullptr);
