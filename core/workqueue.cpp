@@ -93,7 +93,9 @@ void WorkQueue::loop() {
         job.second = nullptr;  // what the task holds goes before its waiter wakes
         {
             std::lock_guard lock(m_);
-            if (error && !error_) error_ = error;
+            if (error && !error_) error_ = std::move(error);
+            // Let go under the lock: a waiter that rethrows the error then holds it alone.
+            error = nullptr;
             finished(job.first);
         }
         through_.notify_all();
