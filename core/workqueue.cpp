@@ -28,15 +28,7 @@ WorkQueue::~WorkQueue() {
 WorkQueue::Ticket WorkQueue::submit(std::function<void()> task) {
     const Ticket ticket = ++last_;
     if (threads_.empty()) {
-        std::exception_ptr error;
-        try {
-            task();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::lock_guard lock(m_);
-        if (error && !error_) error_ = error;
-        finished(ticket);
+        run(ticket, task);
         return ticket;
     }
     {
@@ -84,22 +76,24 @@ void WorkQueue::loop() {
             job = std::move(todo_.front());
             todo_.pop_front();
         }
-        std::exception_ptr error;
-        try {
-            job.second();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        job.second = nullptr;  // what the task holds goes before its waiter wakes
-        {
-            std::lock_guard lock(m_);
-            if (error && !error_) error_ = std::move(error);
-            // Let go under the lock: a waiter that rethrows the error then holds it alone.
-            error = nullptr;
-            finished(job.first);
-        }
+        run(job.first, job.second);
         through_.notify_all();
     }
+}
+
+void WorkQueue::run(Ticket ticket, std::function<void()>& task) {
+    std::exception_ptr error;
+    try {
+        task();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    task = nullptr;  // what the task holds goes before its waiter wakes
+    std::lock_guard lock(m_);
+    if (error && !error_) error_ = std::move(error);
+    // Let go under the lock: a waiter that rethrows the error then holds it alone.
+    error = nullptr;
+    finished(ticket);
 }
 
 }  // namespace ts

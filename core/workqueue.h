@@ -43,6 +43,8 @@ class WorkQueue {
 
   private:
     void loop();
+    // Runs the task and marks it through, keeping its error for the waiters.
+    void run(Ticket ticket, std::function<void()>& task);
     void finished(Ticket ticket);  // with the lock held
 
     std::mutex m_;
@@ -84,15 +86,6 @@ class OrderedWork {
         return items_.front().item;
     }
     void pop() { items_.pop_front(); }
-    // Drops the items not started and waits for the others.
-    void cancel() {
-        queue_.cancel();
-        try {
-            queue_.waitAll();
-        } catch (...) {
-        }
-        items_.clear();
-    }
 
   private:
     struct Entry {
