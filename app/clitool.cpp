@@ -19,6 +19,7 @@
 #include "kmlcommand.h"
 #include "logpipeline.h"
 #include "numbers.h"
+#include "summarycommand.h"
 #include "tablecsvfile.h"
 #include "textutil.h"
 #include "valuedecoder.h"
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
     "  kml    LOG [-o OUT] [--extrude] [--raw-gps]\n"
     "                                      the track KML file (default: a private folder; prints "
     "the path)\n"
+    "  summary LOG... [--csv]              the flight summary of each log; --csv: a logbook\n"
     "options: --errorcodes FILE  error code texts (default: errorcodes.txt of the data folders)\n";
 
 class Cli {
@@ -89,6 +91,7 @@ class Cli {
         if (cmd == "verify") return verify(parseArgs(raw, {"--seed", "--errorcodes"}, {}));
         if (cmd == "charts") return charts(parseArgs(raw, {"--ini", "--errorcodes"}, {}));
         if (cmd == "photolog") return RunPhotoLogCommand(raw, out_, err_);
+        if (cmd == "summary") return summary(parseArgs(raw, {"--errorcodes"}, {"--csv"}));
         if (cmd == "kml")
             return kml(
                 checkedOutput(parseArgs(raw, {"-o", "--errorcodes"}, {"--extrude", "--raw-gps"})));
@@ -253,6 +256,12 @@ class Cli {
         WriteChartReport(BuildCharts(log->load.table, ReadChartDefinitions(IniFile::load(ini))),
                          out_);
         return out_ ? 0 : 1;
+    }
+
+    int summary(const Args& a) {
+        if (a.positional.empty()) throw UsageError{"summary needs at least one LOG file"};
+        loadErrorCodes(a);
+        return RunSummaryCommand(a.positional, a.has("--csv"), &errorCodes_, out_, err_);
     }
 
     int kml(const Args& a) {

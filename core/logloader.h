@@ -14,7 +14,9 @@ namespace ts {
 class ChecksumStream;
 
 struct LoadOptions {
-    size_t chunkBytes = 1u << 20;               // track text parsed per piece
+    size_t chunkBytes = 1u << 20;  // track text parsed per piece
+    // Threads that parse pieces; 0: one per core. 1 for callers that load several logs at once.
+    unsigned threads = 0;
     size_t maxFileBytes = 0x7FFFFFFFu;          // the table addresses texts with 31 bits
     const std::atomic<bool>* cancel = nullptr;  // set: the load stops soon with Cancelled
     // Fed with the file's bytes as the load reads them; see LoadResult::checksumFed.

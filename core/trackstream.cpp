@@ -126,7 +126,8 @@ class Stream {
           prepareRows_(options.prepareRows),
           // No piece buffer larger than the document needs, whatever piece size was asked.
           pieceBytes_(std::clamp<size_t>(options.chunkBytes, 1,
-                                         std::max<size_t>(source.size, size_t{1} << 16))) {}
+                                         std::max<size_t>(source.size, size_t{1} << 16))),
+          threads_(options.threads ? options.threads : UsableCores()) {}
 
     std::optional<LoadResult> run(bool& checksumFed) {
         std::optional<LoadResult> result;
@@ -397,7 +398,7 @@ class Stream {
     const std::function<void(const LogTable&, const LogTable&, std::string&)>& prepareRows_;
     const LogTable* header_ = nullptr;  // the result's table, for prepareRows_
     const size_t pieceBytes_;
-    const unsigned threads_ = UsableCores();
+    const unsigned threads_;
     size_t done_ = 0;
     bool eof_ = false;
     bool readFailed_ = false;

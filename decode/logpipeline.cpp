@@ -1,5 +1,7 @@
 #include "logpipeline.h"
 
+#include <algorithm>
+
 #include "textutil.h"
 #include "workqueue.h"
 
@@ -77,13 +79,19 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     DecodeState state;
     state.errorCodes = options.errorCodes;
     state.errorLines = &log.errorLines;
+    FaultTally faults;
+    if (options.summary) state.faults = &faults;
     std::vector<ColumnStatistic> statistics = log.statistics;
-    // Rows not kept go through both stages as they are read. A load that gives up its stream
-    // keeps every row after all, and starts both again on the table.
+    FlightSummaryPass summary;
+    // Rows not kept go through every stage as they are read. A load that gives up its stream
+    // keeps every row after all, and starts them again on the table.
     DecodeState passedState = state;
     ErrorLineList passedLines;
+    FaultTally passedFaults;
     passedState.errorLines = &passedLines;
+    if (options.summary) passedState.faults = &passedFaults;
     std::vector<ColumnStatistic> passedStatistics = statistics;
+    FlightSummaryPass passedSummary;
     DecodingPass pass(passedState);
     int rowNumber = 0;
     if (!options.keepRows)
@@ -91,11 +99,13 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
             if (from == 0) {
                 pass.start(table);
                 StartColumnStatistics(table, passedStatistics);
+                if (options.summary) passedSummary.start(table);
                 from = 1;
             }
             for (int r = from; r < to; ++r) {
                 pass.row(table, r, ++rowNumber);
                 UpdateColumnStatistics(table, r, rowNumber, passedStatistics);
+                if (options.summary) passedSummary.row(table, r, rowNumber);
             }
         };
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
@@ -111,10 +121,16 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
         state.errorLines = &log.errorLines;
         log.errorLines = std::move(passedLines);
         statistics = std::move(passedStatistics);
+        faults = std::move(passedFaults);
+        summary = std::move(passedSummary);
     } else {
-        // The statistics read the finished table as the decoding pass does: they run beside it.
+        // The statistics and the summary read the finished table as the decoding pass does:
+        // they run beside it.
         WorkQueue statisticsQueue(1);
-        statisticsQueue.submit([&] { ComputeColumnStatistics(log.load.table, statistics); });
+        statisticsQueue.submit([&] {
+            ComputeColumnStatistics(log.load.table, statistics);
+            if (options.summary) summary.table(log.load.table);
+        });
         decoded = RunDecodingPass(
             log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); },
             options.cancel);
@@ -129,6 +145,7 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
 
     report(PipelineStage::Statistics, 0);
     log.statistics = std::move(statistics);
+    if (options.summary) log.summary = summary.finish(faults, !log.load.warning.empty());
 
     log.load.information.emplace_back();
     log.load.information.push_back(ErrorSummaryLine(log.errorCount));
@@ -140,6 +157,12 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     // A log cut short lost its file checksum line with its end.
     if (!log.load.warning.empty()) log.checksum.verdict = ChecksumVerdict::None;
     if (log.checksum.ran) log.load.information.push_back(log.checksum.allLine);
+    // Where a log cut short ends is the last thing its information says.
+    if (!log.load.warning.empty()) {
+        std::vector<std::string>& lines = log.load.information;
+        const auto it = std::find(lines.begin(), lines.end(), log.load.warning);
+        if (it != lines.end()) std::rotate(it, it + 1, lines.end());
+    }
     report(PipelineStage::Checksum, 1);
     return log;
 }

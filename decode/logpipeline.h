@@ -5,12 +5,14 @@
 // title, jump to the first error) on the GUI thread afterwards, in the same order.
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "checksumtest.h"
 #include "columnstatistics.h"
 #include "errorlinelist.h"
+#include "flightsummary.h"
 #include "logloader.h"
 #include "valuedecoder.h"
 
@@ -28,6 +30,8 @@ struct PipelineOptions {
     // are not kept (see LoadOptions::rowsDone), for a caller that needs only the results;
     // the table then holds the first rows only.
     bool keepRows = true;
+    // true: the flight summary is computed too, beside the decoding pass.
+    bool summary = false;
 };
 
 enum class PipelineStage { Read, Decode, Statistics, Checksum };
@@ -42,6 +46,7 @@ struct LoadedLog {
     // Carried in from the previous load: rows of a statistic stay until its column gives values.
     std::vector<ColumnStatistic> statistics;
     ChecksumResult checksum;
+    std::optional<FlightSummary> summary;  // when PipelineOptions::summary asked for it
 
     bool ok() const { return load.status == LoadStatus::Ok; }
 };

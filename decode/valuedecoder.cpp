@@ -8,6 +8,7 @@
 
 #include "errorcodetexts.h"
 #include "eventtexts.h"
+#include "faulttally.h"
 #include "numberpattern.h"
 #include "numbers.h"
 #include "textutil.h"
@@ -187,9 +188,9 @@ bool altimeter(Cell& c) {
         c.out.text += " m";
         return true;
     }
-    const auto d = ReadDecimal(GetField(1, c.text, ','));
+    const auto d = AltimeterMetres(c.text);
     if (!d) return false;
-    AppendPattern(c.out.text, *d * 0.05, kMetres2);
+    AppendPattern(c.out.text, *d, kMetres2);
     c.out.text += altimeterSymbol(GetField(2, c.text, ','));
     return true;
 }
@@ -215,9 +216,9 @@ bool motorPower(Cell& c) {
 }
 
 bool flightControlFlags(Cell& c) {
-    const auto first = ReadInteger(Substring(c.text, 1, 4));
+    const auto first = FlightControlFirstByte(c.text);
     if (!first) return false;
-    const auto a = static_cast<uint32_t>(*first);
+    const uint32_t a = *first;
     std::string& s = c.out.text;
     s.append(c.text);
     s += ": ";
@@ -399,6 +400,19 @@ void ParseValueInto(Rule rule, std::string_view text, const ErrorCodeTexts* erro
     }
 }
 
+std::optional<double> AltimeterMetres(std::string_view text) {
+    if (CountChar(text, ',') <= 1) return ReadDecimal(text);
+    const auto d = ReadDecimal(GetField(1, text, ','));
+    if (!d) return std::nullopt;
+    return *d * 0.05;
+}
+
+std::optional<uint32_t> FlightControlFirstByte(std::string_view text) {
+    const auto v = ReadInteger(Substring(text, 1, 4));
+    if (!v) return std::nullopt;
+    return static_cast<uint32_t>(*v);
+}
+
 DecodedCell ParseValue(Rule rule, std::string_view text, const ErrorCodeTexts* errorCodes) {
     DecodedCell out;
     ParseValueInto(rule, text, errorCodes, out);
@@ -408,7 +422,8 @@ DecodedCell ParseValue(Rule rule, std::string_view text, const ErrorCodeTexts* e
 void DecodeState::add(const DecodedCell& cell, std::string_view columnName, int row, int column) {
     // The column alone makes the option available, whatever its cells hold.
     if (columnName == "ele_raw") useRawGpsAvailable = true;
-    if (cell.recorded && errorLines) errorLines->add(row, column);
+    if (cell.recorded && (!errorLines || errorLines->add(row, column)) && faults)
+        faults->add(columnName, cell.text, row, column);
     errorCount += cell.counted;
 }
 

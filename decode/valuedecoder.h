@@ -2,6 +2,7 @@
 // Turns one logged cell into its display text and judges it. Widget-free: the table
 // paint and the load's decoding pass both call ParseValue, so they cannot disagree.
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ Rgb FlagColour(Flag flag);        // the colour a flag paints; 0 for None
 const char* FlagName(Flag flag);  // "none", "gps-warning", "error", "warning", "motor-event"
 
 class ErrorCodeTexts;
+class FaultTally;
 
 // Which decoding rule a column name selects; computed once per column for hot loops.
 enum class Rule : uint8_t {
@@ -65,6 +67,7 @@ struct DecodedCell {
 struct DecodeState {
     const ErrorCodeTexts* errorCodes = nullptr;  // may be null: codes show as bare numbers
     ErrorLineList* errorLines = nullptr;         // may be null: nothing is recorded
+    FaultTally* faults = nullptr;                // may be null: each new error line, by text
     int errorCount = 0;
     bool useRawGpsAvailable = false;  // set on meeting an "ele_raw" column
 
@@ -83,6 +86,12 @@ inline DecodedCell ParseValue(std::string_view columnName, std::string_view text
                               const ErrorCodeTexts* errorCodes) {
     return ParseValue(RuleForColumn(columnName), text, errorCodes);
 }
+
+// The barometric height of an "Altimeter" cell in metres: its first field times 0.05, or the
+// whole text unscaled when it has no second field (as the cell's display text shows it).
+std::optional<double> AltimeterMetres(std::string_view text);
+// The first byte of an "FCFlags2" cell (bit 0: motors run, bit 1: flying).
+std::optional<uint32_t> FlightControlFirstByte(std::string_view text);
 
 // ParseValue, then what it found added to `state`: the decoding pass for one cell.
 DecodedCell DecodeCell(Rule rule, std::string_view columnName, std::string_view text, int row,

@@ -42,6 +42,9 @@ void expectSameResults(const LoadedLog& kept, const LoadedLog& passed, const std
     EXPECT_EQ(passed.checksum.verdict, kept.checksum.verdict) << what;
     EXPECT_EQ(passed.checksum.failedRows, kept.checksum.failedRows) << what;
     EXPECT_EQ(passed.checksum.allLine, kept.checksum.allLine) << what;
+    ASSERT_TRUE(kept.summary && passed.summary) << what;
+    EXPECT_TRUE(*passed.summary == *kept.summary) << what;
+    EXPECT_GT(kept.summary->points, 0) << what;
 }
 
 }  // namespace
@@ -69,6 +72,7 @@ TEST(LoadPipeline, RowsNotKeptGiveTheSameResults) {
         options.errorCodes = &codes;
         options.checksum.enabled = true;
         options.load.chunkBytes = 700;
+        options.summary = true;
         const LoadedLog kept = RunLoadPipeline(path, options);
         options.keepRows = false;
         const LoadedLog passed = RunLoadPipeline(path, options);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <functional>
 
 #include "formstestsupport.h"
 #include "googleearthexport.h"
@@ -150,22 +151,25 @@ struct TileMap {
         map->EndTrack();
     }
     // The page state once the tiles have loaded or failed, or after about 20 seconds.
-    QVariantMap settledState() {
+    // `sent`: how many tiles a server has sent to this page; they must all have arrived
+    // (and so be in the cache) before the page counts as settled.
+    QVariantMap settledState(const std::function<int()>& sent = {}) {
         if (!WaitForMap(*map)) return {};
+        const auto done = [](const QVariantMap& s) {
+            return s.value("tilesLoaded").toInt() + s.value("tileErrors").toInt();
+        };
         QVariantMap s = PageState(*map);
-        for (int i = 0;
-             i < 100 && s.value("tilesLoaded").toInt() + s.value("tileErrors").toInt() == 0; ++i) {
+        for (int i = 0; i < 100 && done(s) == 0; ++i) {
             RunEventsFor(100);
             s = PageState(*map);
         }
         // The rest of the visible tiles: until their count has stayed the same for half a
         // second, as a slow machine may take longer for them than for the first.
         int seen = -1;
-        for (int i = 0; i < 20; ++i) {
-            const QVariantMap now = PageState(*map);
-            const int done = now.value("tilesLoaded").toInt() + now.value("tileErrors").toInt();
-            if (done == seen) break;
-            seen = done;
+        for (int i = 0; i < 40; ++i) {
+            const int now = done(PageState(*map));
+            if (now == seen && (!sent || now >= sent())) break;
+            seen = now;
             RunEventsFor(500);
         }
         return PageState(*map);
@@ -447,7 +451,7 @@ class MapViewTest : public QObject {
         QVariantMap s;
         {
             TileMap first(server.urlTemplate());
-            s = first.settledState();
+            s = first.settledState([&server] { return server.requests; });
             QVERIFY(s.value("tilesLoaded").toInt() > 0);
             QCOMPARE(s.value("tileErrors").toInt(), 0);
             QVERIFY(!s.value("notice").toBool());

@@ -1,0 +1,165 @@
+#include "summarycommand.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "clicommon.h"
+#include "logpipeline.h"
+#include "logtime.h"
+#include "workqueue.h"
+
+namespace ts {
+namespace {
+
+std::string Fixed(std::optional<double> v, int decimals) {
+    if (!v) return {};
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, *v, std::chars_format::fixed, decimals);
+    std::string text(buf, r.ptr);
+    if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
+    return text;
+}
+
+std::string Fixed(const std::optional<ValueAt>& v, int decimals) {
+    return Fixed(v ? std::optional<double>(v->value) : std::nullopt, decimals);
+}
+
+std::string Row(const std::optional<ValueAt>& v) {
+    return v ? std::to_string(v->row) : std::string();
+}
+
+std::string Duration(std::optional<double> seconds) {
+    return seconds ? FormatDuration(*seconds) : std::string();
+}
+
+// A logbook field: quoted when it holds the separator, a quote or a line break.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+struct SummaryJob {
+    std::string path;
+    const ErrorCodeTexts* errorCodes = nullptr;
+    std::optional<FlightSummary> summary;
+    std::string messages;  // what the load said on standard error
+};
+
+void Summarize(SummaryJob& job) {
+    PipelineOptions options;
+    options.errorCodes = job.errorCodes;
+    options.keepRows = false;
+    options.summary = true;
+    options.load.threads = 1;
+    std::ostringstream err;
+    if (auto log = LoadLogOrReport(job.path, options, err)) job.summary = std::move(log->summary);
+    job.messages = err.str();
+}
+
+}  // namespace
+
+const std::vector<std::string>& SummaryKeys() {
+    static const std::vector<std::string> keys = {"log",
+                                                  "points",
+                                                  "start",
+                                                  "end",
+                                                  "duration",
+                                                  "flight_time",
+                                                  "track_length_m",
+                                                  "max_distance_m",
+                                                  "max_distance_point",
+                                                  "max_height_m",
+                                                  "max_height_point",
+                                                  "max_speed_ms",
+                                                  "max_speed_point",
+                                                  "min_voltage_v",
+                                                  "min_voltage_point",
+                                                  "max_current_a",
+                                                  "max_current_point",
+                                                  "capacity_used_mah",
+                                                  "faults",
+                                                  "last_lat",
+                                                  "last_lon",
+                                                  "positions_left_out"};
+    return keys;
+}
+
+std::vector<std::string> SummaryValues(const std::string& log, const FlightSummary& s) {
+    const auto& last = s.lastPosition;
+    return {log,
+            std::to_string(s.points),
+            s.start,
+            s.end,
+            Duration(s.duration),
+            Duration(s.flightTime),
+            Fixed(s.trackLength, 1),
+            Fixed(s.maxDistance, 1),
+            Row(s.maxDistance),
+            Fixed(s.maxHeight, 2),
+            Row(s.maxHeight),
+            Fixed(s.maxSpeed, 1),
+            Row(s.maxSpeed),
+            Fixed(s.minVoltage, 2),
+            Row(s.minVoltage),
+            Fixed(s.maxCurrent, 2),
+            Row(s.maxCurrent),
+            Fixed(s.capacityUsed, 0),
+            std::to_string(s.faultEntries),
+            Fixed(last ? std::optional<double>(last->lat) : std::nullopt, 7),
+            Fixed(last ? std::optional<double>(last->lon) : std::nullopt, 7),
+            std::to_string(s.positionsLeftOut)};
+}
+
+int RunSummaryCommand(const std::vector<std::string>& logs, bool csv,
+                      const ErrorCodeTexts* errorCodes, std::ostream& out, std::ostream& err) {
+    const std::vector<std::string>& keys = SummaryKeys();
+    if (csv) {
+        for (size_t k = 0; k < keys.size(); ++k) out << (k ? "," : "") << keys[k];
+        out << "\n";
+    }
+    int status = 0;
+    bool first = true;
+    const auto write = [&](SummaryJob& job) {
+        err << job.messages;
+        if (!job.summary) {
+            status = 1;
+            return;
+        }
+        const std::vector<std::string> values = SummaryValues(job.path, *job.summary);
+        if (csv) {
+            for (size_t k = 0; k < keys.size(); ++k) out << (k ? "," : "") << CsvField(values[k]);
+            out << "\n";
+            return;
+        }
+        if (!first) out << "\n";
+        first = false;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            out << keys[k] << "=" << values[k] << "\n";
+            if (keys[k] == "faults")
+                for (const FaultCount& f : job.summary->faults)
+                    out << "fault=" << f.count << "\t" << f.text << "\n";
+        }
+    };
+    // A log to a core, each parsed by one thread beside its reading: the cores stay busy with
+    // whole logs, and the output keeps the order given.
+    OrderedWork<SummaryJob> work(Summarize);
+    for (const std::string& path : logs) {
+        if (work.full()) {
+            write(work.front());
+            work.pop();
+        }
+        work.push(SummaryJob{path, errorCodes, {}, {}});
+    }
+    while (!work.empty()) {
+        write(work.front());
+        work.pop();
+    }
+    return status;
+}
+
+}  // namespace ts

@@ -1,0 +1,100 @@
+#pragma once
+// What a pilot asks first after a flight: how long, how far, how high, how fast, how low the
+// battery went, what went wrong, and where the copter was last seen. Computed from the log
+// table's stored texts, never from what the window shows. Point numbers are table rows.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "faulttally.h"
+#include "logtable.h"
+#include "logtime.h"
+
+namespace ts {
+
+// The mean radius of the WGS-84 ellipsoid: haversine distances on this sphere are within
+// 0.5 % of the ellipsoid's, far closer than a multicopter's GPS over a flight.
+constexpr double kEarthRadiusMetres = 6371008.8;
+double HaversineMetres(double lat1, double lon1, double lat2, double lon2);
+
+// A point counts as flying from this height above the first point on (or while its motors
+// run): below it the barometer's noise on the ground would start flights.
+constexpr double kAirborneHeightMetres = 1.0;
+// Speeds from positions leave out pairs of points closer in time than this.
+constexpr double kMinSpeedSeconds = 0.5;
+
+struct ValueAt {
+    double value = 0;
+    int row = 0;
+    bool operator==(const ValueAt&) const = default;
+};
+
+struct Position {
+    double lat = 0;
+    double lon = 0;
+    int row = 0;
+    bool operator==(const Position&) const = default;
+};
+
+struct FlightSummary {
+    int points = 0;
+    std::string start, end;                 // "time" texts of the first and last point
+    std::optional<double> duration;         // seconds from the first point's time to the last's
+    std::optional<double> interval;         // mean seconds between points that have times
+    std::optional<double> flightTime;       // seconds from take-off to landing
+    int takeOffRow = 0, landingRow = 0;     // first and last flying point; 0: none flew
+    std::optional<double> trackLength;      // metres between consecutive valid positions
+    std::optional<Position> home;           // the first valid position
+    std::optional<ValueAt> maxDistance;     // metres from home
+    std::optional<ValueAt> maxHeight;       // barometric metres above the first point
+    std::optional<ValueAt> maxGpsHeight;    // "ele", metres
+    std::optional<ValueAt> maxSpeed;        // m/s from positions and times
+    std::optional<ValueAt> maxLoggedSpeed;  // m/s of the "GroundSpeed" column
+    std::optional<ValueAt> minVoltage;      // V
+    std::optional<ValueAt> maxCurrent;      // A
+    std::optional<double> capacityUsed;     // mAh, last minus first
+    int faultEntries = 0;                   // entries of the error line list
+    std::vector<FaultCount> faults;         // by text, in order of first occurrence
+    std::optional<Position> lastPosition;   // the last valid position
+    std::optional<double> lastHeight;       // its barometric height above the first point
+    std::optional<double> lastGpsHeight;    // its "ele"
+    std::string lastTime;                   // "time" text of the log's last point
+    bool cutShort = false;                  // the log ends early (a crash, a dead battery)
+    int positionsLeftOut = 0;  // points without a valid position (no fix, 0/0, not a number)
+
+    bool operator==(const FlightSummary&) const = default;
+};
+
+// The figures of a log a row at a time (rows may come without a kept table), then finish().
+class FlightSummaryPass {
+  public:
+    // Row 0 of `table` names the columns.
+    void start(const LogTable& table);
+    // Row `r` of `table`, which is row `number` of the log.
+    void row(const LogTable& table, int r, int number);
+    // start() and every row of a whole table.
+    void table(const LogTable& table);
+    FlightSummary finish(const FaultTally& faults, bool cutShort) const;
+
+  private:
+    struct Columns {
+        int lat = -1, lon = -1, time = -1, sat = -1, fix = -1, altimeter = -1, ele = -1,
+            groundSpeed = -1, voltage = -1, current = -1, capacity = -1, flags = -1;
+    };
+    void position(double lat, double lon, std::optional<double> time, std::optional<double> height,
+                  std::optional<double> gpsHeight, int number);
+
+    Columns c_;
+    FlightSummary s_;
+    LogClock clock_;
+    std::optional<double> firstTime_, lastTime_, takeOffTime_, landingTime_;
+    int timedPoints_ = 0;
+    std::optional<double> groundHeight_;  // the first point's barometric height
+    std::optional<double> firstCapacity_, lastCapacity_;
+    std::optional<double> lastPositionTime_;
+};
+
+// The pass over rows 1.. of a whole table.
+FlightSummary SummarizeFlight(const LogTable& table, const FaultTally& faults, bool cutShort);
+
+}  // namespace ts
