@@ -63,8 +63,12 @@ void FlightSummaryPass::row(const LogTable& table, int r, int number) {
         c_.time >= 0 ? clock_.next(table.cell(c_.time, r)) : std::nullopt;
     if (c_.time >= 0) {
         const std::string_view text = table.cell(c_.time, r);
-        if (number == 1) s_.start.assign(text);
+        if (number == 1) {
+            s_.start.assign(text);
+            startTime_ = time;
+        }
         s_.end.assign(text);
+        endTime_ = time;
     }
     if (time) {
         if (!firstTime_) firstTime_ = time;
@@ -142,8 +146,8 @@ void FlightSummaryPass::position(double lat, double lon, std::optional<double> t
 
 FlightSummary FlightSummaryPass::finish(const FaultTally& faults, bool cutShort) const {
     FlightSummary s = s_;
-    if (firstTime_ && lastTime_) s.duration = *lastTime_ - *firstTime_;
-    if (timedPoints_ > 1) s.interval = *s.duration / (timedPoints_ - 1);
+    if (startTime_ && endTime_) s.duration = *endTime_ - *startTime_;
+    if (timedPoints_ > 1) s.interval = (*lastTime_ - *firstTime_) / (timedPoints_ - 1);
     if (takeOffTime_ && landingTime_)
         s.flightTime = *landingTime_ - *takeOffTime_;
     else if (c_.time >= 0 && firstTime_ && !s.takeOffRow)

@@ -88,6 +88,7 @@ class FlightSummaryPass {
     FlightSummary s_;
     LogClock clock_;
     std::optional<double> firstTime_, lastTime_, takeOffTime_, landingTime_;
+    std::optional<double> startTime_, endTime_;  // of the first and the last point
     int timedPoints_ = 0;
     std::optional<double> groundHeight_;  // the first point's barometric height
     std::optional<double> firstCapacity_, lastCapacity_;

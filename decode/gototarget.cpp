@@ -52,17 +52,3 @@ std::optional<int> FindGoToRow(const LogTable& table, std::string_view text) {
 }
 
 }  // namespace ts
-
-namespace ts {
-
-std::optional<int> FlightSeconds(const LogTable& table) {
-    const int column = table.findColumn("time", 1);
-    const int last = table.rowCount() - 1;
-    if (column < 0 || last < 1) return std::nullopt;
-    const auto first = TimeOfDayOfCell(table.cell(column, 1));
-    const auto end = TimeOfDayOfCell(table.cell(column, last));
-    if (!first || !end) return std::nullopt;
-    return *end >= *first ? *end - *first : *end + 86400 - *first;
-}
-
-}  // namespace ts

@@ -10,9 +10,6 @@ namespace ts {
 
 std::optional<int> FindGoToRow(const LogTable& table, std::string_view text);
 
-// Seconds from the first to the last point's time of day (over midnight: the day after).
-std::optional<int> FlightSeconds(const LogTable& table);
-
 // Seconds since midnight of a "time" cell ("2026-05-14T10:00:01Z"), or none.
 std::optional<int> TimeOfDayOfCell(std::string_view cell);
 

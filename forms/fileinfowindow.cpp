@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "flightsection.h"
 #include "mainstatusbar.h"
 #include "userdialogs.h"
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kWidth = 575;
 constexpr int kHeight = 512;
+constexpr int kFlightHeight = 240;  // the "Flight" section above the rest
 constexpr int kGridRowHeight = 20;
 constexpr int kGridColumnWidth = 80;
 
@@ -46,7 +49,6 @@ QTableWidgetItem* FixedItem(const QString& text) {
 FileInfoWindow::FileInfoWindow(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("GPX-Info"));
-    resize(kWidth, kHeight);
     setMinimumSize(360, 300);
 
     auto* layout = new QVBoxLayout(this);
@@ -65,11 +67,9 @@ FileInfoWindow::FileInfoWindow(QWidget* parent)
     UserDialogs::MakePlain(firmware_);
     layout->addWidget(firmware_);
 
-    summary_ = new QLabel(this);
-    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    UserDialogs::MakePlain(summary_);
-    summary_->setWordWrap(true);
-    layout->addWidget(summary_);
+    flight_ = new FlightSection(this);
+    connect(flight_, &FlightSection::rowRequested, this, &FileInfoWindow::selectRowRequested);
+    layout->addWidget(flight_, 3);
 
     information_ = new QPlainTextEdit(this);
     information_->setReadOnly(true);
@@ -99,22 +99,23 @@ FileInfoWindow::FileInfoWindow(QWidget* parent)
     connect(table_, &QTableWidget::cellDoubleClicked, this, &FileInfoWindow::selectRowOfStatistic);
     layout->addWidget(table_, 1);
 
+    int height = kHeight + kFlightHeight;
     if (const QScreen* screen = parent ? parent->screen() : nullptr) {
-        move(screen->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
+        // Room for the title bar on a small screen.
+        const QRect room = screen->availableGeometry();
+        height = std::max(minimumHeight(), std::min(height, room.height() - 60));
+        move(room.center() - QPoint(kWidth / 2, height / 2));
     }
+    resize(kWidth, height);
 }
 
-void FileInfoWindow::setSummary(const QString& path, int points, const QString& flightTime) {
-    summary_->setText(
-        path.isEmpty()
-            ? QString()
-            : QStringLiteral("File: %1\nPoints: %2    Flight time: %3")
-                  .arg(QDir::toNativeSeparators(path),
-                       QLocale::c().toString(points).replace(QLocale::c().groupSeparator(), ","),
-                       flightTime.isEmpty() ? QStringLiteral("-") : flightTime));
+void FileInfoWindow::setFlight(const QString& path, const FlightSummary* summary,
+                               const LogTable& table, int errorCount) {
+    if (summary)
+        flight_->showFlight(QDir::toNativeSeparators(path), *summary, table, errorCount);
+    else
+        flight_->clearFlight();
 }
-
-QString FileInfoWindow::summaryText() const { return summary_->text(); }
 
 void FileInfoWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

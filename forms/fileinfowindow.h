@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "columnstatistics.h"
+#include "flightsummary.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -13,15 +14,19 @@ class QTableWidget;
 
 namespace ts {
 
+class FlightSection;
+
 class FileInfoWindow : public QWidget {
     Q_OBJECT
   public:
     explicit FileInfoWindow(QWidget* parent = nullptr);
 
     void setFirmware(const QString& text);
-    // The file, its point count and the flight time, above the information lines.
-    void setSummary(const QString& path, int points, const QString& flightTime);
-    QString summaryText() const;
+    // The "Flight" section above the information lines; `errorCount` is the count of its
+    // "errors found" line. Without a summary the section is empty.
+    void setFlight(const QString& path, const FlightSummary* summary, const LogTable& table,
+                   int errorCount);
+    FlightSection* flightSection() const { return flight_; }
     void setInformation(const std::vector<std::string>& lines);
     // Rows grow to fit the statistics, whenever the window was first shown.
     void setStatistics(const std::vector<ColumnStatistic>& stats);
@@ -46,7 +51,7 @@ class FileInfoWindow : public QWidget {
     void ensureRows(int statisticCount);
 
     QLabel* firmware_;
-    QLabel* summary_;
+    FlightSection* flight_;
     QPlainTextEdit* information_;
     QTableWidget* table_;
     std::vector<ColumnStatistic> stats_;

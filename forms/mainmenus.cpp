@@ -82,6 +82,10 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
     m.windows = bar->addMenu(QStringLiteral("Windows"));
+    m.faultList = new QAction(QStringLiteral("Fault list"), window);
+    m.faultList->setCheckable(true);
+    m.faultList->setShortcut(QKeySequence(Qt::Key_F8));
+    m.windows->addAction(m.faultList);
 
     m.help = bar->addMenu(QStringLiteral("Help"));
     m.about = m.help->addAction(QStringLiteral("About TrackScope2..."));
@@ -100,6 +104,7 @@ void MainMenus::rebuildWindowsMenu(QObject* context, const std::function<void()>
     QAction* tiles = windows->addAction(QStringLiteral("Tile charts"));
     tiles->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QObject::connect(tiles, &QAction::triggered, context, tile);
+    windows->addAction(faultList);
     windows->addSeparator();
 }
 

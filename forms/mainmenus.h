@@ -36,13 +36,15 @@ struct MainMenus {
     QAction* goTo = nullptr;
 
     QMenu* windows = nullptr;
+    QAction* faultList = nullptr;  // F8: the fault list beside the table
 
     QMenu* help = nullptr;
     QAction* about = nullptr;
 
     static MainMenus build(QMainWindow* window);
 
-    // "Show all Charts...", "Hide all Charts..." and a separator; called at every load.
+    // "Show all Charts...", "Hide all Charts...", "Tile charts", "Fault list" and a separator;
+    // called at every load.
     void rebuildWindowsMenu(QObject* context, const std::function<void()>& showAll,
                             const std::function<void()>& hideAll,
                             const std::function<void()>& tile) const;

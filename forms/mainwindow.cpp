@@ -32,7 +32,9 @@
 #include "datafiles.h"
 #include "desktopintegration.h"
 #include "errornavigation.h"
+#include "faultlist.h"
 #include "fileinfowindow.h"
+#include "flightsection.h"
 #include "googleearthexport.h"
 #include "gototarget.h"
 #include "logtablemodel.h"
@@ -91,6 +93,10 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     info_ = new FileInfoWindow(this);
     connect(info_, &FileInfoWindow::selectRowRequested, this,
             [this](int row) { SelectRow(row, -1); });
+    connect(info_->flightSection(), &FlightSection::lastPositionCopied, this,
+            [this](const QString& position) {
+                status_->note(QStringLiteral("Copied %1").arg(position));
+            });
     photoLog_ = new PhotoLogDialog(*settings_, *dialogs_, this);
 
     charts_ = new ChartWindows(this, *settings_, menus_.windows);
@@ -161,6 +167,15 @@ void MainWindow::buildLayout() {
     table_ = new LogTableView(model_, central);
     layout->addWidget(table_);
     setCentralWidget(central);
+
+    faults_ = new FaultListDock(this);
+    faults_->model()->setErrorCodes(&errorCodes_);
+    faults_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea |
+                             Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, faults_);
+    faults_->hide();
+    connect(faults_, &FaultListDock::entryChosen, this,
+            [this](int row, int column) { SelectRow(row, column); });
     connect(table_, &LogTableView::rowNumberClicked, this, [this](int row) { SelectRow(row, -1); });
     connect(table_, &LogTableView::currentCellChanged, this, &MainWindow::currentCellMoved);
 }
@@ -177,6 +192,13 @@ void MainWindow::connectMenus() {
     connect(menus_.next, &QAction::triggered, this, &MainWindow::selectNextError);
     connect(menus_.addUserChart, &QAction::triggered, this, &MainWindow::addUserChart);
     connect(menus_.goTo, &QAction::triggered, this, &MainWindow::goTo);
+    connect(menus_.faultList, &QAction::triggered, this, [this](bool on) {
+        faults_->setVisible(on);
+        if (on) faults_->view()->setFocus();
+    });
+    // Its close button hides it; minimizing the window does not uncheck it.
+    connect(faults_, &QDockWidget::visibilityChanged, this,
+            [this] { menus_.faultList->setChecked(!faults_->isHidden()); });
     connect(menus_.reload, &QAction::triggered, this, &MainWindow::reloadLog);
     connect(menus_.about, &QAction::triggered, this, &MainWindow::showAbout);
     connect(menus_.openInGoogleEarth, &QAction::triggered, this, &MainWindow::openInGoogleEarth);
@@ -300,6 +322,7 @@ void MainWindow::LoadGpxFile(const QString& path) {
     PipelineOptions options;
     options.checksum = {checksumSwitch_, checksumSeed_};
     options.errorCodes = &errorCodes_;
+    options.summary = true;
     job_->start(path, options, log_.statistics, ChartsOf(DefaultChartPath(), true));
 }
 
@@ -408,13 +431,8 @@ void MainWindow::finishLoad() {
     info_->setStatistics(log_.statistics);
     info_->setFirmware(QString::fromStdString(log_.load.firmware));
     info_->setInformation(log_.load.information);
-    const auto flight = FlightSeconds(log_.load.table);
-    info_->setSummary(currentFile_, std::max(0, log_.load.table.rowCount() - 1),
-                      flight ? QStringLiteral("%1:%2:%3")
-                                   .arg(*flight / 3600)
-                                   .arg(*flight / 60 % 60, 2, 10, QLatin1Char('0'))
-                                   .arg(*flight % 60, 2, 10, QLatin1Char('0'))
-                             : QString());
+    info_->setFlight(currentFile_, log_.summary ? &*log_.summary : nullptr, log_.load.table,
+                     log_.errorCount);
 
     QGuiApplication::restoreOverrideCursor();
     progress_->hide();
@@ -445,8 +463,10 @@ void MainWindow::adopt(LoadedLog&& loaded) {
     model_->setSelectedRow(-1);
     charts_->setSelectedRow(-1);  // the charts built next must not show the old log's row
     model_->beginTableChange();
+    faults_->model()->setLog(nullptr, {});
     log_ = std::move(loaded);
     model_->endTableChange(&log_.load.table);
+    faults_->model()->setLog(&log_.load.table, log_.errorLines);
     currentFile_ = job_->fileName();
     menus_.useRawGpsAltitude->setEnabled(log_.useRawGpsAvailable);
 }
@@ -570,6 +590,8 @@ void MainWindow::updateStatus() {
     }
     status_->setPosition(selectedRow_, std::max(0, table.rowCount() - 1), fault);
     const QModelIndex current = table_->currentIndex();
+    faults_->follow(selectedRow_,
+                    current.isValid() ? LogTableModel::tableColumn(current.column()) : -1);
     status_->setCellText(current.isValid() ? model_->data(current).toString() : QString());
 }
 

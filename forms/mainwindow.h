@@ -23,6 +23,7 @@ namespace ts {
 
 class ChartWindow;
 class ChartWindows;
+class FaultListDock;
 class FileInfoWindow;
 class MainStatusBar;
 class RecentFiles;
@@ -96,6 +97,7 @@ class MainWindow : public QMainWindow {
     LogTableView* tableView() const { return table_; }
     LogTableModel* tableModel() const { return model_; }
     FileInfoWindow* infoWindow() const { return info_; }
+    FaultListDock* faultList() const { return faults_; }
     PhotoLogDialog* photoLogDialog() const { return photoLog_; }
     MapView* mapView() const { return map_; }
     QProgressBar* progressBar() const { return progress_; }
@@ -157,6 +159,7 @@ class MainWindow : public QMainWindow {
     LogTableModel* model_ = nullptr;
     LogTableView* table_ = nullptr;
     FileInfoWindow* info_ = nullptr;
+    FaultListDock* faults_ = nullptr;
     PhotoLogDialog* photoLog_ = nullptr;
     MapView* map_ = nullptr;
     LoadJob* job_ = nullptr;

@@ -175,6 +175,12 @@ TEST(FlightSummary, ALogOverMidnight) {
         EXPECT_EQ(s.start, first);
         EXPECT_EQ(s.end, last);
     }
+    // The last point's time unreadable: no duration, though the times before it read.
+    const FlightSummary broken =
+        Summarize(makeTable({"time"}, {{"23:59:50"}, {"23:59:59"}, {"broken"}}));
+    EXPECT_FALSE(broken.duration);
+    EXPECT_DOUBLE_EQ(*broken.interval, 9);
+    EXPECT_EQ(broken.end, "broken");
 }
 
 // A crash: the file stops inside the fourth point. The summary names the last point read,

@@ -27,16 +27,3 @@ TEST(GoToTarget, PointNumbersAndTimesOfDay) {
     }
     EXPECT_EQ(FindGoToRow(LogTable(), "10:00"), std::nullopt);
 }
-
-TEST(GoToTarget, FlightSecondsFromFirstToLastTime) {
-    LogTable t;
-    t.setColumnCount(10);
-    t.setRowCount(3);
-    t.setCell(1, 0, "time");
-    t.setCell(1, 1, "2026-05-14T23:59:00Z");
-    t.setCell(1, 2, "2026-05-15T00:01:30Z");
-    EXPECT_EQ(FlightSeconds(t), 150);
-    t.setCell(1, 2, "broken");
-    EXPECT_EQ(FlightSeconds(t), std::nullopt);
-    EXPECT_EQ(FlightSeconds(LogTable()), std::nullopt);
-}

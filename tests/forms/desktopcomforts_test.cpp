@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "fileinfowindow.h"
+#include "flightsection.h"
 #include "formstestsupport.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
@@ -197,9 +198,9 @@ class DesktopComfortsTest : public QObject {
         QVERIFY(h.load(Fixture("small-flight.gpx")));
         FileInfoWindow* info = h.window->infoWindow();
         h.window->showFileInfo();
-        QVERIFY(info->summaryText().contains("small-flight.gpx"));
-        QVERIFY2(info->summaryText().contains("Points: 3    Flight time: 0:00:02"),
-                 qPrintable(info->summaryText()));
+        const QString flight = info->flightSection()->toPlainText();
+        QVERIFY2(flight.contains("small-flight.gpx"), qPrintable(flight));
+        QVERIFY2(flight.contains("Points\n3, one every 1,0 s"), qPrintable(flight));
         const QSize before = info->statisticsTable()->size();
         info->resize(info->width() + 200, info->height() + 200);
         QCoreApplication::processEvents();

@@ -13,6 +13,7 @@ int RunDesktopComfortsTests(int argc, char** argv);
 int RunPhotoLogDialogTests(int argc, char** argv);
 int RunMapViewTests(int argc, char** argv);
 int RunUserDialogsTests(int argc, char** argv);
+int RunFlightAndFaultsTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // The map view's browser: shared graphics contexts, and no sandbox when run as root.
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     failed += RunPhotoLogDialogTests(argc, argv);
     failed += RunMapViewTests(argc, argv);
     failed += RunUserDialogsTests(argc, argv);
+    failed += RunFlightAndFaultsTests(argc, argv);
     return failed;
 }

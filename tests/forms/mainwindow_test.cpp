@@ -75,7 +75,9 @@ class MainWindowTest : public QObject {
         QVERIFY(!m.extrudeAltitude->isChecked() && !m.useRawGpsAltitude->isChecked());
         QCOMPARE(m.prev->shortcut(), QKeySequence(Qt::Key_P));
         QCOMPARE(m.next->shortcut(), QKeySequence(Qt::Key_N));
-        QVERIFY(m.windows->actions().isEmpty());
+        QCOMPARE(m.windows->actions(), QList<QAction*>{m.faultList});
+        QCOMPARE(m.faultList->shortcut(), QKeySequence(Qt::Key_F8));
+        QVERIFY(!m.faultList->isChecked());
         QVERIFY(!h.window->progressBar()->isVisibleTo(h.window.get()));
     }
 
@@ -109,8 +111,9 @@ class MainWindowTest : public QObject {
         QVERIFY(w.menus().useRawGpsAltitude->isEnabled());  // the file has ele_raw
         QVERIFY(!w.menus().file->icon().isNull());
         // The fixed items, then the charts the shipped default file builds from these columns.
-        QCOMPARE(WindowsMenuTexts(w).mid(0, 4),
-                 (QStringList{"Show all Charts...", "Hide all Charts...", "Tile charts", "-"}));
+        QCOMPARE(WindowsMenuTexts(w).mid(0, 5), (QStringList{"Show all Charts...",
+                                                              "Hide all Charts...", "Tile charts",
+                                                              "Fault list", "-"}));
         QVERIFY2(WindowsMenuTexts(w).contains("Battery"),
                  qPrintable(WindowsMenuTexts(w).join("|")));
         QCOMPARE(w.infoWindow()->firmwareText(), QString("TEST FW 1.0"));

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "fileinfowindow.h"
+#include "flightsection.h"
 #include "mainstatusbar.h"
 
 using namespace ts;
@@ -91,14 +92,25 @@ class UserDialogsTest : public QObject {
 
         FileInfoWindow info;
         info.setFirmware(kMarkup);
-        info.setSummary(file, 10, "0:00:09");
+        FlightSummary summary;
+        summary.points = 10;
+        summary.start = kMarkup.toStdString();
+        summary.faultEntries = 1;
+        summary.faults.push_back({"ErrorCode: " + kMarkup.toStdString(), 1, 2, 3});
+        info.setFlight(file, &summary, LogTable(), 1);
         int shown = 0;
         for (const QLabel* label : info.findChildren<QLabel*>())
             if (label->text().contains("<")) {
                 QCOMPARE(label->textFormat(), Qt::PlainText);
                 ++shown;
             }
-        QCOMPARE(shown, 2);
+        QCOMPARE(shown, 1);
+        // The flight section is markup of its own: what the log and the file name hold shows
+        // as the characters it is made of.
+        const QString flight = info.flightSection()->toPlainText();
+        QVERIFY2(flight.contains(file), qPrintable(flight));
+        QVERIFY2(flight.contains("ErrorCode: " + kMarkup), qPrintable(flight));
+        QCOMPARE(flight.count(kMarkup), 2);
     }
 };
 
