@@ -111,9 +111,9 @@ class MainWindowTest : public QObject {
         QVERIFY(w.menus().useRawGpsAltitude->isEnabled());  // the file has ele_raw
         QVERIFY(!w.menus().file->icon().isNull());
         // The fixed items, then the charts the shipped default file builds from these columns.
-        QCOMPARE(WindowsMenuTexts(w).mid(0, 5), (QStringList{"Show all Charts...",
-                                                              "Hide all Charts...", "Tile charts",
-                                                              "Fault list", "-"}));
+        QCOMPARE(WindowsMenuTexts(w).mid(0, 5),
+                 (QStringList{"Show all Charts...", "Hide all Charts...", "Tile charts",
+                              "Fault list", "-"}));
         QVERIFY2(WindowsMenuTexts(w).contains("Battery"),
                  qPrintable(WindowsMenuTexts(w).join("|")));
         QCOMPARE(w.infoWindow()->firmwareText(), QString("TEST FW 1.0"));
