@@ -1,6 +1,8 @@
 #include "summarycommand.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "clicommon.h"
@@ -12,9 +14,12 @@ namespace ts {
 namespace {
 
 std::string Fixed(std::optional<double> v, int decimals) {
-    if (!v) return {};
-    char buf[64];
+    // A sum or difference of huge cells overflows: no figure, rather than "inf".
+    if (!v || !std::isfinite(*v)) return {};
+    // Room for the largest double in full: a damaged cell may hold one.
+    char buf[std::numeric_limits<double>::max_exponent10 + 32];
     const auto r = std::to_chars(buf, buf + sizeof buf, *v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return {};
     std::string text(buf, r.ptr);
     if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
     return text;
