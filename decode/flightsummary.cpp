@@ -148,9 +148,11 @@ FlightSummary FlightSummaryPass::finish(const FaultTally& faults, bool cutShort)
     FlightSummary s = s_;
     if (startTime_ && endTime_) s.duration = *endTime_ - *startTime_;
     if (timedPoints_ > 1) s.interval = (*lastTime_ - *firstTime_) / (timedPoints_ - 1);
+    // Without a height or a motor flag nothing tells a flight from a walk: no figure.
+    const bool canTell = c_.altimeter >= 0 || c_.flags >= 0;
     if (takeOffTime_ && landingTime_)
         s.flightTime = *landingTime_ - *takeOffTime_;
-    else if (c_.time >= 0 && firstTime_ && !s.takeOffRow)
+    else if (canTell && firstTime_ && !s.takeOffRow)
         s.flightTime = 0.0;
     if (firstCapacity_ && lastCapacity_) s.capacityUsed = *lastCapacity_ - *firstCapacity_;
     s.faultEntries = faults.entries();

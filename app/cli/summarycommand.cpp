@@ -147,7 +147,7 @@ int RunSummaryCommand(const std::vector<std::string>& logs, bool csv,
             out << keys[k] << "=" << values[k] << "\n";
             if (keys[k] == "faults")
                 for (const FaultCount& f : job.summary->faults)
-                    out << "fault=" << f.count << "\t" << f.text << "\n";
+                    out << "fault=" << std::to_string(f.count) << "\t" << f.text << "\n";
         }
     };
     // A log to a core, each parsed by one thread beside its reading: the cores stay busy with

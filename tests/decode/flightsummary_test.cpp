@@ -144,6 +144,8 @@ TEST(FlightSummary, AClimbOfKnownHeightAndTheBattery) {
     EXPECT_EQ(ground.takeOffRow, 0);
     EXPECT_DOUBLE_EQ(*ground.flightTime, 0);
     EXPECT_FALSE(Summarize(makeTable({"Altimeter"}, {{"20,' '"}, {"900,' '"}})).flightTime);
+    // Times but neither height nor motor flags: nothing tells when it flew.
+    EXPECT_FALSE(Summarize(makeTable({"time"}, {{"10:00:00"}, {"10:00:05"}})).flightTime);
 }
 
 // Points without a valid position are left out of every distance, and counted; the track
