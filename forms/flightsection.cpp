@@ -120,7 +120,7 @@ void FlightSection::showFlight(const QString& path, const FlightSummary& s, cons
     if (s.capacityUsed)
         h.row(QStringLiteral("Capacity used"),
               Decimal(*s.capacityUsed, 0) + QStringLiteral(" mAh"));
-    if (s.positionsLeftOut)
+    if (s.home || s.positionsLeftOut)
         h.row(QStringLiteral("Left out"),
               QStringLiteral("%1 points without a valid position (no fix, 0/0 or not a number)")
                   .arg(MainStatusBar::Grouped(s.positionsLeftOut)));

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -194,7 +195,11 @@ void MainWindow::connectMenus() {
     connect(menus_.goTo, &QAction::triggered, this, &MainWindow::goTo);
     connect(menus_.faultList, &QAction::triggered, this, [this](bool on) {
         faults_->setVisible(on);
-        if (on) faults_->view()->setFocus();
+        if (!on) return;
+        // Wide enough for a fault's text the first time; after that as the user left it.
+        if (!faultListSized_) resizeDocks({faults_}, {kFaultListWidth}, Qt::Horizontal);
+        faultListSized_ = true;
+        faults_->filterBox()->setFocus();
     });
     // Its close button hides it; minimizing the window does not uncheck it.
     connect(faults_, &QDockWidget::visibilityChanged, this,

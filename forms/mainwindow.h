@@ -160,6 +160,8 @@ class MainWindow : public QMainWindow {
     LogTableView* table_ = nullptr;
     FileInfoWindow* info_ = nullptr;
     FaultListDock* faults_ = nullptr;
+    static constexpr int kFaultListWidth = 460;
+    bool faultListSized_ = false;
     PhotoLogDialog* photoLog_ = nullptr;
     MapView* map_ = nullptr;
     LoadJob* job_ = nullptr;
