@@ -12,6 +12,7 @@
 
 #include "chartcursor.h"
 #include "pointseriesgraph.h"
+#include "timeaxisticker.h"
 #include "windowframe.h"
 
 namespace ts {
@@ -26,6 +27,30 @@ const QColor kPalette[] = {
 
 constexpr int kClickSlop = 3;       // pixels a press may move and still be a click
 constexpr double kHitRadius = 8.0;  // pixels around an XY point that still hit it
+constexpr const char* kLegendLayer = "legend";
+// A user chart puts a series on the right-hand axis when its values are this many times
+// larger or smaller than those on the left one.
+constexpr double kSecondAxisRatio = 10.0;
+
+// A value as the table writes it: decimal comma, at most three decimals, no trailing zeros.
+QString ValueText(double v) {
+    static const QLocale numbers = [] {
+        QLocale l(QLocale::German, QLocale::Germany);
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    QString text = numbers.toString(v, 'f', 3);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char(','))) text.chop(1);
+    if (text == QLatin1String("-0")) text = QStringLiteral("0");
+    return text;
+}
+
+double Magnitude(const SeriesData& s) {
+    double m = 0;
+    for (const double y : s.y) m = std::max(m, std::abs(y));
+    return m;
+}
 
 }  // namespace
 
@@ -79,16 +104,25 @@ ChartWindow::ChartWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     // Home is a key of the window, not a shortcut: the shortcuts of tool windows count for
     // their owner, so nine charts' Home would be ambiguous and none would fire.
     resetZoom_ = new QAction(QStringLiteral("Reset zoom"), this);
-    connect(resetZoom_, &QAction::triggered, this, &ChartWindow::resetZoom);
+    connect(resetZoom_, &QAction::triggered, this, [this] {
+        resetZoom();
+        emit zoomResetChosen();
+    });
     setFocusPolicy(Qt::ClickFocus);
     connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
-        if (event->button() == Qt::LeftButton) resetZoom();
+        if (event->button() != Qt::LeftButton) return;
+        resetZoom();
+        emit zoomResetChosen();
     });
 
     plot_->addLayer(QString::fromLatin1(ChartCursor::kLayer), plot_->layer("main"),
                     QCustomPlot::limAbove);
     plot_->layer(QString::fromLatin1(ChartCursor::kLayer))->setMode(QCPLayer::lmBuffered);
     cursor_ = new ChartCursor(plot_);
+    // The legend's values follow the cursor: their layer is redrawn alone, as the cursor's.
+    plot_->layer(QString::fromLatin1(kLegendLayer))->setMode(QCPLayer::lmBuffered);
+    // After the plot's own zoom to the rectangle: the range it chose goes to linked charts.
+    connect(plot_->selectionRect(), &QCPSelectionRect::accepted, this, [this] { chooseXRange(); });
 
     connect(plot_, &QCustomPlot::mousePress, this, &ChartWindow::mousePressed);
     connect(plot_, &QCustomPlot::mouseMove, this, &ChartWindow::mouseMoved);
@@ -112,18 +146,32 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
         const QColor colour = nextColour();
         const bool coloured = std::any_of(s.colours.begin(), s.colours.end(),
                                           [](PointColour c) { return c != PointColour::Auto; });
+        // A user chart keeps a column of another order of magnitude readable on its own axis.
+        QCPAxis* yAxis = plot_->yAxis;
+        if (userChart_ && !series_.empty()) {
+            double left = 0;
+            for (size_t i = 0; i < series_.size(); ++i)
+                if (!onRightAxis(static_cast<int>(i)))
+                    left = std::max(left, Magnitude(*series_[i]));
+            const double mine = Magnitude(s);
+            if (left > 0 && mine > 0 &&
+                (mine > left * kSecondAxisRatio || mine * kSecondAxisRatio < left)) {
+                yAxis = plot_->yAxis2;
+                yAxis->setVisible(true);
+            }
+        }
         QCPAbstractPlottable* plottable = nullptr;
         if (s.isPointSeries()) {
-            plottable = new PointSeriesGraph(plot_->xAxis, plot_->yAxis, shared);
+            plottable = new PointSeriesGraph(plot_->xAxis, yAxis, shared);
         } else if (s.kind == SeriesKind::LineExtLine) {
-            auto* curve = new QCPCurve(plot_->xAxis, plot_->yAxis);
+            auto* curve = new QCPCurve(plot_->xAxis, yAxis);
             QVector<double> t(static_cast<int>(s.x.size()));
             std::iota(t.begin(), t.end(), 0.0);
             curve->setData(t, QVector<double>(s.x.begin(), s.x.end()),
                            QVector<double>(s.y.begin(), s.y.end()), true);
             plottable = curve;
         } else {
-            auto* graph = new QCPGraph(plot_->xAxis, plot_->yAxis);
+            auto* graph = new QCPGraph(plot_->xAxis, yAxis);
             graph->setLineStyle(QCPGraph::lsStepRight);
             graph->setData(QVector<double>(s.x.begin(), s.x.end()),
                            QVector<double>(s.y.begin(), s.y.end()), true);
@@ -136,11 +184,107 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
         plottable->setPen(QPen(penColour, 1));
         plottable->setName(QString::fromStdString(s.title));
         if (s.kind == SeriesKind::LineExtPoints) xy_ = true;
+        rowsSorted_.push_back(!s.addedOrder && std::is_sorted(s.rows.begin(), s.rows.end()));
+        plottables_.push_back(plottable);
         series_.push_back(std::move(shared));
     }
     cursor_->setSeries(series_.front(), xy_, xIsRow_);
+    // Room in each legend entry for the widest value it will show, so the values can change
+    // without laying the plot out again.
+    if (!xy_) {
+        const QFontMetrics metrics(plot_->legend->font());
+        for (size_t i = 0; i < plottables_.size(); ++i) {
+            QCPPlottableLegendItem* item = plot_->legend->itemWithPlottable(plottables_[i]);
+            const SeriesData& s = *series_[i];
+            if (!item || s.y.empty()) continue;
+            const auto [lo, hi] = std::minmax_element(s.y.begin(), s.y.end());
+            QString widest = QString::fromStdString(s.title) + QStringLiteral(": ");
+            const QString a = ValueText(*lo), b = ValueText(*hi);
+            widest += a.size() > b.size() ? a : b;
+            const int width = metrics.horizontalAdvance(widest + QStringLiteral("0,000")) +
+                              plot_->legend->iconSize().width() + plot_->legend->iconTextPadding();
+            item->setMinimumSize(width, std::max(metrics.height(),
+                                                 plot_->legend->iconSize().height()));
+        }
+    }
     rescale();
+    applyXAxis();
+    legendRow_ = -2;  // the new series' values are not in the legend yet
+    updateLegendValues();
+    if (userChart_) rebuildUserMenu();
     plot_->replot();
+}
+
+bool ChartWindow::onRightAxis(int i) const {
+    return plottables_.at(static_cast<size_t>(i))->valueAxis() == plot_->yAxis2;
+}
+
+void ChartWindow::removeSeries(int i) {
+    if (i < 0 || i >= seriesCount()) return;
+    plot_->removePlottable(plottables_[static_cast<size_t>(i)]);
+    plottables_.erase(plottables_.begin() + i);
+    series_.erase(series_.begin() + i);
+    rowsSorted_.erase(rowsSorted_.begin() + i);
+    if (std::none_of(plottables_.begin(), plottables_.end(),
+                     [this](QCPAbstractPlottable* p) { return p->valueAxis() == plot_->yAxis2; }))
+        plot_->yAxis2->setVisible(false);
+    cursor_->setSeries(series_.empty() ? nullptr : series_.front(), xy_, xIsRow_);
+    if (userChart_) rebuildUserMenu();
+    rescale();
+    legendRow_ = -2;
+    updateLegendValues();
+    plot_->replot();
+}
+
+void ChartWindow::setXAxis(XAxisMode mode, std::shared_ptr<const RowTimes> times) {
+    xMode_ = mode;
+    times_ = std::move(times);
+    applyXAxis();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartWindow::applyXAxis() {
+    if (series_.empty() || !rowBased()) return;
+    if (xMode_ != XAxisMode::Point && times_)
+        plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TimeAxisTicker(times_, xMode_)));
+    else if (plot_->xAxis->ticker().dynamicCast<TimeAxisTicker>())
+        plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+}
+
+void ChartWindow::followXRange(double lower, double upper) {
+    plot_->xAxis->setRange(lower, upper);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartWindow::chooseXRange() {
+    const QCPRange r = plot_->xAxis->range();
+    emit xRangeChosen(r.lower, r.upper);
+}
+
+QString ChartWindow::legendText(int i) const {
+    return plottables_.at(static_cast<size_t>(i))->name();
+}
+
+void ChartWindow::updateLegendValues() {
+    if (xy_) return;
+    const int row = cursor_->row();
+    if (row == legendRow_) return;
+    legendRow_ = row;
+    for (size_t i = 0; i < series_.size(); ++i) {
+        const SeriesData& s = *series_[i];
+        QString name = QString::fromStdString(s.title);
+        int at = -1;
+        if (row >= 1) {
+            if (rowsSorted_[i]) {
+                const auto it = std::lower_bound(s.rows.begin(), s.rows.end(), row);
+                if (it != s.rows.end() && *it == row) at = static_cast<int>(it - s.rows.begin());
+            } else {
+                at = PointIndexOfRow(s, row);
+            }
+        }
+        if (at >= 0) name += QStringLiteral(": ") + ValueText(s.y[static_cast<size_t>(at)]);
+        plottables_[i]->setName(name);
+    }
 }
 
 void ChartWindow::rescale() {
@@ -159,6 +303,11 @@ void ChartWindow::rescale() {
         y = QCPRange(y.lower - y.size() * 0.03, y.upper + y.size() * 0.03);
     plot_->xAxis->setRange(x);
     plot_->yAxis->setRange(y);
+    if (plot_->yAxis2->visible()) {
+        QCPRange y2 = plot_->yAxis2->range();
+        if (y2.upper <= y2.lower) y2.upper = y2.lower + 1;
+        plot_->yAxis2->setRange(y2.lower - y2.size() * 0.03, y2.upper + y2.size() * 0.03);
+    }
 }
 
 void ChartWindow::applyChart(const ChartData& chart) {
@@ -178,6 +327,9 @@ void ChartWindow::applyChart(const ChartData& chart) {
 void ChartWindow::setSelectedRow(int row) {
     cursor_->setRow(row);
     plot_->layer(QString::fromLatin1(ChartCursor::kLayer))->replot();
+    if (xy_ || row == legendRow_) return;
+    updateLegendValues();
+    plot_->layer(QString::fromLatin1(kLegendLayer))->replot();
 }
 
 int ChartWindow::cursorRow() const { return cursor_->row(); }
@@ -205,12 +357,13 @@ int ChartWindow::rowAt(const QPoint& pos) const {
 }
 
 void ChartWindow::zoomByPercent(double percent) {
-    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2}) {
         const QCPRange r = axis->range();
         const double c = r.size() * (percent - 100) / 100;
         axis->setRange(r.lower + c, r.upper - c);
     }
     plot_->replot();
+    chooseXRange();
 }
 
 void ChartWindow::resetZoom() {
@@ -223,6 +376,19 @@ QMenu* ChartWindow::contextMenu() {
     contextMenu_->clear();
     if (userMenu_ && !userMenu_->isEmpty()) {
         contextMenu_->addActions(userMenu_->actions());
+        contextMenu_->addSeparator();
+    }
+    if (userChart_ && !series_.empty()) {
+        for (int i = 0; i < seriesCount(); ++i) {
+            const QString title = QString::fromStdString(series_[static_cast<size_t>(i)]->title);
+            QAction* remove = contextMenu_->addAction(QStringLiteral("Remove ") +
+                                                      QString(title).replace("&", "&&"));
+            const std::shared_ptr<const SeriesData> which = series_[static_cast<size_t>(i)];
+            connect(remove, &QAction::triggered, this, [this, which] {
+                for (int k = 0; k < seriesCount(); ++k)
+                    if (series_[static_cast<size_t>(k)] == which) removeSeries(k);
+            });
+        }
         contextMenu_->addSeparator();
     }
     contextMenu_->addAction(resetZoom_);
@@ -262,6 +428,7 @@ void ChartWindow::mouseMoved(QMouseEvent* event) {
     plot_->xAxis->setRange(panStartX_[0] + dx, panStartX_[1] + dx);
     plot_->yAxis->setRange(panStartY_[0] + dy, panStartY_[1] + dy);
     plot_->replot(QCustomPlot::rpQueuedReplot);
+    chooseXRange();
 }
 
 void ChartWindow::mouseReleased(QMouseEvent* event) {
@@ -334,13 +501,24 @@ void ChartWindow::ownerRestored() {
 }
 
 void ChartWindow::setUserColumns(const std::vector<UserColumn>& columns) {
-    delete userMenu_;
+    userChart_ = true;
+    userColumns_ = columns;
+    rebuildUserMenu();
+}
+
+void ChartWindow::rebuildUserMenu() {
+    // Called from an action of the old menu: it goes once that action is through.
+    if (userMenu_) userMenu_->deleteLater();
     userMenu_ = new QMenu(this);
-    for (const UserColumn& c : columns) {
-        // "&" in a column name must stay a character, not become a shortcut.
-        QString caption = QStringLiteral("Add ") + QString::fromStdString(c.name);
-        QAction* action = userMenu_->addAction(QString(caption).replace("&", "&&"));
+    for (const UserColumn& c : userColumns_) {
         const QString name = QString::fromStdString(c.name);
+        // A column on the chart is offered to remove instead.
+        if (std::any_of(series_.begin(), series_.end(),
+                        [&c](const auto& s) { return s->title == c.name; }))
+            continue;
+        // "&" in a column name must stay a character, not become a shortcut.
+        QString caption = QStringLiteral("Add ") + name;
+        QAction* action = userMenu_->addAction(QString(caption).replace("&", "&&"));
         const int field = c.field;
         connect(action, &QAction::triggered, this, [this, action, name, field] {
             userMenu_->removeAction(action);
@@ -362,6 +540,7 @@ void ChartWindow::closeEvent(QCloseEvent* event) {
 void ChartWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
         resetZoom();
+        emit zoomResetChosen();
         event->accept();
         return;
     }

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "chartseries.h"
+#include "rowtimes.h"
 #include "settingsstore.h"
 
 class QCustomPlot;
 class QCPAbstractPlottable;
 class QCPAbstractLegendItem;
 class QCPLegend;
+class QCPRange;
 class QAction;
 class QMenu;
 
@@ -38,6 +40,14 @@ class ChartWindow : public QWidget {
     int cursorRow() const;  // -1: no cursor
 
     bool isXY() const { return xy_; }
+    // x is the row: the time axis and linked zoom apply.
+    bool rowBased() const { return !xy_ && xIsRow_; }
+    // Tick labels of a row-based chart: point numbers, or times where `times` has them.
+    void setXAxis(XAxisMode mode, std::shared_ptr<const RowTimes> times);
+    // Sets the x range without saying so (a linked chart follows another) and redraws.
+    void followXRange(double lower, double upper);
+    // The legend entry's text: the title, then ": " and the value at the cursor's row.
+    QString legendText(int i) const;
     int seriesCount() const { return static_cast<int>(series_.size()); }
     const SeriesData* series(int i) const { return series_.at(static_cast<size_t>(i)).get(); }
     QCustomPlot* plot() const { return plot_; }
@@ -47,8 +57,13 @@ class ChartWindow : public QWidget {
     void zoomByPercent(double percent);
     // The whole data range again, or the limits of the chart's definition where it has them.
     void resetZoom();
-    // What a right-click offers: a user chart's columns, then "Reset zoom".
+    // What a right-click offers: a user chart's columns to add and series to remove, then
+    // "Reset zoom".
     QMenu* contextMenu();
+    // The axis a series is drawn against: false the left, true the right one.
+    bool onRightAxis(int i) const;
+    // A user chart's series goes; its column is offered again.
+    void removeSeries(int i);
 
     // Placement storage: pending until restored once; active from then on.
     bool placementPending() const { return placementPending_; }
@@ -77,6 +92,9 @@ class ChartWindow : public QWidget {
   signals:
     void rowClicked(int row);
     void userSeriesRequested(const QString& name, int field);
+    // The user zoomed or panned the x range, or asked for the whole range again.
+    void xRangeChosen(double lower, double upper);
+    void zoomResetChosen();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +109,11 @@ class ChartWindow : public QWidget {
     void legendClicked(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
     QColor nextColour();
     void rescale();
+    void applyXAxis();
+    void chooseXRange();
+    // The legend's texts for the cursor's row, redrawn on the legend's own layer.
+    void updateLegendValues();
+    void rebuildUserMenu();
 
     QCustomPlot* plot_ = nullptr;
     ChartCursor* cursor_ = nullptr;
@@ -98,6 +121,14 @@ class ChartWindow : public QWidget {
     QMenu* contextMenu_ = nullptr;
     QAction* resetZoom_ = nullptr;
     std::vector<std::shared_ptr<const SeriesData>> series_;
+    std::vector<QCPAbstractPlottable*> plottables_;  // one per series
+    std::vector<bool> rowsSorted_;                   // per series: points in row order
+    std::vector<UserColumn> userColumns_;
+    std::vector<UserColumn> userSeriesColumns_;  // the column of each series of a user chart
+    bool userChart_ = false;
+    XAxisMode xMode_ = XAxisMode::Point;
+    std::shared_ptr<const RowTimes> times_;
+    int legendRow_ = -1;
     AxisLimits limits_;
     bool xy_ = false;
     bool xIsRow_ = true;

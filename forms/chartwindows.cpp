@@ -36,8 +36,31 @@ ChartWindows::~ChartWindows() { destroyAll(); }
 ChartWindow* ChartWindows::createWindow() {
     auto* window = new ChartWindow(owner_);
     connect(window, &ChartWindow::rowClicked, this, &ChartWindows::rowClicked);
+    connect(window, &ChartWindow::xRangeChosen, this,
+            [this, window](double lower, double upper) { followXRange(window, lower, upper); });
+    connect(window, &ChartWindow::zoomResetChosen, this,
+            [this, window] { followZoomReset(window); });
+    window->setXAxis(xMode_, times_);
     windows_.push_back(window);
     return window;
+}
+
+void ChartWindows::setXAxis(XAxisMode mode, std::shared_ptr<const RowTimes> times) {
+    xMode_ = mode;
+    times_ = std::move(times);
+    for (ChartWindow* window : windows_) window->setXAxis(xMode_, times_);
+}
+
+void ChartWindows::followXRange(const ChartWindow* source, double lower, double upper) {
+    if (!linkZoom_ || !source->rowBased()) return;
+    for (ChartWindow* window : windows_)
+        if (window != source && window->rowBased()) window->followXRange(lower, upper);
+}
+
+void ChartWindows::followZoomReset(const ChartWindow* source) {
+    if (!linkZoom_ || !source->rowBased()) return;
+    for (ChartWindow* window : windows_)
+        if (window != source && window->rowBased()) window->resetZoom();
 }
 
 void ChartWindows::addCharts(std::vector<ChartData> charts) {

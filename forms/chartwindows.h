@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chartseries.h"
+#include "rowtimes.h"
 
 class QMenu;
 class QWidget;
@@ -33,6 +34,13 @@ class ChartWindows : public QObject {
     void destroyAll();
     ChartWindow* addUserChart(const QRect& mainWindowGeometry);
 
+    // Tick labels of every row-based chart, those made later included.
+    void setXAxis(XAxisMode mode, std::shared_ptr<const RowTimes> times);
+    // On: zooming or panning one row-based chart's x range, or resetting it, does the same to
+    // every other one; each keeps its own y range. XY charts never follow.
+    void setLinkZoom(bool on) { linkZoom_ = on; }
+    bool linkZoom() const { return linkZoom_; }
+
     void showAll();
     void hideAll();
     void setSelectedRow(int row);
@@ -55,6 +63,8 @@ class ChartWindows : public QObject {
     void storePlacement(ChartWindow* window);
     void addMenuEntry(ChartWindow* window);
     void addUserSeries(ChartWindow* window, const QString& name, int field);
+    void followXRange(const ChartWindow* source, double lower, double upper);
+    void followZoomReset(const ChartWindow* source);
 
     QWidget* owner_;
     SettingsStore& settings_;
@@ -62,6 +72,9 @@ class ChartWindows : public QObject {
     const LogTable* table_ = nullptr;
     std::vector<ChartWindow*> windows_;
     int selectedRow_ = -1;
+    XAxisMode xMode_ = XAxisMode::Point;
+    std::shared_ptr<const RowTimes> times_;
+    bool linkZoom_ = true;
 };
 
 }  // namespace ts

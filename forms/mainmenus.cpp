@@ -1,6 +1,7 @@
 #include "mainmenus.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -66,6 +67,18 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.charts->addSeparator();
     m.selectChartFiles = m.charts->addMenu(QStringLiteral("Select chart files"));
     m.charts->addSeparator();
+    m.xAxis = m.charts->addMenu(QStringLiteral("X axis"));
+    auto* modes = new QActionGroup(window);
+    for (QAction** a : {&m.xAxisPoint, &m.xAxisFlight, &m.xAxisClock}) {
+        const char* caption = a == &m.xAxisPoint    ? "Point number"
+                              : a == &m.xAxisFlight ? "Flight time"
+                                                    : "Time of day";
+        *a = m.xAxis->addAction(QString::fromLatin1(caption));
+        (*a)->setCheckable(true);
+        modes->addAction(*a);
+    }
+    m.xAxisPoint->setChecked(true);
+    m.linkZoom = Checkable(m.charts, QStringLiteral("Link zoom"), true);
 
     m.options = bar->addMenu(QStringLiteral("Options"));
     m.parseData = Checkable(m.options, QStringLiteral("Parse data"), true);

@@ -26,6 +26,11 @@ struct MainMenus {
     QMenu* charts = nullptr;
     QAction* addUserChart = nullptr;
     QMenu* selectChartFiles = nullptr;
+    QMenu* xAxis = nullptr;  // "X axis": one of the three below
+    QAction* xAxisPoint = nullptr;
+    QAction* xAxisFlight = nullptr;
+    QAction* xAxisClock = nullptr;
+    QAction* linkZoom = nullptr;
 
     QMenu* options = nullptr;
     QAction* parseData = nullptr;

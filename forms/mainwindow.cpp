@@ -103,6 +103,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     charts_ = new ChartWindows(this, *settings_, menus_.windows);
     charts_->setTable(&log_.load.table);
     connect(charts_, &ChartWindows::rowClicked, this, [this](int row) { SelectRow(row, -1); });
+    connectChartView();
 
     status_ = std::make_unique<MainStatusBar>(statusBar());
     recent_ = new RecentFiles(menus_.openRecent, *settings_, this);
@@ -179,6 +180,39 @@ void MainWindow::buildLayout() {
             [this](int row, int column) { SelectRow(row, column); });
     connect(table_, &LogTableView::rowNumberClicked, this, [this](int row) { SelectRow(row, -1); });
     connect(table_, &LogTableView::currentCellChanged, this, &MainWindow::currentCellMoved);
+}
+
+void MainWindow::connectChartView() {
+    chartView_ = settings_->loadChartView();
+    const std::pair<QAction*, XAxisMode> modes[] = {{menus_.xAxisPoint, XAxisMode::Point},
+                                                    {menus_.xAxisFlight, XAxisMode::FlightTime},
+                                                    {menus_.xAxisClock, XAxisMode::TimeOfDay}};
+    for (const auto& [action, mode] : modes) {
+        action->setChecked(mode == chartView_.xAxis);
+        connect(action, &QAction::triggered, this, [this, m = mode] { setXAxisMode(m); });
+    }
+    menus_.linkZoom->setChecked(chartView_.linkZoom);
+    charts_->setLinkZoom(chartView_.linkZoom);
+    connect(menus_.linkZoom, &QAction::toggled, this, [this](bool on) {
+        chartView_.linkZoom = on;
+        charts_->setLinkZoom(on);
+        settings_->saveChartView(chartView_);
+    });
+}
+
+void MainWindow::setXAxisMode(XAxisMode mode) {
+    chartView_.xAxis = mode;
+    settings_->saveChartView(chartView_);
+    applyXAxis();
+}
+
+void MainWindow::applyXAxis() {
+    std::shared_ptr<const RowTimes> times;
+    if (chartView_.xAxis != XAxisMode::Point) times = RowTimes::FromTable(log_.load.table);
+    charts_->setXAxis(chartView_.xAxis, times);
+    if (chartView_.xAxis != XAxisMode::Point && !times && log_.load.table.rowCount() > 1)
+        status_->note(
+            QStringLiteral("No readable times in this log: the charts show point numbers"));
 }
 
 void MainWindow::connectMenus() {
@@ -472,6 +506,7 @@ void MainWindow::adopt(LoadedLog&& loaded) {
     log_ = std::move(loaded);
     model_->endTableChange(&log_.load.table);
     faults_->model()->setLog(&log_.load.table, log_.errorLines);
+    applyXAxis();
     currentFile_ = job_->fileName();
     menus_.useRawGpsAltitude->setEnabled(log_.useRawGpsAvailable);
 }

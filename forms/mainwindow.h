@@ -127,6 +127,10 @@ class MainWindow : public QMainWindow {
     void runStartup();
     void buildLayout();
     void connectMenus();
+    // "Charts > X axis" and "Link zoom", from the settings and back.
+    void connectChartView();
+    void setXAxisMode(XAxisMode mode);
+    void applyXAxis();
     void setInitialPlacement();
     void applySettings(const MainWindowSettings& settings);
     MainWindowSettings currentSettings() const;
@@ -160,6 +164,7 @@ class MainWindow : public QMainWindow {
     LogTableView* table_ = nullptr;
     FileInfoWindow* info_ = nullptr;
     FaultListDock* faults_ = nullptr;
+    ChartViewSettings chartView_;
     static constexpr int kFaultListWidth = 460;
     bool faultListSized_ = false;
     PhotoLogDialog* photoLog_ = nullptr;

@@ -40,6 +40,8 @@ constexpr const char* kTilePresetKey = "TileSource";
 constexpr const char* kTileUrlKey = "TileUrl";
 constexpr const char* kTileAttributionKey = "TileAttribution";
 constexpr const char* kKmlIconKey = "KML/IconAddress";
+constexpr const char* kXAxisKey = "ChartView/XAxis";
+constexpr const char* kLinkZoomKey = "ChartView/LinkZoom";
 
 std::optional<int> ReadInt(const QVariant& v) {
     bool ok = false;
@@ -191,6 +193,20 @@ constexpr const char* kPhotoLogMaxGap = "PhotoLog/MaxGapSeconds";
 constexpr int kPhotoLogFormats = 3;
 constexpr int kPhotoLogGapLimit = 86400;
 }  // namespace
+
+ChartViewSettings SettingsStore::loadChartView() const {
+    ChartViewSettings out;
+    const QByteArray mode = settings_->value(kXAxisKey).toString().trimmed().toLower().toUtf8();
+    if (const auto m = XAxisModeFromName(std::string_view(mode.constData(), mode.size())))
+        out.xAxis = *m;
+    out.linkZoom = ReadBool(settings_->value(kLinkZoomKey)).value_or(true);
+    return out;
+}
+
+void SettingsStore::saveChartView(const ChartViewSettings& values) {
+    settings_->setValue(kXAxisKey, QString::fromLatin1(XAxisModeName(values.xAxis)));
+    settings_->setValue(kLinkZoomKey, BoolText(values.linkZoom));
+}
 
 PhotoLogSettings SettingsStore::loadPhotoLog() const {
     PhotoLogSettings out;

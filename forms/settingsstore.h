@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "rowtimes.h"
 #include "tilesource.h"
 
 class QSettings;
@@ -48,6 +49,12 @@ struct PhotoLogSettings {
     int maxGapSeconds = 10;
 };
 
+// How the charts read, group "ChartView/".
+struct ChartViewSettings {
+    XAxisMode xAxis = XAxisMode::Point;
+    bool linkZoom = true;
+};
+
 // The map view window: placement under "GMaps/", tile source beside it.
 struct MapViewSettings {
     std::optional<WindowPlacement> placement;              // none: centred at its designed size
@@ -79,6 +86,8 @@ class SettingsStore {
     void savePlacement(const QString& group, const StoredPlacement& placement);
     // "Charts/" + the caption with blanks as "_"; windows of one name share it.
     static QString ChartGroup(const QString& caption);
+    ChartViewSettings loadChartView() const;
+    void saveChartView(const ChartViewSettings& values);
     PhotoLogSettings loadPhotoLog() const;
     void savePhotoLog(const PhotoLogSettings& values);
 
