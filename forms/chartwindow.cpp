@@ -203,8 +203,8 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
             widest += a.size() > b.size() ? a : b;
             const int width = metrics.horizontalAdvance(widest + QStringLiteral("0,000")) +
                               plot_->legend->iconSize().width() + plot_->legend->iconTextPadding();
-            item->setMinimumSize(width, std::max(metrics.height(),
-                                                 plot_->legend->iconSize().height()));
+            item->setMinimumSize(width,
+                                 std::max(metrics.height(), plot_->legend->iconSize().height()));
         }
     }
     rescale();
