@@ -197,12 +197,14 @@ void MainWindow::connectChartView() {
         chartView_.linkZoom = on;
         charts_->setLinkZoom(on);
         settings_->saveChartView(chartView_);
+        settings_->sync();
     });
 }
 
 void MainWindow::setXAxisMode(XAxisMode mode) {
     chartView_.xAxis = mode;
     settings_->saveChartView(chartView_);
+    settings_->sync();
     applyXAxis();
 }
 

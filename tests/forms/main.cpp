@@ -14,6 +14,7 @@ int RunPhotoLogDialogTests(int argc, char** argv);
 int RunMapViewTests(int argc, char** argv);
 int RunUserDialogsTests(int argc, char** argv);
 int RunFlightAndFaultsTests(int argc, char** argv);
+int RunChartReadingTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // The map view's browser: shared graphics contexts, and no sandbox when run as root.
@@ -36,5 +37,6 @@ int main(int argc, char** argv) {
     failed += RunMapViewTests(argc, argv);
     failed += RunUserDialogsTests(argc, argv);
     failed += RunFlightAndFaultsTests(argc, argv);
+    failed += RunChartReadingTests(argc, argv);
     return failed;
 }

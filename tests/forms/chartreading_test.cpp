@@ -1,0 +1,271 @@
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QSettings>
+#include <QTest>
+
+#include "../support/maketable.h"
+#include "chartwindow.h"
+#include "chartwindows.h"
+#include "formstestsupport.h"
+#include "mainstatusbar.h"
+#include "settingsstore.h"
+#include "timeaxisticker.h"
+
+using namespace ts;
+using namespace ts::test;
+
+namespace {
+
+// A log of `points` points `step` seconds apart from `start` (seconds of the day; past
+// 86,400 the next day), its times written with a date.
+LogTable TimedTable(int points, int step, int start) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < points; ++i) {
+        const int s = start + i * step;
+        char text[40];
+        std::snprintf(text, sizeof text, "2026-05-%02dT%02d:%02d:%02dZ", 14 + s / 86400,
+                      s / 3600 % 24, s / 60 % 60, s % 60);
+        rows.push_back({text});
+    }
+    return makeTable({"time"}, rows);
+}
+
+struct Ticks {
+    QVector<double> at;
+    QStringList labels;
+};
+
+Ticks Generate(const LogTable& table, XAxisMode mode, double from, double to) {
+    TimeAxisTicker ticker(RowTimes::FromTable(table), mode);
+    Ticks t;
+    QVector<QString> labels;
+    ticker.generate(QCPRange(from, to), QLocale::c(), 'g', 6, t.at, nullptr, &labels);
+    t.labels = QStringList(labels.begin(), labels.end());
+    return t;
+}
+
+SeriesData Series(const std::string& title, std::vector<int> rows, std::vector<double> ys) {
+    SeriesData s;
+    s.title = title;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        s.x.push_back(rows[i]);
+        s.y.push_back(ys[i]);
+        s.rows.push_back(rows[i]);
+        s.colours.push_back(PointColour::Auto);
+    }
+    return s;
+}
+
+ChartWindow* ChartNamed(MainWindow& w, const QString& name) {
+    for (ChartWindow* c : w.chartWindows()->windows())
+        if (c->windowTitle() == name) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+class ChartReadingTest : public QObject {
+    Q_OBJECT
+  private slots:
+    // Round times for logs of 30 s, 20 min and 3 h, and one over midnight; each tick stands
+    // at the row of its time.
+    void tickLabelsFallOnRoundTimes_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<double>("secondTickRow");
+        const int ten = 10 * 3600;
+        QTest::newRow("30 s, flight")
+            << 31 << 1 << ten << int(XAxisMode::FlightTime)
+            << QStringList{"0:00", "0:05", "0:10", "0:15", "0:20", "0:25", "0:30"} << 6.0;
+        QTest::newRow("30 s, clock")
+            << 31 << 1 << ten + 2 << int(XAxisMode::TimeOfDay)
+            << QStringList{"10:00:05", "10:00:10", "10:00:15", "10:00:20", "10:00:25", "10:00:30"}
+            << 9.0;
+        QTest::newRow("20 min, flight")
+            << 1201 << 1 << ten << int(XAxisMode::FlightTime)
+            << QStringList{"0:00", "5:00", "10:00", "15:00", "20:00"} << 301.0;
+        QTest::newRow("3 h, flight")
+            << 1081 << 10 << ten << int(XAxisMode::FlightTime)
+            << QStringList{"0:00", "30:00", "1:00:00", "1:30:00", "2:00:00", "2:30:00", "3:00:00"}
+            << 181.0;
+        QTest::newRow("3 h, clock") << 1081 << 10 << ten << int(XAxisMode::TimeOfDay)
+                                    << QStringList{"10:00:00", "10:30:00", "11:00:00", "11:30:00",
+                                                   "12:00:00", "12:30:00", "13:00:00"}
+                                    << 181.0;
+        QTest::newRow("over midnight, clock")
+            << 1201 << 1 << 86400 - 600 << int(XAxisMode::TimeOfDay)
+            << QStringList{"23:50:00", "23:55:00", "00:00:00", "00:05:00", "00:10:00"} << 301.0;
+        QTest::newRow("over midnight, flight")
+            << 1201 << 1 << 86400 - 600 << int(XAxisMode::FlightTime)
+            << QStringList{"0:00", "5:00", "10:00", "15:00", "20:00"} << 301.0;
+    }
+    void tickLabelsFallOnRoundTimes() {
+        QFETCH(int, points);
+        QFETCH(int, step);
+        QFETCH(int, start);
+        QFETCH(int, mode);
+        QFETCH(QStringList, labels);
+        QFETCH(double, secondTickRow);
+        const Ticks t = Generate(TimedTable(points, step, start), XAxisMode(mode), 1, points);
+        QCOMPARE(t.labels, labels);
+        QCOMPARE(t.at.size(), labels.size());
+        QVERIFY(std::abs(t.at[1] - secondTickRow) < 1e-9);
+    }
+
+    // Times without a date over midnight, a zoomed range, and a log without readable times.
+    void tickLabelsOfOtherLogs() {
+        const LogTable noDate = makeTable(
+            {"time"}, {{"23:59:58"}, {"23:59:59"}, {"00:00:00"}, {"00:00:01"}, {"00:00:02"}});
+        QCOMPARE(Generate(noDate, XAxisMode::TimeOfDay, 1, 5).labels,
+                 (QStringList{"23:59:58", "23:59:59", "00:00:00", "00:00:01", "00:00:02"}));
+        // Zoomed in on 20 s of a 20 min log: ticks every 5 s, only inside the range.
+        const Ticks zoomed = Generate(TimedTable(1201, 1, 36000), XAxisMode::FlightTime, 98, 120);
+        QCOMPARE(zoomed.labels, (QStringList{"1:40", "1:45", "1:50", "1:55"}));
+        QVERIFY(!RowTimes::FromTable(makeTable({"time"}, {{"x"}, {"10:00:00"}, {"y"}})));
+        QVERIFY(!RowTimes::FromTable(makeTable({"Voltage"}, {{"1"}, {"2"}})));
+    }
+
+    // Each entry shows its value at the cursor, with a decimal comma, or its title alone
+    // where the series has no point at that row.
+    void legendShowsTheValueAtTheCursor() {
+        ChartWindow w(nullptr);
+        w.addSeries({Series("Voltage (V)", {1, 2, 4}, {16.8, 16.25, 15}),
+                     Series("Current (A)", {1, 2, 3, 4}, {0.4, 12, 13.5, -0.001})},
+                    true);
+        w.setSelectedRow(2);
+        QCOMPARE(w.legendText(0), QString("Voltage (V): 16,25"));
+        QCOMPARE(w.legendText(1), QString("Current (A): 12"));
+        w.setSelectedRow(3);
+        QCOMPARE(w.legendText(0), QString("Voltage (V)"));
+        QCOMPARE(w.legendText(1), QString("Current (A): 13,5"));
+        w.setSelectedRow(4);
+        QCOMPARE(w.legendText(1), QString("Current (A): -0,001"));
+        w.setSelectedRow(-1);
+        QCOMPARE(w.legendText(0), QString("Voltage (V)"));
+    }
+
+    // Zooming one row-based chart gives the others its x range, each keeping its y range;
+    // a reset resets them all. XY charts stay as they are; unlinked, nothing follows.
+    void zoomIsLinkedAcrossRowCharts() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        MainWindow& w = *h.window;
+        ChartWindow* battery = ChartNamed(w, "Battery");
+        ChartWindow* altitude = ChartNamed(w, "Altitude barometric");
+        ChartWindow* attitude = ChartNamed(w, "Attitude");
+        ChartWindow* track = ChartNamed(w, "Track");
+        QVERIFY(battery && altitude && attitude && track);
+        QVERIFY(track->isXY() && !track->rowBased());
+        const QCPRange altitudeY = altitude->plot()->yAxis->range();
+        const QCPRange trackX = track->plot()->xAxis->range();
+        const QCPRange whole = battery->plot()->xAxis->range();
+
+        battery->zoomByPercent(120);
+        const QCPRange zoomed = battery->plot()->xAxis->range();
+        QVERIFY(zoomed.size() < whole.size());
+        for (ChartWindow* c : {altitude, attitude}) {
+            QCOMPARE(c->plot()->xAxis->range().lower, zoomed.lower);
+            QCOMPARE(c->plot()->xAxis->range().upper, zoomed.upper);
+        }
+        QCOMPARE(altitude->plot()->yAxis->range(), altitudeY);
+        QCOMPARE(track->plot()->xAxis->range(), trackX);
+
+        // Home on another chart brings all back.
+        QTest::keyClick(attitude, Qt::Key_Home);
+        for (ChartWindow* c : {battery, altitude, attitude})
+            QCOMPARE(c->plot()->xAxis->range(), whole);
+
+        w.menus().linkZoom->trigger();
+        QVERIFY(!w.menus().linkZoom->isChecked());
+        altitude->zoomByPercent(120);
+        QCOMPARE(battery->plot()->xAxis->range(), whole);
+        QSettings stored(h.settingsPath, QSettings::IniFormat);
+        QCOMPARE(stored.value("ChartView/LinkZoom").toString(), QString("FALSE"));
+    }
+
+    // The menu's choice reaches every row-based chart, the user chart too, and is kept.
+    void xAxisMenuChangesTheTickLabels() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        MainWindow& w = *h.window;
+        w.menus().xAxisFlight->trigger();
+        ChartWindow* user = w.addUserChart();
+        user->userMenu()->actions().first()->trigger();
+        QCOMPARE(user->seriesCount(), 1);
+        for (ChartWindow* c : {ChartNamed(w, "Battery"), user})
+            QVERIFY(c->plot()->xAxis->ticker().dynamicCast<TimeAxisTicker>());
+        QVERIFY(!ChartNamed(w, "Track")->plot()->xAxis->ticker().dynamicCast<TimeAxisTicker>());
+        QSettings stored(h.settingsPath, QSettings::IniFormat);
+        QCOMPARE(stored.value("ChartView/XAxis").toString(), QString("flight"));
+
+        // A log without times keeps point numbers and says so.
+        QVERIFY(h.load(h.write("untimed.gpx", FlightGpx(20).toUtf8())));
+        QVERIFY(!ChartNamed(w, "Battery")->plot()->xAxis->ticker().dynamicCast<TimeAxisTicker>());
+        QVERIFY2(w.status()->noteText().contains("No readable times"),
+                 qPrintable(w.status()->noteText()));
+        w.menus().xAxisPoint->trigger();
+        QCOMPARE(
+            QSettings(h.settingsPath, QSettings::IniFormat).value("ChartView/XAxis").toString(),
+            QString("point"));
+        // The next start takes the stored choice; what it cannot read is the default.
+        QSettings(h.settingsPath, QSettings::IniFormat).setValue("ChartView/XAxis", "Clock");
+        WindowHarness next({}, false, h.settingsPath);
+        next.start();
+        QVERIFY(next.window->menus().xAxisClock->isChecked());
+        QVERIFY(next.window->menus().linkZoom->isChecked());
+        QSettings(h.settingsPath, QSettings::IniFormat).setValue("ChartView/XAxis", "hours");
+        WindowHarness third({}, false, h.settingsPath);
+        third.start();
+        QVERIFY(third.window->menus().xAxisPoint->isChecked());
+    }
+
+    // A column ten times larger than those on the left goes to a right-hand axis; the menu
+    // removes a series and offers its column again.
+    void userChartSecondAxisAndRemove() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        ChartWindow* user = h.window->addUserChart();
+        const auto add = [user](const QString& column) {
+            for (QAction* a : user->userMenu()->actions())
+                if (a->text() == "Add " + column) {
+                    a->trigger();
+                    return true;
+                }
+            return false;
+        };
+        QVERIFY(add("Voltage"));
+        QVERIFY(add("Current"));
+        QVERIFY(add("Capacity"));
+        QCOMPARE(user->seriesCount(), 3);
+        QVERIFY(!user->onRightAxis(0));
+        QVERIFY(!user->onRightAxis(1));  // 25 V beside 31,5 A: the same order
+        QVERIFY(user->onRightAxis(2));   // 14924 mAh
+        QVERIFY(user->plot()->yAxis2->visible());
+
+        QAction* remove = nullptr;
+        for (QAction* a : user->contextMenu()->actions())
+            if (a->text() == "Remove Capacity") remove = a;
+        QVERIFY(remove);
+        remove->trigger();
+        QCOMPARE(user->seriesCount(), 2);
+        QVERIFY(!user->plot()->yAxis2->visible());
+        bool offered = false;
+        for (QAction* a : user->userMenu()->actions()) offered |= a->text() == "Add Capacity";
+        QVERIFY(offered);
+    }
+};
+
+int RunChartReadingTests(int argc, char** argv) {
+    ChartReadingTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "chartreading_test.moc"
