@@ -109,12 +109,49 @@ void BM_MoveSelectedRow(benchmark::State& state) {
     state.counters["data_replots"] = replots;
 }
 
+// A zoom on one chart with every row-based chart linked: the zoomed chart and each follower
+// redrawn, until nothing is left to paint.
+void BM_LinkedZoom(benchmark::State& state) {
+    const ts::LoadResult& log = benchLog();
+    if (log.status != ts::LoadStatus::Ok) return state.SkipWithError("run ts-bench once");
+    const std::string ini = (std::filesystem::temp_directory_path() / "ts-chartbench.ini").string();
+    ts::SettingsStore settings(QString::fromStdString(ini));
+    QWidget owner;
+    QMenu menu;
+    ts::ChartWindows windows(&owner, settings, &menu);
+    windows.addCharts(ts::BuildCharts(log.table, defaultCharts()));
+    windows.showAll();
+    QCoreApplication::processEvents();
+    ts::ChartWindow* first = nullptr;
+    int linked = 0;
+    for (ts::ChartWindow* w : windows.windows())
+        if (w->rowBased()) {
+            if (!first) first = w;
+            ++linked;
+        }
+    if (!first) return state.SkipWithError("no row-based chart");
+    int replots = 0;
+    for (ts::ChartWindow* w : windows.windows())
+        QObject::connect(w->plot(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    bool in = true;
+    for (auto _ : state) {
+        first->zoomByPercent(in ? 125 : 80);
+        in = !in;
+        QCoreApplication::processEvents();
+    }
+    state.counters["charts"] = static_cast<double>(windows.windows().size());
+    state.counters["linked"] = linked;
+    state.counters["replots_per_zoom"] =
+        benchmark::Counter(replots, benchmark::Counter::kAvgIterations);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BuildDefaultChartData)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BuildDefaultChartWindows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Redraw200kChart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MoveSelectedRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinkedZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -16,7 +16,10 @@ void TimeAxisTicker::generate(const QCPRange& range, const QLocale&, QChar, int,
     const double to = t.secondsAt(std::min(range.upper, static_cast<double>(t.lastRow())));
     if (!(to > from)) return;
     const double base = mode_ == XAxisMode::FlightTime ? t.first() : 0.0;
-    const double step = RowTimes::RoundStep(to - from, std::max(2, tickCount() + 1));
+    // The step suits the whole axis, also where it reaches past the log's ends.
+    const double span = t.secondsAt(range.upper) - t.secondsAt(range.lower);
+    const double step =
+        RowTimes::RoundStep(std::max(span, to - from), std::max(2, tickCount() + 1));
     for (double s = std::ceil((from - base) / step - 1e-9) * step + base; s <= to + 1e-9;
          s += step) {
         const double row = t.rowAt(s);

@@ -126,6 +126,10 @@ class ChartReadingTest : public QObject {
         // Zoomed in on 20 s of a 20 min log: ticks every 5 s, only inside the range.
         const Ticks zoomed = Generate(TimedTable(1201, 1, 36000), XAxisMode::FlightTime, 98, 120);
         QCOMPARE(zoomed.labels, (QStringList{"1:40", "1:45", "1:50", "1:55"}));
+        // Zoomed out until the log fills a tenth of the axis: the ticks suit the axis, and
+        // stand only where the log has times.
+        const Ticks wide = Generate(TimedTable(1201, 1, 36000), XAxisMode::FlightTime, -2000, 3000);
+        QCOMPARE(wide.labels, (QStringList{"0:00", "15:00"}));
         QVERIFY(!RowTimes::FromTable(makeTable({"time"}, {{"x"}, {"10:00:00"}, {"y"}})));
         QVERIFY(!RowTimes::FromTable(makeTable({"Voltage"}, {{"1"}, {"2"}})));
     }
