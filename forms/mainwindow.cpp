@@ -238,8 +238,9 @@ void MainWindow::connectMenus() {
         faults_->filterBox()->setFocus();
     });
     // Its close button hides it; minimizing the window does not uncheck it.
-    connect(faults_, &QDockWidget::visibilityChanged, this,
-            [this] { menus_.faultList->setChecked(!faults_->isHidden()); });
+    // The dock also hides while the window is being destroyed: nothing of the window is used.
+    connect(faults_, &QDockWidget::visibilityChanged, menus_.faultList,
+            [item = menus_.faultList, dock = faults_] { item->setChecked(!dock->isHidden()); });
     connect(menus_.reload, &QAction::triggered, this, &MainWindow::reloadLog);
     connect(menus_.about, &QAction::triggered, this, &MainWindow::showAbout);
     connect(menus_.openInGoogleEarth, &QAction::triggered, this, &MainWindow::openInGoogleEarth);
