@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "checksumtest.h"
+#include "childrun.h"
 #include "crc16.h"
 #include "datafiles.h"
 #include "errorcodetexts.h"
@@ -30,40 +31,8 @@
 
 namespace {
 
-// What one run of a child program cost.
-struct Run {
-    int exitCode = -1;
-    double wall = 0;  // seconds
-    double cpu = 0;   // user + system seconds
-    double peakKb = 0;
-};
-
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
-
-// fork, not posix_spawn: a vfork child would count this process's memory as its own peak.
-Run runMeasured(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    if (pid < 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid) return run;
-    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.peakKb = static_cast<double>(usage.ru_maxrss);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using Run = ts::bench::ChildRun;
+Run runMeasured(std::vector<std::string> args) { return ts::bench::RunChild(std::move(args)); }
 
 int runProgram(std::vector<std::string> args) { return runMeasured(std::move(args)).exitCode; }
 

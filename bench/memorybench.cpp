@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "childrun.h"
 #include "datafiles.h"
 
 namespace fs = std::filesystem;
@@ -34,26 +35,11 @@ struct Outcome {
     long peakKb = 0;
 };
 
-// fork, not posix_spawn: a vfork child would count this process's memory as its own peak.
 Outcome run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = args;
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execv(cargv[0], cargv.data());
-        ::_exit(127);
-    }
+    const ts::bench::ChildRun r = ts::bench::RunChild(args, true);
     Outcome out;
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return out;
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    out.peakKb = usage.ru_maxrss;
+    out.status = r.exitCode;
+    out.peakKb = static_cast<long>(r.peakKb);
     return out;
 }
 
