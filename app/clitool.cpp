@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "chartdefinition.h"
-#include "chartfiles.h"
 #include "chartreport.h"
 #include "chartseries.h"
 #include "cli/clicommon.h"
+#include "cli/commandmodule.h"
 #include "cli/photologcommand.h"
 #include "csvwriter.h"
 #include "datafiles.h"
@@ -42,6 +42,10 @@ constexpr const char* kUsage =
     "           [--format agisoft|pix4d|kml] [--output NAME] [--time-source file|exif]\n"
     "           [--interpolate [--max-gap SECONDS]]\n"
     "                                      matches the photo's folder, writes the photo log\n"
+    "  plot   LOG (--chart NAME | --all) [--ini FILE] [--x point|flight|clock] [--size WxH]\n"
+    "         -o OUT.png|OUT.svg|OUT.pdf   (--all: -o FOLDER [--format png|svg|pdf])\n"
+    "                                      draws charts as the chart windows do (default "
+    "1200x600)\n"
     "  kml    LOG [-o OUT] [--extrude] [--raw-gps]\n"
     "                                      the track KML file (default: a private folder; prints "
     "the path)\n"
@@ -91,6 +95,7 @@ class Cli {
         if (cmd == "verify") return verify(parseArgs(raw, {"--seed", "--errorcodes"}, {}));
         if (cmd == "charts") return charts(parseArgs(raw, {"--ini", "--errorcodes"}, {}));
         if (cmd == "photolog") return RunPhotoLogCommand(raw, out_, err_);
+        if (cmd == "plot") return RunModuleCommand(kTsPlotModule, raw, out_, err_);
         if (cmd == "summary") return summary(parseArgs(raw, {"--errorcodes"}, {"--csv"}));
         if (cmd == "kml")
             return kml(
@@ -242,13 +247,7 @@ class Cli {
     }
 
     int charts(const Args& a) {
-        std::string ini = a.get("--ini");
-        if (!a.has("--ini")) {
-            for (const std::string& folder : DataFolders())
-                if (ini = DefaultChartFile(folder); !ini.empty()) break;
-        } else if (!std::filesystem::is_regular_file(ini)) {
-            throw UsageError{ini + ": chart definition file not found"};
-        }
+        const std::string ini = ChartFileArg(a);
         auto log = load(a, false);
         if (!log) return 1;
         // Without a default file the window opens no chart, and so prints nothing here.

@@ -16,6 +16,7 @@
 #include "datafiles.h"
 #include "logloader.h"
 #include "settingsstore.h"
+#include "userdialogs.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ void BM_BuildDefaultChartWindows(benchmark::State& state) {
     ts::SettingsStore settings(QString::fromStdString(ini));
     QWidget owner;
     QMenu menu;
-    ts::ChartWindows windows(&owner, settings, &menu);
+    ts::UserDialogs dialogs;
+    ts::ChartWindows windows(&owner, settings, dialogs, &menu);
     for (auto _ : state) {
         windows.addCharts(ts::BuildCharts(log.table, defs));
         QCoreApplication::processEvents();
@@ -93,7 +95,8 @@ void BM_MoveSelectedRow(benchmark::State& state) {
     ts::SettingsStore settings(QString::fromStdString(ini));
     QWidget owner;
     QMenu menu;
-    ts::ChartWindows windows(&owner, settings, &menu);
+    ts::UserDialogs dialogs;
+    ts::ChartWindows windows(&owner, settings, dialogs, &menu);
     windows.addCharts(ts::BuildCharts(log.table, defaultCharts()));
     windows.showAll();
     QCoreApplication::processEvents();
@@ -118,7 +121,8 @@ void BM_LinkedZoom(benchmark::State& state) {
     ts::SettingsStore settings(QString::fromStdString(ini));
     QWidget owner;
     QMenu menu;
-    ts::ChartWindows windows(&owner, settings, &menu);
+    ts::UserDialogs dialogs;
+    ts::ChartWindows windows(&owner, settings, dialogs, &menu);
     windows.addCharts(ts::BuildCharts(log.table, defaultCharts()));
     windows.showAll();
     QCoreApplication::processEvents();

@@ -224,6 +224,8 @@ ChartData BuildChart(const LogTable& table, const ChartDefinition& d,
         }
         if (!seriesDone()) break;
     }
+    chart.xTitle = d.x;
+    chart.yTitle = chart.xy ? d.series.front().ident : d.name;
     return chart;
 }
 

@@ -45,6 +45,9 @@ struct ChartData {
     bool xIsRow = true;       // no X column: x is the row number
     bool geoFormats = false;  // coloured XY chart: coordinate formats on both axes
     AxisLimits limits;
+    // The X column, or empty: the window names the row axis after its mode. The y axis is the
+    // chart's, or an XY chart's y column.
+    std::string xTitle, yTitle;
     std::vector<SeriesData> series;
 };
 

@@ -3,6 +3,8 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLocale>
@@ -11,8 +13,10 @@
 #include <cmath>
 
 #include "chartcursor.h"
+#include "chartimage.h"
 #include "pointseriesgraph.h"
 #include "timeaxisticker.h"
+#include "userdialogs.h"
 #include "windowframe.h"
 
 namespace ts {
@@ -54,7 +58,8 @@ double Magnitude(const SeriesData& s) {
 
 }  // namespace
 
-ChartWindow::ChartWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
+ChartWindow::ChartWindow(QWidget* owner, UserDialogs* dialogs)
+    : QWidget(owner, Qt::Tool), dialogs_(dialogs) {
     setWindowTitle(QString::fromLatin1(kDefaultCaption));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(448, 341);
@@ -86,6 +91,8 @@ ChartWindow::ChartWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     QFont legendFont = font();
     legendFont.setPointSizeF(legendFont.pointSizeF() * 0.8);
     plot_->legend->setFont(legendFont);
+    // Axis titles as small as the legend: a tile on a small screen has little room.
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) axis->setLabelFont(legendFont);
     plot_->legend->setIconSize(14, 8);
     plot_->legend->setRowSpacing(-2);
     // Many series (motor currents) go into columns of four rather than over the plot.
@@ -108,6 +115,10 @@ ChartWindow::ChartWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
         resetZoom();
         emit zoomResetChosen();
     });
+    saveImage_ = new QAction(QStringLiteral("Save image..."), this);
+    connect(saveImage_, &QAction::triggered, this, &ChartWindow::saveImage);
+    copyImage_ = new QAction(QStringLiteral("Copy image"), this);
+    connect(copyImage_, &QAction::triggered, this, &ChartWindow::copyImage);
     setFocusPolicy(Qt::ClickFocus);
     connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
         if (event->button() != Qt::LeftButton) return;
@@ -245,10 +256,14 @@ void ChartWindow::setXAxis(XAxisMode mode, std::shared_ptr<const RowTimes> times
 
 void ChartWindow::applyXAxis() {
     if (series_.empty() || !rowBased()) return;
-    if (xMode_ != XAxisMode::Point && times_)
+    const bool times = xMode_ != XAxisMode::Point && times_;
+    if (times)
         plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TimeAxisTicker(times_, xMode_)));
     else if (plot_->xAxis->ticker().dynamicCast<TimeAxisTicker>())
         plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    plot_->xAxis->setLabel(!times                            ? QStringLiteral("Point")
+                           : xMode_ == XAxisMode::FlightTime ? QStringLiteral("Flight time")
+                                                             : QStringLiteral("Time of day"));
 }
 
 void ChartWindow::followXRange(double lower, double upper) {
@@ -314,6 +329,8 @@ void ChartWindow::applyChart(const ChartData& chart) {
     setWindowTitle(QString::fromStdString(chart.name));
     limits_ = chart.limits;
     plot_->xAxis->setRangeReversed(chart.limits.xInverted);
+    if (!chart.xTitle.empty()) plot_->xAxis->setLabel(QString::fromStdString(chart.xTitle));
+    plot_->yAxis->setLabel(QString::fromStdString(chart.yTitle));
     if (chart.geoFormats) {
         plot_->xAxis->setNumberFormat(QStringLiteral("f"));
         plot_->xAxis->setNumberPrecision(6);
@@ -391,8 +408,27 @@ QMenu* ChartWindow::contextMenu() {
         }
         contextMenu_->addSeparator();
     }
+    contextMenu_->addAction(saveImage_);
+    contextMenu_->addAction(copyImage_);
     contextMenu_->addAction(resetZoom_);
     return contextMenu_;
+}
+
+UserDialogs& ChartWindow::dialogs() const {
+    static UserDialogs real;
+    return dialogs_ ? *dialogs_ : real;
+}
+
+void ChartWindow::saveImage() {
+    const QString suggestion = ChartFileStem(windowTitle()) + QStringLiteral(".png");
+    const QString path = dialogs().saveFileName(this, suggestion, ChartImageFilters());
+    if (path.isEmpty()) return;
+    const QString error = SaveChartImage(plot_, path, plot_->width(), plot_->height());
+    if (!error.isEmpty()) dialogs().critical(this, QStringLiteral("ERROR"), error);
+}
+
+void ChartWindow::copyImage() {
+    QApplication::clipboard()->setImage(ChartPicture(plot_, plot_->width(), plot_->height()));
 }
 
 void ChartWindow::wheelTurned(QWheelEvent* event) {

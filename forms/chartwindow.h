@@ -22,13 +22,15 @@ class QMenu;
 namespace ts {
 
 class ChartCursor;
+class UserDialogs;
 
 class ChartWindow : public QWidget {
     Q_OBJECT
   public:
     static constexpr const char* kDefaultCaption = "Chart";
 
-    explicit ChartWindow(QWidget* owner);
+    // `dialogs` ask where an image goes and report what fails; null: the real ones.
+    explicit ChartWindow(QWidget* owner, UserDialogs* dialogs = nullptr);
     ~ChartWindow() override;
 
     // Adds the series of one definition line and redraws; `xIsRow` tells how clicks map to rows.
@@ -58,8 +60,12 @@ class ChartWindow : public QWidget {
     // The whole data range again, or the limits of the chart's definition where it has them.
     void resetZoom();
     // What a right-click offers: a user chart's columns to add and series to remove, then
-    // "Reset zoom".
+    // "Save image...", "Copy image" and "Reset zoom".
     QMenu* contextMenu();
+    // The chart as shown, at its size on the screen: into a file the user names (PNG, SVG or
+    // PDF), or onto the clipboard.
+    void saveImage();
+    void copyImage();
     // The axis a series is drawn against: false the left, true the right one.
     bool onRightAxis(int i) const;
     // A user chart's series goes; its column is offered again.
@@ -114,12 +120,16 @@ class ChartWindow : public QWidget {
     // The legend's texts for the cursor's row, redrawn on the legend's own layer.
     void updateLegendValues();
     void rebuildUserMenu();
+    UserDialogs& dialogs() const;
 
     QCustomPlot* plot_ = nullptr;
     ChartCursor* cursor_ = nullptr;
     QMenu* userMenu_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QAction* resetZoom_ = nullptr;
+    QAction* saveImage_ = nullptr;
+    QAction* copyImage_ = nullptr;
+    UserDialogs* dialogs_ = nullptr;
     std::vector<std::shared_ptr<const SeriesData>> series_;
     std::vector<QCPAbstractPlottable*> plottables_;  // one per series
     std::vector<bool> rowsSorted_;                   // per series: points in row order

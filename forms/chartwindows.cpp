@@ -28,13 +28,18 @@ ChartWindow* WindowOf(const QAction* action) {
 
 }  // namespace
 
-ChartWindows::ChartWindows(QWidget* owner, SettingsStore& settings, QMenu* windowsMenu)
-    : QObject(owner), owner_(owner), settings_(settings), windowsMenu_(windowsMenu) {}
+ChartWindows::ChartWindows(QWidget* owner, SettingsStore& settings, UserDialogs& dialogs,
+                           QMenu* windowsMenu)
+    : QObject(owner),
+      owner_(owner),
+      settings_(settings),
+      dialogs_(dialogs),
+      windowsMenu_(windowsMenu) {}
 
 ChartWindows::~ChartWindows() { destroyAll(); }
 
 ChartWindow* ChartWindows::createWindow() {
-    auto* window = new ChartWindow(owner_);
+    auto* window = new ChartWindow(owner_, &dialogs_);
     connect(window, &ChartWindow::rowClicked, this, &ChartWindows::rowClicked);
     connect(window, &ChartWindow::xRangeChosen, this,
             [this, window](double lower, double upper) { followXRange(window, lower, upper); });

@@ -16,13 +16,15 @@ namespace ts {
 
 class ChartWindow;
 class SettingsStore;
+class UserDialogs;
 
 class ChartWindows : public QObject {
     Q_OBJECT
   public:
     static constexpr const char* kUserChartCaption = "User chart";
 
-    ChartWindows(QWidget* owner, SettingsStore& settings, QMenu* windowsMenu);
+    // The store and the dialogs outlive every window.
+    ChartWindows(QWidget* owner, SettingsStore& settings, UserDialogs& dialogs, QMenu* windowsMenu);
     ~ChartWindows() override;
 
     // The table user charts take their columns from; it outlives every window.
@@ -68,6 +70,7 @@ class ChartWindows : public QObject {
 
     QWidget* owner_;
     SettingsStore& settings_;
+    UserDialogs& dialogs_;
     QMenu* windowsMenu_;
     const LogTable* table_ = nullptr;
     std::vector<ChartWindow*> windows_;

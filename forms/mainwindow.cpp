@@ -100,7 +100,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
             });
     photoLog_ = new PhotoLogDialog(*settings_, *dialogs_, this);
 
-    charts_ = new ChartWindows(this, *settings_, menus_.windows);
+    charts_ = new ChartWindows(this, *settings_, *dialogs_, menus_.windows);
     charts_->setTable(&log_.load.table);
     connect(charts_, &ChartWindows::rowClicked, this, [this](int row) { SelectRow(row, -1); });
     connectChartView();

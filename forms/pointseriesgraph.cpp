@@ -112,6 +112,9 @@ void PointSeriesGraph::draw(QCPPainter* painter) {
                 rects.push_back(QRectF(p.x() - size.width() / 2, p.y() - size.height() / 2,
                                        size.width(), size.height()));
             painter->drawRects(rects.constData(), static_cast<int>(rects.size()));
+        } else if (painter->modes().testFlag(QCPPainter::pmVectorized)) {
+            // An SVG or PDF file keeps each mark a shape, not a copy of a small picture.
+            for (const QPointF& p : byColour[c]) drawMark(painter, p);
         } else {
             // One antialiased hexagon per colour, then copies of it.
             const double r = markSize().width() / 2;

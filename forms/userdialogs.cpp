@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace ts {
@@ -38,8 +39,21 @@ QString UserDialogs::openFileName(QWidget* parent, const QString& filter,
     return QFileDialog::getOpenFileName(parent, QString(), directory, filter);
 }
 
-QString UserDialogs::saveFileName(QWidget* parent, const QString& suggestion) {
-    return QFileDialog::getSaveFileName(parent, QString(), suggestion);
+QString UserDialogs::saveFileName(QWidget* parent, const QString& suggestion,
+                                  const QString& filters) {
+    QFileDialog dialog(parent, QString(), suggestion, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // "PNG image (*.png)" -> "png"
+    const auto suffixOf = [](const QString& filter) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("\\(\\*\\.([^ )]+)")).match(filter);
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
 
 std::optional<QString> UserDialogs::askText(QWidget* parent, const QString& title,

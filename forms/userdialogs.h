@@ -22,7 +22,10 @@ class UserDialogs {
     // Empty when cancelled. The dialogs start in `directory`, or at `suggestion`.
     virtual QString openFileName(QWidget* parent, const QString& filter,
                                  const QString& directory = {});
-    virtual QString saveFileName(QWidget* parent, const QString& suggestion = {});
+    // With `filters` ("PNG image (*.png);;..."), a name typed without a suffix gets the one of
+    // the filter chosen.
+    virtual QString saveFileName(QWidget* parent, const QString& suggestion = {},
+                                 const QString& filters = {});
     // One line of text; none when cancelled.
     virtual std::optional<QString> askText(QWidget* parent, const QString& title,
                                            const QString& label);

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the GUI need, when missing.
 # "scripts/deps.sh fuzz" adds clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh).
+# Real package names only: a virtual one (libqt6svg6-dev is qt6-svg-dev) never reads as installed.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-webengine-dev libqcustomplot-dev
+  qt6-svg-dev
   libpugixml-dev libjs-leaflet libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxml2-utils desktop-file-utils gpsbabel
-  openbox xdotool x11-utils imagemagick
+  openbox xdotool x11-utils imagemagick poppler-utils
 )
 [ "${1:-}" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
 

@@ -23,4 +23,9 @@ echo "$charts" | grep -q $'^chart\tname=Battery' || { echo "installed CHARTS.INI
 status=0
 "$prefix/bin/trackscope2-cli" photolog "$samples/demo-flight.gpx" 2>/dev/null || status=$?
 [ "$status" = 2 ] || { echo "installed photolog module not loaded (exit $status)"; exit 1; }
+# So does plot, which draws with the installed chart file and no display.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$prefix" XDG_DATA_DIRS=/nonexistent \
+  "$prefix/bin/trackscope2-cli" plot "$samples/demo-flight.gpx" --chart Battery -o "$prefix/b.png" ||
+  { echo "installed plot module failed"; exit 1; }
+[ -s "$prefix/b.png" ] || { echo "installed plot module wrote no image"; exit 1; }
 echo "install OK"

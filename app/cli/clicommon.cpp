@@ -4,6 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
+#include "chartfiles.h"
+#include "datafiles.h"
+
 namespace ts {
 
 Args parseArgs(const std::vector<std::string>& raw, const std::vector<std::string>& valued,
@@ -42,6 +45,17 @@ const Args& checkedOutput(const Args& a) {
     if (std::filesystem::equivalent(out, logArg(a), ec))
         throw UsageError{out + ": the output would replace the log itself"};
     return a;
+}
+
+std::string ChartFileArg(const Args& a) {
+    if (a.has("--ini")) {
+        if (!std::filesystem::is_regular_file(a.get("--ini")))
+            throw UsageError{a.get("--ini") + ": chart definition file not found"};
+        return a.get("--ini");
+    }
+    for (const std::string& folder : DataFolders())
+        if (std::string ini = DefaultChartFile(folder); !ini.empty()) return ini;
+    return {};
 }
 
 std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const PipelineOptions& options,

@@ -35,6 +35,10 @@ const std::string& logArg(const Args& a);
 // Refuses an empty -o and an -o that names the log itself, before anything is read.
 const Args& checkedOutput(const Args& a);
 
+// The chart definition file: --ini FILE, else CHARTS.INI of the first data folder that has one,
+// else empty. Throws UsageError for an --ini that is not a file.
+std::string ChartFileArg(const Args& a);
+
 // The whole headless load, as the window does it; prints the error line when it fails, and
 // the line of a log cut short, which still loads.
 std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const PipelineOptions& options,

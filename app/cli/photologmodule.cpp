@@ -1,22 +1,7 @@
-// The photo log command as a module of its own, which the tool loads only to run it: the
-// libraries it needs (Qt, Exiv2) take longer to load than a small log takes to read.
-#include "photologmodule.h"
-
-#include <exception>
-#include <string>
-
-#include "clicommon.h"
+// The photo log command as a module of its own (Qt, Exiv2).
+#include "commandmodule.h"
 #include "photologcommand.h"
 
-extern "C" int TsRunPhotoLogCommand(const TsPhotoLogCall* call) {
-    // Nothing is thrown across the module's edge.
-    try {
-        return ts::RunPhotoLogCommand(*call->raw, *call->out, *call->err);
-    } catch (const ts::UsageError& e) {
-        *call->usageError = e.text;
-        return kTsPhotoLogUsageError;
-    } catch (const std::exception& e) {
-        *call->err << "trackscope2-cli: " << e.what() << "\n";
-        return 1;
-    }
+extern "C" int TsRunModuleCommand(const TsModuleCall* call) {
+    return ts::RunInModule(*call, ts::RunPhotoLogCommand);
 }

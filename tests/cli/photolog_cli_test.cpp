@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +11,7 @@
 
 #include "../photolog/photofolder.h"
 #include "../support/clirun.h"
+#include "../support/toolrun.h"
 #include "clitool.h"
 
 using ts::test::cli;
@@ -58,25 +56,11 @@ TEST_F(PhotologCli, RowTimeAndDifferenceWriteTheSameLog) {
 
 // The tool loads the command from a module of its own.
 TEST_F(PhotologCli, TheToolRunsTheCommandFromItsModule) {
-    const auto run = [](std::vector<std::string> args) {
-        args.insert(args.begin(), std::string(TS_BIN) + "/trackscope2-cli");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        int status = -1;
-        if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0)
-            waitpid(pid, &status, 0);
-        posix_spawn_file_actions_destroy(&quiet);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    EXPECT_EQ(run({"photolog", kLog, "--photo", photo(), "--row", "3"}), 0);
+    using ts::test::RunTool;
+    EXPECT_EQ(RunTool({"photolog", kLog, "--photo", photo(), "--row", "3"}).status, 0);
     EXPECT_EQ(readFile(folder() + "photolog.txt"), golden("agisoft.txt"));
-    EXPECT_EQ(run({"photolog", kLog, "--photo", photo(), "--row", "3", "--format", "x"}), 2);
+    EXPECT_EQ(RunTool({"photolog", kLog, "--photo", photo(), "--row", "3", "--format", "x"}).status,
+              2);
 }
 
 TEST_F(PhotologCli, FormatsAndOutputNames) {

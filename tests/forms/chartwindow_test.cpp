@@ -4,11 +4,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <functional>
+#include <set>
 
+#include "chartimage.h"
 #include "chartwindows.h"
 #include "formstestsupport.h"
 #include "placementcheck.h"
@@ -28,6 +34,17 @@ QAction* MenuEntry(MainWindow& w, const QString& text) {
     for (QAction* a : w.menus().windows->actions())
         if (a->text() == text) return a;
     return nullptr;
+}
+
+QAction* MenuItem(ChartWindow* c, const QString& text) {
+    for (QAction* a : c->contextMenu()->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Large enough that the legend leaves room to click on data.
@@ -181,6 +198,102 @@ class ChartWindowTest : public QObject {
         QTest::mouseClick(track->plot(), Qt::LeftButton, {},
                           PixelOf(track, points->x[i], points->y[i]));
         QCOMPARE(w.selectedRow(), points->rows[i]);
+    }
+
+    // Axis titles say what the axes hold; a row axis follows the x axis mode, and shows point
+    // numbers for a log without times.
+    void axisTitlesFollowTheXAxisMode() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(TS_FIXTURES "/small-flight.gpx"));
+        MainWindow& w = *h.window;
+        QCPAxis* x = ChartNamed(w, "Battery")->plot()->xAxis;
+        QCOMPARE(ChartNamed(w, "Battery")->plot()->yAxis->label(), QString("Battery"));
+        QCOMPARE(x->label(), QString("Point"));
+        QCOMPARE(ChartNamed(w, "Track")->plot()->xAxis->label(), QString("Lon"));
+        QCOMPARE(ChartNamed(w, "Track")->plot()->yAxis->label(), QString("Lat"));
+        w.menus().xAxisFlight->trigger();
+        QCOMPARE(x->label(), QString("Flight time"));
+        QCOMPARE(ChartNamed(w, "Track")->plot()->xAxis->label(), QString("Lon"));
+        w.menus().xAxisClock->trigger();
+        QCOMPARE(x->label(), QString("Time of day"));
+        QVERIFY(h.load(h.write("untimed.gpx", FlightGpx(30).toUtf8())));
+        QCOMPARE(ChartNamed(w, "Battery")->plot()->xAxis->label(), QString("Point"));
+    }
+
+    // "Save image..." offers the three formats and writes the chart at its size on the screen in
+    // the format the name asks for: PNG pixels, SVG and PDF with the chart's texts as text.
+    void saveImageWritesPngSvgAndPdf() {
+        LoadedHarness l;
+        ChartWindow* battery = ChartNamed(*l.h.window, "Battery");
+        QVERIFY(battery);
+        QStringList items;
+        for (QAction* a : battery->contextMenu()->actions()) items << a->text();
+        QCOMPARE(items.mid(items.size() - 3),
+                 QStringList({"Save image...", "Copy image", "Reset zoom"}));
+        const QSize size = battery->plot()->size();
+        for (const char* name : {"battery.png", "battery.svg", "battery.PDF"}) {
+            l.h.dialogs->saveAnswer = l.h.dir.filePath(name);
+            MenuItem(battery, "Save image...")->trigger();
+            QCOMPARE(l.h.dialogs->events.last(), "save|" + ChartImageFilters());
+            QCOMPARE(l.h.dialogs->lastDirectory, QString("Battery.png"));
+        }
+        QCOMPARE(QImage(l.h.dir.filePath("battery.png"), "PNG").size(), size);
+
+        QXmlStreamReader svg(ReadAll(l.h.dir.filePath("battery.svg")));
+        QString texts, viewBox;
+        while (!svg.atEnd()) {
+            svg.readNext();
+            if (svg.isStartElement() && svg.name() == QLatin1String("svg"))
+                viewBox = svg.attributes().value("viewBox").toString();
+            if (svg.isCharacters()) texts += svg.text().toString() + "|";
+        }
+        QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+        QCOMPARE(viewBox, QString("0 0 %1 %2").arg(size.width()).arg(size.height()));
+        for (const char* text : {"|Voltage (V)|", "|Battery|", "|Point|", "|10|"})
+            QVERIFY2(texts.contains(text), qPrintable(texts));
+
+        const QByteArray pdf = ReadAll(l.h.dir.filePath("battery.PDF"));
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.trimmed().endsWith("%%EOF"));
+        QVERIFY(l.h.dialogs->events.filter("critical").isEmpty());
+    }
+
+    // A name of another type and a file that cannot be written give an error box naming the
+    // file, and leave nothing behind.
+    void saveImageRefusalsWriteNothing() {
+        LoadedHarness l;
+        ChartWindow* battery = ChartNamed(*l.h.window, "Battery");
+        QVERIFY(battery);
+        for (const char* name : {"battery.bmp", "battery", "no/such/folder/battery.png"}) {
+            const QString path = l.h.dir.filePath(name);
+            l.h.dialogs->saveAnswer = path;
+            l.h.dialogs->events.clear();
+            MenuItem(battery, "Save image...")->trigger();
+            QCOMPARE(l.h.dialogs->events.size(), 2);
+            QVERIFY2(l.h.dialogs->events.last().startsWith("critical|ERROR|" + path),
+                     qPrintable(l.h.dialogs->events.last()));
+            QVERIFY(!QFile::exists(path));
+        }
+        const QStringList left = QDir(l.h.dir.path()).entryList({"battery*"}, QDir::Files);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join("|")));
+    }
+
+    // "Copy image" puts the chart as drawn, at its size on the screen, on the clipboard.
+    void copyImagePutsTheChartOnTheClipboard() {
+        LoadedHarness l;
+        ChartWindow* battery = ChartNamed(*l.h.window, "Battery");
+        QVERIFY(battery);
+        QApplication::clipboard()->clear();
+        MenuItem(battery, "Copy image")->trigger();
+        const QImage image = QApplication::clipboard()->image();
+        QCOMPARE(image.size(), battery->plot()->size());
+        // The series' colours are there, not only the background.
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+        QVERIFY(colours.count(QColor(31, 119, 180).rgb()) &&
+                colours.count(QColor(214, 39, 40).rgb()));
     }
 
     void closingHidesAndTheWindowsMenuBringsBack() {

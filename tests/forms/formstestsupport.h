@@ -13,7 +13,8 @@
 namespace ts::test {
 
 struct DialogLog {
-    // "critical|caption|text", "warning|caption|text", "message|text", "open|filter", "save"
+    // "critical|caption|text", "warning|caption|text", "message|text", "open|filter", "save",
+    // "save|filters"
     QStringList events;
     QString openAnswer;
     QString saveAnswer;
@@ -37,8 +38,8 @@ class RecordingDialogs : public UserDialogs {
         log_->lastDirectory = directory;
         return log_->openAnswer;
     }
-    QString saveFileName(QWidget*, const QString& suggestion) override {
-        log_->events << "save";
+    QString saveFileName(QWidget*, const QString& suggestion, const QString& filters) override {
+        log_->events << (filters.isEmpty() ? QString("save") : "save|" + filters);
         log_->lastDirectory = suggestion;
         return log_->saveAnswer;
     }

@@ -2,9 +2,13 @@
 // text in every message box and label, never as markup.
 #include "userdialogs.h"
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -68,6 +72,31 @@ class UserDialogsTest : public QObject {
         QCOMPARE(seen.text, kMarkup);
         QCOMPARE(seen.format, Qt::PlainText);
         QCOMPARE(seen.labelFormat, Qt::PlainText);
+    }
+
+    // A name typed without a suffix gets the one of the filter chosen, the first one unless the
+    // user picks another; a typed suffix stays.
+    void saveDialogAddsTheChosenFiltersSuffix() {
+        QTemporaryDir dir;
+        const QString filters = "PNG image (*.png);;SVG image (*.svg)";
+        const auto save = [&](const QString& typed, int filterDowns) {
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                poll.stop();
+                auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+                for (int i = 0; i < filterDowns; ++i) QTest::keyClick(combo, Qt::Key_Down);
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                name->setText(typed);
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            poll.start(10);
+            return UserDialogs().saveFileName(nullptr, dir.filePath("chart.png"), filters);
+        };
+        QCOMPARE(save("first", 0), dir.filePath("first.png"));
+        QCOMPARE(save("second", 1), dir.filePath("second.svg"));
+        QCOMPARE(save("third.pdf", 1), dir.filePath("third.pdf"));
     }
 
     void statusBarAndInfoWindowShowMarkupAsText() {
