@@ -87,22 +87,33 @@ void BM_Redraw200kChart(benchmark::State& state) {
     for (auto _ : state) window.plot()->replot(QCustomPlot::rpImmediateRefresh);
 }
 
+// Every default chart on screen, counting the data replots from then on.
+struct DefaultChartsOnScreen {
+    explicit DefaultChartsOnScreen(const ts::LogTable& table)
+        : settings(QString::fromStdString(
+              (std::filesystem::temp_directory_path() / "ts-chartbench.ini").string())),
+          windows(&owner, settings, dialogs, &menu) {
+        windows.addCharts(ts::BuildCharts(table, defaultCharts()));
+        windows.showAll();
+        QCoreApplication::processEvents();
+        for (ts::ChartWindow* w : windows.windows())
+            QObject::connect(w->plot(), &QCustomPlot::afterReplot, [this] { ++replots; });
+    }
+    ts::SettingsStore settings;
+    QWidget owner;
+    QMenu menu;
+    ts::UserDialogs dialogs;
+    ts::ChartWindows windows;
+    int replots = 0;
+};
+
 // Moving the selected row over every default chart: cursor layers only, no data replot.
 void BM_MoveSelectedRow(benchmark::State& state) {
     const ts::LoadResult& log = benchLog();
     if (log.status != ts::LoadStatus::Ok) return state.SkipWithError("run ts-bench once");
-    const std::string ini = (std::filesystem::temp_directory_path() / "ts-chartbench.ini").string();
-    ts::SettingsStore settings(QString::fromStdString(ini));
-    QWidget owner;
-    QMenu menu;
-    ts::UserDialogs dialogs;
-    ts::ChartWindows windows(&owner, settings, dialogs, &menu);
-    windows.addCharts(ts::BuildCharts(log.table, defaultCharts()));
-    windows.showAll();
-    QCoreApplication::processEvents();
-    int replots = 0;
-    for (ts::ChartWindow* w : windows.windows())
-        QObject::connect(w->plot(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    DefaultChartsOnScreen screen(log.table);
+    ts::ChartWindows& windows = screen.windows;
+    int& replots = screen.replots;
     int row = 1;
     for (auto _ : state) {
         windows.setSelectedRow(row);
@@ -117,15 +128,8 @@ void BM_MoveSelectedRow(benchmark::State& state) {
 void BM_LinkedZoom(benchmark::State& state) {
     const ts::LoadResult& log = benchLog();
     if (log.status != ts::LoadStatus::Ok) return state.SkipWithError("run ts-bench once");
-    const std::string ini = (std::filesystem::temp_directory_path() / "ts-chartbench.ini").string();
-    ts::SettingsStore settings(QString::fromStdString(ini));
-    QWidget owner;
-    QMenu menu;
-    ts::UserDialogs dialogs;
-    ts::ChartWindows windows(&owner, settings, dialogs, &menu);
-    windows.addCharts(ts::BuildCharts(log.table, defaultCharts()));
-    windows.showAll();
-    QCoreApplication::processEvents();
+    DefaultChartsOnScreen screen(log.table);
+    ts::ChartWindows& windows = screen.windows;
     ts::ChartWindow* first = nullptr;
     int linked = 0;
     for (ts::ChartWindow* w : windows.windows())
@@ -134,9 +138,8 @@ void BM_LinkedZoom(benchmark::State& state) {
             ++linked;
         }
     if (!first) return state.SkipWithError("no row-based chart");
-    int replots = 0;
-    for (ts::ChartWindow* w : windows.windows())
-        QObject::connect(w->plot(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    screen.replots = 0;
+    int& replots = screen.replots;
     bool in = true;
     for (auto _ : state) {
         first->zoomByPercent(in ? 125 : 80);

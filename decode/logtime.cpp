@@ -92,6 +92,14 @@ std::optional<double> LogClock::next(std::string_view text) {
     return seconds;
 }
 
+std::string_view TimeOfDayText(std::string_view cell) {
+    while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
+    while (!cell.empty() && cell.back() == ' ') cell.remove_suffix(1);
+    if (const size_t t = cell.find('T'); t != std::string_view::npos) cell.remove_prefix(t + 1);
+    if (!cell.empty() && cell.back() == 'Z') cell.remove_suffix(1);
+    return cell;
+}
+
 std::string FormatDuration(double seconds) {
     const long long s = std::llround(std::max(seconds, 0.0));
     char buffer[32];

@@ -25,6 +25,10 @@ class LogClock {
     double dayOffset_ = 0;
 };
 
+// The time of day of a "time" cell as written ("2026-05-14T10:00:01Z" gives "10:00:01"), the
+// text as it is when it holds no date.
+std::string_view TimeOfDayText(std::string_view cell);
+
 // "h:mm:ss" of whole seconds (rounded), hours as many as it takes.
 std::string FormatDuration(double seconds);
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "logtime.h"
 #include "textutil.h"
 #include "valuedecoder.h"
 
@@ -66,10 +67,7 @@ QVariant FaultListModel::data(const QModelIndex& index, int role) const {
             return e.row;
         case TimeColumn: {
             if (timeColumn_ < 0) return QString();
-            QString time = QString::fromUtf8(table_->cell(timeColumn_, e.row)).trimmed();
-            if (const qsizetype t = time.indexOf(QLatin1Char('T')); t >= 0) time = time.mid(t + 1);
-            if (time.endsWith(QLatin1Char('Z'))) time.chop(1);
-            return time;
+            return QString::fromUtf8(TimeOfDayText(table_->cell(timeColumn_, e.row)));
         }
         case NameColumn:
             return columnName(e);

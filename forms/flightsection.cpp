@@ -20,13 +20,9 @@ QString PointLink(int row) {
         .arg(MainStatusBar::Grouped(row));
 }
 
-// The "time" text of a row as a time of day where it is a full timestamp.
 QString TimeOfRow(const LogTable& table, int timeColumn, int row) {
-    if (timeColumn < 0) return {};
-    QString text = QString::fromUtf8(table.cell(timeColumn, row)).trimmed();
-    if (const qsizetype t = text.indexOf(QLatin1Char('T')); t >= 0) text = text.mid(t + 1);
-    if (text.endsWith(QLatin1Char('Z'))) text.chop(1);
-    return text;
+    return timeColumn < 0 ? QString()
+                          : QString::fromUtf8(TimeOfDayText(table.cell(timeColumn, row)));
 }
 
 class Html {
