@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -64,7 +65,7 @@ Fixture& fixture() {
         // No tile traffic: the figures are the track's and the marker's alone.
         const QString ini = x.dir.filePath("bench.ini");
         ts::SettingsStore(ini).saveMapView(
-            {std::nullopt, "OpenStreetMap", "http://127.0.0.1:9/{z}/{x}/{y}.png", "none"});
+            {std::nullopt, "OpenStreetMap", "http://127.0.0.1:9/{z}/{x}/{y}.png", "none", ""});
         x.settings = std::make_unique<ts::SettingsStore>(ini);
         x.map = std::make_unique<ts::MapView>(*x.settings);
         QEventLoop loop;
@@ -97,10 +98,15 @@ void BM_MapTrackDraw(benchmark::State& state) {
     for (auto _ : state) {
         f.map->RefreshTrack(f.log.table);
         while (!Evaluate(f.map->page(), QStringLiteral("tsDrawn")).toBool()) {
+            QCoreApplication::processEvents();
         }
     }
-    const QVariantMap s = Evaluate(f.map->page(), QStringLiteral("tsState()")).toMap();
-    state.counters["points"] = s.value("points").toDouble();
+    const QVariantMap s =
+        QJsonDocument::fromJson(
+            Evaluate(f.map->page(), QStringLiteral("trackState()")).toString().toUtf8())
+            .toVariant()
+            .toMap();
+    state.counters["points_drawn"] = s.value("trackPoints").toDouble();
 }
 
 // One selected row: the marker's script sent and run by the page.

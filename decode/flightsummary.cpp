@@ -37,17 +37,32 @@ double HaversineMetres(double lat1, double lon1, double lat2, double lon2) {
     return 2 * kEarthRadiusMetres * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
+PositionRule::PositionRule(const LogTable& table)
+    : lat_(table.findColumn("Lat", 1)),
+      lon_(table.findColumn("Lon", 1)),
+      sat_(table.findColumn("sat", 1)),
+      fix_(table.findColumn("fix", 1)) {}
+
+std::optional<Position> PositionRule::at(const LogTable& table, int r, int number) const {
+    const auto lat = Decimal(table, lat_, r);
+    const auto lon = Decimal(table, lon_, r);
+    if (!lat || !lon || std::abs(*lat) > 90 || std::abs(*lon) > 180 || (*lat == 0 && *lon == 0))
+        return std::nullopt;
+    if (sat_ >= 0)
+        if (const auto sats = ReadInteger(table.cell(sat_, r)); sats && *sats == 0)
+            return std::nullopt;
+    if (fix_ >= 0 && Trim(table.cell(fix_, r)) == "none") return std::nullopt;
+    return Position{*lat, *lon, number};
+}
+
 void FlightSummaryPass::start(const LogTable& table) {
     *this = FlightSummaryPass();
     const auto exact = [&](const char* name) { return table.findColumn(name, 1); };
     const auto anyCase = [&](const char* name) {
         return table.findColumn(name, 1, -1, LogTable::Match::First, LogTable::Case::Insensitive);
     };
-    c_.lat = exact("Lat");
-    c_.lon = exact("Lon");
+    positions_ = PositionRule(table);
     c_.time = exact("time");
-    c_.sat = exact("sat");
-    c_.fix = exact("fix");
     c_.altimeter = exact("Altimeter");
     c_.ele = exact("ele");
     c_.groundSpeed = exact("GroundSpeed");
@@ -111,15 +126,8 @@ void FlightSummaryPass::row(const LogTable& table, int r, int number) {
         lastCapacity_ = mah;
     }
 
-    const auto lat = Decimal(table, c_.lat, r);
-    const auto lon = Decimal(table, c_.lon, r);
-    bool valid =
-        lat && lon && std::abs(*lat) <= 90 && std::abs(*lon) <= 180 && !(*lat == 0 && *lon == 0);
-    if (valid && c_.sat >= 0)
-        if (const auto sats = ReadInteger(table.cell(c_.sat, r)); sats && *sats == 0) valid = false;
-    if (valid && c_.fix >= 0 && Trim(table.cell(c_.fix, r)) == "none") valid = false;
-    if (valid)
-        position(*lat, *lon, time, height, gpsHeight, number);
+    if (const auto p = positions_.at(table, r, number))
+        position(p->lat, p->lon, time, height, gpsHeight, number);
     else
         ++s_.positionsLeftOut;
 }

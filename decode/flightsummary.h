@@ -65,6 +65,19 @@ struct FlightSummary {
     bool operator==(const FlightSummary&) const = default;
 };
 
+// Where a row says the copter was: a latitude and longitude in range, not 0/0, and not a row
+// whose "sat" is 0 or whose "fix" is "none". Rows without such a position are left out of the
+// track length, the distances and the map's marks.
+class PositionRule {
+  public:
+    PositionRule() = default;
+    explicit PositionRule(const LogTable& table);
+    std::optional<Position> at(const LogTable& table, int r, int number) const;
+
+  private:
+    int lat_ = -1, lon_ = -1, sat_ = -1, fix_ = -1;
+};
+
 // The figures of a log a row at a time (rows may come without a kept table), then finish().
 class FlightSummaryPass {
   public:
@@ -78,13 +91,14 @@ class FlightSummaryPass {
 
   private:
     struct Columns {
-        int lat = -1, lon = -1, time = -1, sat = -1, fix = -1, altimeter = -1, ele = -1,
-            groundSpeed = -1, voltage = -1, current = -1, capacity = -1, flags = -1;
+        int time = -1, altimeter = -1, ele = -1, groundSpeed = -1, voltage = -1, current = -1,
+            capacity = -1, flags = -1;
     };
     void position(double lat, double lon, std::optional<double> time, std::optional<double> height,
                   std::optional<double> gpsHeight, int number);
 
     Columns c_;
+    PositionRule positions_;
     FlightSummary s_;
     LogClock clock_;
     std::optional<double> firstTime_, lastTime_, takeOffTime_, landingTime_;

@@ -41,10 +41,12 @@
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mainstatusbar.h"
+#include "mapmarks.h"
 #include "mapview.h"
 #include "photologdialog.h"
 #include "placementcheck.h"
 #include "recentfiles.h"
+#include "trackcolours.h"
 #include "trackscopestyle.h"
 #include "userdialogs.h"
 #include "windowframe.h"
@@ -114,6 +116,11 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     // The item's tick follows the window, also when it is closed by its own button.
     connect(map_, &MapView::closedByUser, this,
             [this] { menus_.googleMapsView->setChecked(false); });
+    connect(map_, &MapView::pointChosen, this, &MainWindow::SelectRow);
+    connect(map_, &MapView::colourByChosen, this, [this](const QString& colourBy) {
+        map_->setColouring(ReadTrackColouring(log_.load.table, colourBy.toStdString()));
+    });
+    connect(photoLog_, &PhotoLogDialog::photosPlaced, map_, &MapView::setPhotos);
     menus_.googleMapsView->setEnabled(true);
 
     job_ = new LoadJob(this);
@@ -511,6 +518,7 @@ void MainWindow::adopt(LoadedLog&& loaded) {
     faults_->model()->setLog(&log_.load.table, log_.errorLines);
     applyXAxis();
     currentFile_ = job_->fileName();
+    map_->setPhotos({});  // they belong to the log they were placed on
     menus_.useRawGpsAltitude->setEnabled(log_.useRawGpsAvailable);
 }
 
@@ -565,9 +573,16 @@ void MainWindow::beginMapTrack() {
 
 void MainWindow::RefreshMapView() {
     if (!menus_.googleMapsView->isChecked()) return;
-    const QString error = map_->RefreshTrack(log_.load.table);
-    if (!error.isEmpty())
+    const LogTable& table = log_.load.table;
+    const QString error = map_->RefreshTrack(table);
+    if (!error.isEmpty()) {
         dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), currentFile_ + ": " + error);
+        return;
+    }
+    map_->setColourColumns(NumericColumns(table));
+    map_->setColouring(ReadTrackColouring(table, map_->colourBy().toStdString()));
+    map_->setMarks(ReadMapMarks(table, log_.errorLines, &errorCodes_,
+                                log_.summary ? &*log_.summary : nullptr));
 }
 
 void MainWindow::ShowMarkerAt(int row) { map_->ShowMarkerAt(row); }

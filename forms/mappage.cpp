@@ -9,15 +9,16 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QUrl>
+#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
-#include <charconv>
-#include <string>
 
 #include "datafiles.h"
 #include "userdialogs.h"
@@ -26,30 +27,6 @@
 namespace ts {
 
 namespace {
-
-void AppendNumber(std::string& out, double value) {
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, r.ptr);
-}
-
-std::string PointText(const GeoPoint& p) {
-    std::string s = "[";
-    AppendNumber(s, p.lat);
-    s += ',';
-    AppendNumber(s, p.lon);
-    s += ']';
-    return s;
-}
-
-std::string MarkerScript(const GeoPoint& p) {
-    std::string s = "tsMoveMarker(";
-    AppendNumber(s, p.lat);
-    s += ',';
-    AppendNumber(s, p.lon);
-    s += ");";
-    return s;
-}
 
 constexpr char kScheme[] = "trackscope";
 constexpr char kHost[] = "map";
@@ -117,10 +94,6 @@ std::shared_ptr<QWebEngineProfile> MapProfile(const QString& pageFolder) {
     return profile;
 }
 
-QString Latin1(const std::string& s) {
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 }  // namespace
 
 MapPage::MapPage(TileSource tiles, QWidget* parent) : QWidget(parent), tiles_(std::move(tiles)) {
@@ -150,6 +123,23 @@ void MapPage::start(int timeoutMs) {
     // Nothing on the page may read the user's files.
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     view_->setPage(page);
+    // The channel's script comes from Qt's own resources, so the page needs no file of it.
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (channelScript.open(QIODevice::ReadOnly)) {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("qwebchannel"));
+        script.setSourceCode(QString::fromUtf8(channelScript.readAll()));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        page->scripts().insert(script);
+    }
+    auto* host = new MapPageHost(this);
+    connect(host, &MapPageHost::viewReported, this, &MapPage::viewChanged);
+    connect(host, &MapPageHost::markClicked, this, &MapPage::markClicked);
+    connect(host, &MapPageHost::lineClicked, this, &MapPage::lineClicked);
+    channel_ = new QWebChannel(this);
+    channel_->registerObject(QStringLiteral("tsHost"), host);
+    page->setWebChannel(channel_);
     stack_->addWidget(view_);
     stack_->setCurrentWidget(view_);
 
@@ -209,29 +199,8 @@ void MapPage::fail(const QString& reason) {
     stack_->setCurrentWidget(message_);
 }
 
-QString MapPage::TrackScript(const std::vector<GeoPoint>& points, bool visible, bool fit) {
-    std::string s = "tsSetTrack([";
-    s.reserve(points.size() * 26 + 40);
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (i) s += ',';
-        s += PointText(points[i]);
-    }
-    s += visible ? "],true," : "],false,";
-    s += fit ? "true);" : "false);";
-    return Latin1(s);
-}
-
-void MapPage::setTrack(const std::vector<GeoPoint>& points, bool visible, bool fit,
-                       const GeoPoint* marker) {
-    if (!ready_) return;
-    QString script = TrackScript(points, visible, fit);
-    if (marker) script += Latin1(MarkerScript(*marker));
-    view_->page()->runJavaScript(script);
-}
-
-void MapPage::moveMarker(const GeoPoint& point) {
-    if (!ready_) return;
-    view_->page()->runJavaScript(Latin1(MarkerScript(point)));
+void MapPage::runScript(const QString& script) {
+    if (ready_) view_->page()->runJavaScript(script);
 }
 
 QWebEnginePage* MapPage::page() const { return view_ ? view_->page() : nullptr; }

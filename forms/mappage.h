@@ -1,14 +1,12 @@
 #pragma once
 // The browser side of the map view: the local Leaflet page in a Qt WebEngine view, started
-// on demand and given a limited time to come up. Past it, the widget says that the map
-// could not start instead of showing an empty browser. Calls reach the page only once it
-// is ready; the map view keeps what it needs until then.
+// on demand and given a limited time to come up. The page answers through a web channel. Past it,
+// the widget says that the map could not start instead of showing an empty browser. Calls reach the
+// page only once it is ready; the map view keeps what it needs until then.
 #include <QString>
 #include <QWidget>
 #include <memory>
-#include <vector>
 
-#include "maptrack.h"
 #include "tilesource.h"
 
 class QLabel;
@@ -17,8 +15,30 @@ class QTimer;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
+class QWebChannel;
 
 namespace ts {
+
+// What the page may call. Every argument is checked by the map view before it selects
+// anything.
+class MapPageHost : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+    Q_INVOKABLE void viewChanged(double zoom, double south, double west, double north,
+                                 double east) {
+        emit viewReported(zoom, south, west, north, east);
+    }
+    Q_INVOKABLE void selectPoint(int point, int column) { emit markClicked(point, column); }
+    Q_INVOKABLE void trackClicked(double lat, double lon, double zoom) {
+        emit lineClicked(lat, lon, zoom);
+    }
+
+  signals:
+    void viewReported(double zoom, double south, double west, double north, double east);
+    void markClicked(int point, int column);
+    void lineClicked(double lat, double lon, double zoom);
+};
 
 class MapPage : public QWidget {
     Q_OBJECT
@@ -36,19 +56,20 @@ class MapPage : public QWidget {
     // Non-empty while the window says that the map could not start.
     QString failure() const { return failure_; }
 
-    // The whole track in one call; with `fit` the map zooms to it.
-    void setTrack(const std::vector<GeoPoint>& points, bool visible, bool fit,
-                  const GeoPoint* marker);
-    void moveMarker(const GeoPoint& point);
+    // Page calls; each does nothing until the page is ready. The caller sends everything
+    // again on mapReady().
+    void runScript(const QString& script);
 
     // Null until started.
     QWebEnginePage* page() const;
 
-    // Script text of a track call, shared with the benchmark.
-    static QString TrackScript(const std::vector<GeoPoint>& points, bool visible, bool fit);
-
   signals:
     void mapReady();
+    // From the page: the view after a pan or zoom, a click on a mark (column -1: none) or on
+    // the line.
+    void viewChanged(double zoom, double south, double west, double north, double east);
+    void markClicked(int point, int column);
+    void lineClicked(double lat, double lon, double zoom);
 
   private:
     void buildMapOnFirstLoad(bool ok);
@@ -59,6 +80,7 @@ class MapPage : public QWidget {
     QLabel* message_ = nullptr;
     QTimer* timeout_ = nullptr;
     std::shared_ptr<QWebEngineProfile> profile_;
+    QWebChannel* channel_ = nullptr;
     QWebEngineView* view_ = nullptr;
     bool loadSeen_ = false;
     bool ready_ = false;

@@ -1,17 +1,67 @@
 #include "mapview.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <tuple>
 
 #include "mappage.h"
 #include "placementcheck.h"
 #include "windowframe.h"
 
 namespace ts {
+namespace {
+
+// Today's line, when the track has one colour.
+constexpr char kLineColour[] = "#ff0000";
+constexpr double kLineOpacity = 0.5;
+constexpr double kScaleOpacity = 0.9;
+// Points without a value for the colour scale.
+constexpr char kNoValueColour[] = "#9e9e9e";
+
+void AppendNumber(std::string& out, double value) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, r.ptr);
+}
+
+QString HexColour(Rgb rgb) {
+    return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+}
+
+QString Json(const QJsonValue& value) {
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return QStringLiteral("null");
+}
+
+QString Number(double value, int decimals) { return QString::number(value, 'f', decimals); }
+
+struct ColourChoice {
+    const char* caption;
+    std::string_view key;
+};
+constexpr ColourChoice kFixedChoices[] = {{"One colour", ""},
+                                          {"Barometric height", kColourByHeight},
+                                          {"Ground speed", kColourBySpeed},
+                                          {"Battery voltage", kColourByVoltage}};
+
+}  // namespace
 
 MapView::MapView(SettingsStore& settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
@@ -21,13 +71,41 @@ MapView::MapView(SettingsStore& settings, QWidget* parent)
     setWindowTitle(QString::fromLatin1(kFirstCaption));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(6, 3, 6, 3);
+    auto* label = new QLabel(QStringLiteral("Colour track by"), this);
+    colourBox_ = new QComboBox(this);
+    colourBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    label->setBuddy(colourBox_);
+    bar->addWidget(label);
+    bar->addWidget(colourBox_);
+    bar->addStretch();
+    layout->addLayout(bar);
+    fillColourBox();
+    connect(colourBox_, &QComboBox::activated, this, &MapView::chooseColour);
+
     map_ = new MapPage(stored_.tiles(), this);
-    layout->addWidget(map_);
+    layout->addWidget(map_, 1);
     connect(map_, &MapPage::mapReady, this, [this] {
         // What happened while the page came up is drawn now, in one call each.
-        sendTrack();
+        sendAll();
         emit mapReady();
     });
+    connect(map_, &MapPage::viewChanged, this,
+            [this](double zoom, double south, double west, double north, double east) {
+                if (!std::isfinite(zoom)) return;
+                const View view{zoom, {south, west, north, east}};
+                if (!lineDirty_ && view_ && view_->zoom == zoom &&
+                    std::tie(view_->bounds.south, view_->bounds.west, view_->bounds.north,
+                             view_->bounds.east) == std::tie(south, west, north, east))
+                    return;
+                view_ = view;
+                drawLine();
+            });
+    connect(map_, &MapPage::markClicked, this, &MapView::markClicked);
+    connect(map_, &MapPage::lineClicked, this, &MapView::lineClicked);
 
     resize(kClientWidth, kClientHeight);
     if (const auto& p = stored_.placement) {
@@ -68,30 +146,222 @@ const GeoPoint* MapView::marker() const {
     return markerPoint_ >= 0 ? &points_[static_cast<size_t>(markerPoint_)] : nullptr;
 }
 
+void MapView::sendAll() {
+    sendTrack();
+    sendMarks();
+    sendPhotos();
+    sendLegend();
+}
+
+// The page fits itself to the bounds and reports its view; the line follows from there.
 void MapView::sendTrack() {
     trackSendQueued_ = false;
-    map_->setTrack(points_, lineVisible_, fitPending_, marker());
+    QString bounds = QStringLiteral("null");
+    if (fitPending_ && !points_.empty()) {
+        GeoPoint low = points_.front(), high = points_.front();
+        for (const GeoPoint& p : points_) {
+            low = {std::min(low.lat, p.lat), std::min(low.lon, p.lon)};
+            high = {std::max(high.lat, p.lat), std::max(high.lon, p.lon)};
+        }
+        std::string b = "[";
+        for (double v : {low.lat, low.lon, high.lat, high.lon}) {
+            AppendNumber(b, v);
+            b += ',';
+        }
+        b.back() = ']';
+        bounds = QString::fromLatin1(b.c_str());
+    }
+    simplifiedCurrent_ = false;
+    lineDirty_ = true;
+    map_->runScript(
+        QStringLiteral("tsSetTrack(%1,%2);")
+            .arg(lineVisible_ ? QStringLiteral("true") : QStringLiteral("false"), bounds));
     if (map_->ready()) fitPending_ = false;
+    sendMarker();
+}
+
+void MapView::drawLine() {
+    if (!lineVisible_ || !view_ || !map_->ready()) return;
+    lineDirty_ = false;
+    if (!simplifiedCurrent_) {
+        simplified_ = TrackSimplifier(points_);
+        simplifiedCurrent_ = true;
+    }
+    const TrackRuns runs = simplified_.runs(view_->zoom, view_->bounds);
+    const bool scaled = colouring_.any && bins_.size() == points_.size();
+    const std::vector<TrackRuns> groups =
+        scaled ? RunsByBin(runs, bins_, kColourBins + 1) : std::vector<TrackRuns>{runs};
+    const std::vector<Rgb> scale = ColourScale(colouring_.redToGreen);
+
+    std::string s = "tsDrawTrack([";
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (g) s += ',';
+        const QString colour = !scaled            ? QString::fromLatin1(kLineColour)
+                               : g < scale.size() ? HexColour(scale[g])
+                                                  : QString::fromLatin1(kNoValueColour);
+        s += "['" + colour.toStdString() + "',";
+        AppendNumber(s, scaled ? kScaleOpacity : kLineOpacity);
+        s += ",[";
+        for (size_t r = 0; r < groups[g].size(); ++r) {
+            if (r) s += ',';
+            s += '[';
+            const std::vector<int>& run = groups[g][r];
+            for (size_t k = 0; k < run.size(); ++k) {
+                if (k) s += ',';
+                const GeoPoint& p = points_[static_cast<size_t>(run[k])];
+                s += '[';
+                AppendNumber(s, p.lat);
+                s += ',';
+                AppendNumber(s, p.lon);
+                s += ']';
+            }
+            s += ']';
+        }
+        s += "]]";
+    }
+    s += "]);";
+    map_->runScript(QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())));
 }
 
 void MapView::sendMarker() {
-    if (const GeoPoint* p = marker()) map_->moveMarker(*p);
+    if (const GeoPoint* p = marker()) {
+        std::string s = "tsMoveMarker(";
+        AppendNumber(s, p->lat);
+        s += ',';
+        AppendNumber(s, p->lon);
+        s += ',' + std::to_string(markerPoint_ + 1) + ");";
+        map_->runScript(QString::fromLatin1(s.c_str()));
+    }
+}
+
+void MapView::sendMarks() {
+    QJsonArray faults;
+    for (const FaultMark& f : marks_.faults)
+        faults.append(
+            QJsonArray{f.lat, f.lon, f.row, f.column, f.error, QString::fromStdString(f.text)});
+    const auto place = [](const Position& p, const QString& label, const QString& detail,
+                          bool lost) {
+        return QJsonObject{{"lat", p.lat},   {"lon", p.lon},     {"point", p.row},
+                           {"label", label}, {"detail", detail}, {"lost", lost}};
+    };
+    QJsonValue home, end;
+    if (marks_.home)
+        home = place(*marks_.home, QStringLiteral("Home"),
+                     QStringLiteral("Home: point %1").arg(marks_.home->row), false);
+    if (const auto& e = marks_.end) {
+        const QString label =
+            e->cutShort ? QStringLiteral("Last known position") : QStringLiteral("End");
+        QString detail = QStringLiteral("%1: point %2").arg(label).arg(e->position.row);
+        if (!e->time.empty()) detail += QStringLiteral(", ") + QString::fromStdString(e->time);
+        if (e->height) detail += QStringLiteral(", height %1 m").arg(Number(*e->height, 1));
+        if (e->gpsHeight)
+            detail += QStringLiteral(", GPS height %1 m").arg(Number(*e->gpsHeight, 1));
+        end = place(e->position, label, detail, e->cutShort);
+    }
+    map_->runScript(QStringLiteral("tsSetFaults(%1);tsSetPlaces(%2,%3);")
+                        .arg(Json(faults), Json(home), Json(end)));
+}
+
+void MapView::sendPhotos() {
+    QJsonArray photos;
+    for (const PhotoMark& p : photos_)
+        photos.append(QJsonArray{p.lat, p.lon, QString::fromStdString(p.name)});
+    map_->runScript(QStringLiteral("tsSetPhotos(%1);").arg(Json(photos)));
+}
+
+void MapView::sendLegend() {
+    QJsonValue legend;
+    if (colouring_.any) {
+        QJsonArray colours;
+        for (Rgb c : ColourScale(colouring_.redToGreen)) colours.append(HexColour(c));
+        const int decimals = colouring_.max - colouring_.min >= 20 ? 0 : 2;
+        legend = QJsonObject{{"by", QString::fromStdString(colouring_.colourBy)},
+                             {"title", QString::fromStdString(colouring_.title)},
+                             {"min", colouring_.min},
+                             {"max", colouring_.max},
+                             {"minText", Number(colouring_.min, decimals)},
+                             {"maxText", Number(colouring_.max, decimals)},
+                             {"colours", colours}};
+    }
+    map_->runScript(QStringLiteral("tsSetLegend(%1);").arg(Json(legend)));
+}
+
+void MapView::fillColourBox() {
+    colourBox_->clear();
+    for (const ColourChoice& c : kFixedChoices)
+        colourBox_->addItem(QString::fromLatin1(c.caption),
+                            QString::fromLatin1(c.key.data(), qsizetype(c.key.size())));
+    if (!colourColumns_.empty()) colourBox_->insertSeparator(colourBox_->count());
+    for (const std::string& name : colourColumns_)
+        colourBox_->addItem(
+            QString::fromStdString(name),
+            QString::fromLatin1(kColourByColumn.data(), qsizetype(kColourByColumn.size())) +
+                QString::fromStdString(name));
+    const int at = colourBox_->findData(stored_.colourBy);
+    colourBox_->setCurrentIndex(std::max(at, 0));
+}
+
+void MapView::setColourColumns(const std::vector<std::string>& columns) {
+    colourColumns_ = columns;
+    fillColourBox();
+}
+
+void MapView::chooseColour(int index) {
+    const QString key = colourBox_->itemData(index).toString();
+    if (key == stored_.colourBy) return;
+    stored_.colourBy = key;
+    emit colourByChosen(key);
+}
+
+void MapView::setColouring(TrackColouring colouring) {
+    colouring_ = std::move(colouring);
+    bins_ = ColourBinsOf(colouring_);
+    lineDirty_ = true;
+    sendLegend();
+    drawLine();
+}
+
+void MapView::setMarks(MapMarks marks) {
+    marks_ = std::move(marks);
+    sendMarks();
+}
+
+void MapView::setPhotos(std::vector<PhotoMark> photos) {
+    photos_ = std::move(photos);
+    sendPhotos();
+}
+
+void MapView::markClicked(int point, int column) {
+    if (point >= 1 && point <= static_cast<int>(points_.size()))
+        emit pointChosen(point, column >= 1 ? column : -1);
+}
+
+void MapView::lineClicked(double lat, double lon, double zoom) {
+    if (!lineVisible_ || !std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(zoom)) return;
+    if (!simplifiedCurrent_) return;
+    const int point = simplified_.nearest(lat, lon, zoom, kClickPixels);
+    if (point >= 0) emit pointChosen(point + 1, -1);
 }
 
 void MapView::BeginTrack() {
     show();
     hasLine_ = true;
     points_.clear();
+    simplifiedCurrent_ = false;
     lineVisible_ = false;
     fitPending_ = false;
-    // A marker without its track would point at the previous flight.
+    // A marker without its track would point at the previous flight; so would its marks.
     markerPoint_ = -1;
-    sendTrack();
+    marks_ = {};
+    colouring_ = {};
+    bins_.clear();
+    sendAll();
 }
 
 void MapView::AddTrackPoint(double lat, double lon) {
     if (!hasLine_) return;
     points_.push_back({lat, lon});
+    simplifiedCurrent_ = false;
     // A hidden line is sent whole when it ends; a shown one once the caller is done.
     if (lineVisible_ && !trackSendQueued_) {
         trackSendQueued_ = true;
@@ -132,8 +402,8 @@ QString MapView::RefreshTrack(const LogTable& table) {
         setWindowTitle(caption);
         return QString::fromStdString(track.error) + QStringLiteral(" - the map shows no track.");
     }
-    points_.reserve(track.points.size());
-    for (const GeoPoint& p : track.points) AddTrackPoint(p.lat, p.lon);
+    points_ = std::move(track.points);
+    simplifiedCurrent_ = false;
     setWindowTitle(QString::fromLatin1(kTrackCaption));
     EndTrack();
     return {};

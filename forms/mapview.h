@@ -1,15 +1,21 @@
 #pragma once
-// The map view window: the loaded flight as a red line on a map, and a marker on the point
-// of the selected row. The track lives here; the page draws what it is sent, once it is
-// ready, so no operation waits for the browser. Closing the window only hides it.
+// The map view window: the loaded flight as a line on a map, a marker on the point of the
+// selected row, the faults, home, the end (or the last known position of a log cut short),
+// the photos of the last photo log run, and the line coloured by a value if the user likes.
+// The track lives here; the page draws what it is sent, once it is ready, so no operation
+// waits for the browser. Closing the window only hides it.
 #include <QWidget>
 #include <optional>
 #include <vector>
 
 #include "logtable.h"
+#include "mapmarks.h"
 #include "maptrack.h"
 #include "settingsstore.h"
+#include "trackcolours.h"
+#include "tracksimplifier.h"
 
+class QComboBox;
 class QWebEnginePage;
 
 namespace ts {
@@ -23,12 +29,14 @@ class MapView : public QWidget {
     static constexpr const char* kTrackCaption = "Google Maps";
     static constexpr int kClientWidth = 573;
     static constexpr int kClientHeight = 436;
+    // How near a click on the line must come to a point to select it.
+    static constexpr double kClickPixels = 12;
 
     // Placement and tile source are read from `settings`, which must outlive the window.
     explicit MapView(SettingsStore& settings, QWidget* parent = nullptr);
     ~MapView() override;
 
-    // Shows the window and replaces the track by an empty, hidden line.
+    // Shows the window and replaces the track by an empty, hidden line; the marks go with it.
     void BeginTrack();
     // Appends a point to the line, if there is one.
     void AddTrackPoint(double lat, double lon);
@@ -41,6 +49,15 @@ class MapView : public QWidget {
     // no coordinate; the window then shows no track and keeps its caption.
     QString RefreshTrack(const LogTable& table);
 
+    // "Colour track by": the numeric columns offered besides the fixed choices, the choice
+    // (kept in the settings) and its values.
+    void setColourColumns(const std::vector<std::string>& columns);
+    QString colourBy() const { return stored_.colourBy; }
+    void setColouring(TrackColouring colouring);
+    void setMarks(MapMarks marks);
+    // Until the next load.
+    void setPhotos(std::vector<PhotoMark> photos);
+
     void saveSettings();
     // How long the page may take to come up the first time.
     void setStartTimeout(int milliseconds) { startTimeoutMs_ = milliseconds; }
@@ -51,6 +68,7 @@ class MapView : public QWidget {
     int trackPointCount() const { return hasLine_ ? static_cast<int>(points_.size()) : -1; }
     bool trackVisible() const { return lineVisible_; }
     int markerPoint() const { return markerPoint_; }
+    QComboBox* colourBox() const { return colourBox_; }
     // Null until the window was first shown.
     QWebEnginePage* page() const;
 
@@ -59,29 +77,56 @@ class MapView : public QWidget {
     void mapReady();
     // The window was closed (its title bar's button or Alt+F4); the program only hides it.
     void closedByUser();
+    // A click on a mark or the line chose this row (column -1: the current one).
+    void pointChosen(int row, int column);
+    // The user picked another "Colour track by"; the window answers with setColouring().
+    void colourByChosen(const QString& colourBy);
 
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    struct View {
+        double zoom = 0;
+        MapBounds bounds;
+    };
     void startMapOnFirstShow();
+    void sendAll();
     void sendTrack();
+    void drawLine();
     void sendMarker();
+    void sendMarks();
+    void sendPhotos();
+    void sendLegend();
+    void fillColourBox();
+    void chooseColour(int index);
+    void markClicked(int point, int column);
+    void lineClicked(double lat, double lon, double zoom);
     const GeoPoint* marker() const;
 
     SettingsStore& settings_;
     MapViewSettings stored_;
     MapPage* map_ = nullptr;
+    QComboBox* colourBox_ = nullptr;
+    std::vector<std::string> colourColumns_;
     int startTimeoutMs_;
     bool firstShow_ = true;
 
     bool hasLine_ = false;
     std::vector<GeoPoint> points_;
+    TrackSimplifier simplified_;
+    bool simplifiedCurrent_ = false;
+    bool lineDirty_ = true;  // the page's line is not the one for view_
+    std::optional<View> view_;
     bool lineVisible_ = false;
     bool fitPending_ = false;
     int markerPoint_ = -1;
     bool trackSendQueued_ = false;
+    TrackColouring colouring_;
+    std::vector<uint8_t> bins_;
+    MapMarks marks_;
+    std::vector<PhotoMark> photos_;
 };
 
 }  // namespace ts

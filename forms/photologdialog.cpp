@@ -24,6 +24,7 @@
 
 #include "datetimevalue.h"
 #include "logtable.h"
+#include "numbers.h"
 #include "photoanchor.h"
 #include "photofiles.h"
 #include "photologrun.h"
@@ -402,20 +403,29 @@ void PhotoLogDialog::startPhotoRun() {
         // Every tenth photo, so the window stays responsive and Escape gets through.
         if (done > 0 && (done - 1) % 10 == 0) QCoreApplication::processEvents();
     };
-    callbacks.addPhoto = [&writer](PhotoLogData&& record, const std::string& name) {
-        return writer.add(std::move(record), name);
+    std::vector<PhotoMark> placed;
+    callbacks.addPhoto = [&writer, &placed](PhotoLogData&& record, const std::string& name) {
+        const auto lat = ReadDecimal(record.latitude);
+        const auto lon = ReadDecimal(record.longitude);
+        std::string refused = writer.add(std::move(record), name);
+        if (refused.empty() && lat && lon) placed.push_back({*lat, *lon, name});
+        return refused;
     };
 
     std::string error;
+    bool aborted = false;
     {
         const WaitCursor wait;
         const PhotoRunResult run = RunPhotoLog(*table_, options, callbacks, abort_);
         error = run.error.empty() ? writer.finish(logName, run.aborted, say) : run.error;
+        aborted = run.aborted;
     }
     setRunning(false);
     if (focused) focused->setFocus();
     if (!error.empty())
         dialogs_.critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
+    else if (!aborted)
+        emit photosPlaced(placed);
 }
 
 }  // namespace ts

@@ -4,7 +4,9 @@
 // its folder and writes the photo log. It only reads the log table and the photos.
 #include <QDialog>
 #include <atomic>
+#include <vector>
 
+#include "mapmarks.h"
 #include "phototime.h"
 
 class QCheckBox;
@@ -51,6 +53,12 @@ class PhotoLogDialog : public QDialog {
     bool anchorFound() const { return anchorFound_; }
 
     QLineEdit* photoFileEdit() const { return photoFile_; }
+
+  signals:
+    // A run wrote its photo log: where the photos it placed were taken.
+    void photosPlaced(const std::vector<ts::PhotoMark>& photos);
+
+  public:
     QLabel* fileTimeLabel() const { return fileTime_; }
     QComboBox* timeSourceBox() const { return timeSource_; }
     QCheckBox* interpolateBox() const { return interpolate_; }

@@ -39,6 +39,7 @@ constexpr const char* kMapGroup = "GMaps";
 constexpr const char* kTilePresetKey = "TileSource";
 constexpr const char* kTileUrlKey = "TileUrl";
 constexpr const char* kTileAttributionKey = "TileAttribution";
+constexpr const char* kColourByKey = "ColourBy";
 constexpr const char* kKmlIconKey = "KML/IconAddress";
 constexpr const char* kXAxisKey = "ChartView/XAxis";
 constexpr const char* kLinkZoomKey = "ChartView/LinkZoom";
@@ -164,6 +165,7 @@ MapViewSettings SettingsStore::loadMapView() const {
     out.tilePreset = settings_->value(kTilePresetKey, out.tilePreset).toString();
     out.tileUrl = settings_->value(kTileUrlKey).toString();
     out.tileAttribution = settings_->value(kTileAttributionKey).toString();
+    out.colourBy = settings_->value(kColourByKey).toString();
     settings_->endGroup();
     return out;
 }
@@ -255,6 +257,7 @@ void SettingsStore::saveMapView(const MapViewSettings& values) {
     settings_->setValue(kTilePresetKey, values.tilePreset);
     settings_->setValue(kTileUrlKey, values.tileUrl);
     settings_->setValue(kTileAttributionKey, values.tileAttribution);
+    settings_->setValue(kColourByKey, values.colourBy);
     settings_->endGroup();
 }
 

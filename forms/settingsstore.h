@@ -61,6 +61,7 @@ struct MapViewSettings {
     QString tilePreset = QStringLiteral("OpenStreetMap");  // or "Satellite"
     QString tileUrl;                                       // set: replaces the preset
     QString tileAttribution;
+    QString colourBy;  // "Colour track by"; empty: one colour
 
     TileSource tiles() const { return TileSource::resolve(tilePreset, tileUrl, tileAttribution); }
 };

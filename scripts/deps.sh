@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-webengine-dev libqcustomplot-dev
-  qt6-svg-dev
+  qt6-svg-dev qt6-webchannel-dev
   libpugixml-dev libjs-leaflet libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxml2-utils desktop-file-utils gpsbabel

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLocale>
 #include <QSet>
@@ -40,16 +41,26 @@ bool WaitForMap(MapView& map) {
     return ready.wait(kPageWait);
 }
 
-// What the page draws: track points, visibility and marker, read back from the browser.
-QVariantMap PageState(MapView& map) {
+QVariantMap ReadPageState(MapView& map) {
     QVariantMap state;
     QEventLoop loop;
-    map.page()->runJavaScript(QStringLiteral("tsState()"), [&](const QVariant& v) {
-        state = v.toMap();
+    map.page()->runJavaScript(QStringLiteral("trackState()"), [&](const QVariant& v) {
+        state = QJsonDocument::fromJson(v.toString().toUtf8()).toVariant().toMap();
         loop.quit();
     });
     QTimer::singleShot(kPageWait, &loop, &QEventLoop::quit);
     loop.exec();
+    return state;
+}
+
+// What the page draws: track points, visibility, marker and marks, read back from the browser
+// once the line for its view has come back from the window and been painted.
+QVariantMap PageState(MapView& map) {
+    QVariantMap state = ReadPageState(map);
+    for (int i = 0; i < 300 && !state.value("drawn").toBool(); ++i) {
+        RunEventsFor(20);
+        state = ReadPageState(map);
+    }
     return state;
 }
 
@@ -207,7 +218,8 @@ class MapViewTest : public QObject {
         QVERIFY(h.waitForMap());
 
         QVariantMap s = PageState(h.map());
-        QCOMPARE(s.value("points").toInt(), 30);
+        QCOMPARE(h.map().trackPointCount(), 30);
+        QCOMPARE(s.value("trackPoints").toInt(), 2);  // a straight line needs its ends only
         QVERIFY(s.value("visible").toBool());
         QVERIFY(Near(Marker(s), PointOfRow(1)));
         QVERIFY(s.value("zoom").toInt() > 10);  // fitted to a track of a few hundred metres
@@ -237,7 +249,8 @@ class MapViewTest : public QObject {
         item->trigger();
         QVERIFY(h.map().isVisible());
         const QVariantMap s = PageState(h.map());
-        QCOMPARE(s.value("points").toInt(), 12);
+        QCOMPARE(h.map().trackPointCount(), 12);
+        QCOMPARE(s.value("trackPoints").toInt(), 2);
         // The map that opens shows the point selected meanwhile.
         QVERIFY(Near(Marker(s), PointOfRow(5)));
         // Its close button hides it and unticks the item, so the next click opens it again.
@@ -280,7 +293,7 @@ class MapViewTest : public QObject {
         QVERIFY(h.map().isVisible());
         QCOMPARE(h.map().windowTitle(), QString("Google Maps"));
         QVariantMap s = PageState(h.map());
-        QCOMPARE(s.value("points").toInt(), 0);
+        QCOMPARE(s.value("trackPoints").toInt(), 0);
         QVERIFY(!s.value("visible").toBool());
         QVERIFY(s.value("markerLat").isNull());
 
@@ -298,7 +311,7 @@ class MapViewTest : public QObject {
         QCOMPARE(h.map().windowTitle(), QString("Google Maps"));
         QCOMPARE(h.map().trackPointCount(), 0);
         s = PageState(h.map());
-        QCOMPARE(s.value("points").toInt(), 0);
+        QCOMPARE(s.value("trackPoints").toInt(), 0);
         QVERIFY(!s.value("visible").toBool());
         QVERIFY(s.value("markerLat").isNull());
         h.window->SelectRow(2, -1);  // nothing to point at
@@ -333,7 +346,7 @@ class MapViewTest : public QObject {
             QStringList{"critical|ERROR|" + path + ": " + error + " - the map shows no track."});
         QCOMPARE(h.map().trackPointCount(), 0);
         const QVariantMap s = PageState(h.map());
-        QCOMPARE(s.value("points").toInt(), 0);
+        QCOMPARE(s.value("trackPoints").toInt(), 0);
         QVERIFY(!s.value("visible").toBool());
     }
 
@@ -439,7 +452,7 @@ class MapViewTest : public QObject {
         QVERIFY(WaitForMap(map));
         QVERIFY(map.mapFailure().isEmpty());
         const QVariantMap s = PageState(map);
-        QCOMPARE(s.value("points").toInt(), 2);
+        QCOMPARE(s.value("trackPoints").toInt(), 2);
         QVERIFY(s.value("visible").toBool());
         QVERIFY(Near(Marker(s), {47.6, 8.6}));
     }
@@ -479,7 +492,7 @@ class MapViewTest : public QObject {
         s = offline.settledState();
         QVERIFY(s.value("tileErrors").toInt() > 0);
         QVERIFY(s.value("notice").toBool());
-        QCOMPARE(s.value("points").toInt(), 2);
+        QCOMPARE(s.value("trackPoints").toInt(), 2);
         QVERIFY(s.value("visible").toBool());
     }
 

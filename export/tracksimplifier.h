@@ -1,0 +1,43 @@
+#pragma once
+// The track line as the map draws it at one zoom and view. A log of a million points cannot
+// go to the browser whole: each point gets, once per track, the smallest area (Visvalingam–
+// Whyatt, on Web Mercator) at which the line still needs it, so a zoom level only filters and
+// a view only cuts. Markers and clicks keep using the exact points.
+#include <cstdint>
+#include <vector>
+
+#include "maptrack.h"
+
+namespace ts {
+
+struct MapBounds {
+    double south = 0, west = 0, north = 0, east = 0;
+};
+
+// Consecutive drawn points, as indices into the track; the line breaks between runs.
+using TrackRuns = std::vector<std::vector<int>>;
+
+class TrackSimplifier {
+  public:
+    TrackSimplifier() = default;
+    explicit TrackSimplifier(const std::vector<GeoPoint>& points);
+
+    // The points a screen at `zoom` needs (triangles under a square pixel left out), cut to the
+    // segments that touch `view` widened by half its size on each side, so a short pan
+    // needs nothing new.
+    TrackRuns runs(double zoom, const MapBounds& view) const;
+    size_t size() const { return x_.size(); }
+    // The exact point nearest to lat/lon, if it lies within `maxPixels` at `zoom`; else -1.
+    int nearest(double lat, double lon, double zoom, double maxPixels) const;
+
+  private:
+    std::vector<double> x_, y_;  // Web Mercator, 0..1 across the world, y down
+    std::vector<double> area_;   // keep the point while the tolerance is below this
+};
+
+// Splits runs where the colour bin of a segment's first point changes, one set of runs per
+// bin (a segment takes its first point's bin; `bins` is by track point).
+std::vector<TrackRuns> RunsByBin(const TrackRuns& runs, const std::vector<uint8_t>& bins,
+                                 int binCount);
+
+}  // namespace ts
