@@ -75,7 +75,8 @@ TrackSimplifier::TrackSimplifier(const std::vector<GeoPoint>& points) {
     }
 }
 
-TrackRuns TrackSimplifier::runs(double zoom, const MapBounds& view) const {
+TrackRuns TrackSimplifier::runs(double zoom, const MapBounds& view,
+                                const std::vector<uint8_t>* bins) const {
     TrackRuns out;
     if (x_.empty()) return out;
     const double pixel = 1.0 / (kTilePixels * std::exp2(std::clamp(zoom, 0.0, 30.0)));
@@ -101,7 +102,8 @@ TrackRuns TrackSimplifier::runs(double zoom, const MapBounds& view) const {
     std::vector<int>* run = nullptr;
     size_t last = 0;
     for (size_t i = 1; i < x_.size(); ++i) {
-        if (area_[i] < tolerance) continue;
+        const bool turn = bins && i < bins->size() && (*bins)[i] != (*bins)[i - 1];
+        if (area_[i] < tolerance && !turn) continue;
         if (touches(last, i)) {
             if (!run) {
                 run = &out.emplace_back();

@@ -24,8 +24,10 @@ class TrackSimplifier {
 
     // The points a screen at `zoom` needs (triangles under a square pixel left out), cut to the
     // segments that touch `view` widened by half its size on each side, so a short pan
-    // needs nothing new.
-    TrackRuns runs(double zoom, const MapBounds& view) const;
+    // needs nothing new. With colour `bins` (by point), a point where the bin changes is
+    // kept too, so the colours stay where they are.
+    TrackRuns runs(double zoom, const MapBounds& view,
+                   const std::vector<uint8_t>* bins = nullptr) const;
     size_t size() const { return x_.size(); }
     // The exact point nearest to lat/lon, if it lies within `maxPixels` at `zoom`; else -1.
     int nearest(double lat, double lon, double zoom, double maxPixels) const;

@@ -187,8 +187,8 @@ void MapView::drawLine() {
         simplified_ = TrackSimplifier(points_);
         simplifiedCurrent_ = true;
     }
-    const TrackRuns runs = simplified_.runs(view_->zoom, view_->bounds);
     const bool scaled = colouring_.any && bins_.size() == points_.size();
+    const TrackRuns runs = simplified_.runs(view_->zoom, view_->bounds, scaled ? &bins_ : nullptr);
     const std::vector<TrackRuns> groups =
         scaled ? RunsByBin(runs, bins_, kColourBins + 1) : std::vector<TrackRuns>{runs};
     const std::vector<Rgb> scale = ColourScale(colouring_.redToGreen);

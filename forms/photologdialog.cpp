@@ -21,10 +21,11 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <charconv>
+#include <optional>
 
 #include "datetimevalue.h"
 #include "logtable.h"
-#include "numbers.h"
 #include "photoanchor.h"
 #include "photofiles.h"
 #include "photologrun.h"
@@ -36,6 +37,14 @@
 namespace ts {
 
 namespace {
+
+// The photo log's values already use "." as their decimal separator.
+std::optional<double> PointDecimal(const std::string& text) {
+    double value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
 
 constexpr int kMaxStartPosition = 99999999;
 constexpr int kMaxGapSeconds = 86400;
@@ -405,8 +414,8 @@ void PhotoLogDialog::startPhotoRun() {
     };
     std::vector<PhotoMark> placed;
     callbacks.addPhoto = [&writer, &placed](PhotoLogData&& record, const std::string& name) {
-        const auto lat = ReadDecimal(record.latitude);
-        const auto lon = ReadDecimal(record.longitude);
+        const auto lat = PointDecimal(record.latitude);
+        const auto lon = PointDecimal(record.longitude);
         std::string refused = writer.add(std::move(record), name);
         if (refused.empty() && lat && lon) placed.push_back({*lat, *lon, name});
         return refused;

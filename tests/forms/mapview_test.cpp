@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QSet>
 #include <QSettings>
@@ -16,8 +18,10 @@
 #include <QWebEnginePage>
 #include <functional>
 
+#include "../photolog/photofolder.h"
 #include "formstestsupport.h"
 #include "googleearthexport.h"
+#include "photologdialog.h"
 #include "tilesource.h"
 
 using namespace ts;
@@ -62,6 +66,14 @@ QVariantMap PageState(MapView& map) {
         state = ReadPageState(map);
     }
     return state;
+}
+
+// Runs a script on the page and waits until it has.
+void RunScript(MapView& map, const QString& script) {
+    QEventLoop loop;
+    map.page()->runJavaScript(script, [&](const QVariant&) { loop.quit(); });
+    QTimer::singleShot(kPageWait, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Whether the page can load `url` into a new element of `tag`: "read" or "refused".
@@ -233,6 +245,108 @@ class MapViewTest : public QObject {
             QVERIFY2(Near(Marker(PageState(h.map())), PointOfRow(7)),
                      qPrintable(QString::number(outside)));
         }
+    }
+
+    // Faults where they happened (none where the point has no valid position), home and end;
+    // a click on a mark or near the line selects its point. A log cut short ends at its last
+    // known position.
+    void faultsHomeAndEndAreMarkedAndClicksSelect() {
+        MapHarness h;
+        QString gpx = FlightGpx(20, {{3, 30}, {8, 12}, {15, 30}});
+        gpx.replace("lat=\"48.0008\" lon=\"11.0008\"", "lat=\"0\" lon=\"0\"");
+        QVERIFY(h.load(h.write("f.gpx", gpx.toUtf8())));
+        QVERIFY(h.waitForMap());
+        QCOMPARE(h.window->loadedLog().errorLines.size(), size_t(3));
+        QVariantMap s = PageState(h.map());
+        QCOMPARE(s.value("faultMarkers").toInt(), 2);
+        QCOMPARE(s.value("homePoint").toInt(), 1);
+        QCOMPARE(s.value("endPoint").toInt(), 20);
+        QCOMPARE(s.value("endLabel").toString(), QString("End"));
+
+        RunScript(h.map(), "tsFaults.getLayers()[1].fire('click')");  // walk order: 3, 15
+        QTRY_COMPARE(h.window->selectedRow(), 15);
+        QCOMPARE(PageState(h.map()).value("markerPoint").toInt(), 15);
+        RunScript(h.map(), "tsHost.trackClicked(48.0011, 11.0011, 17)");
+        QTRY_COMPARE(h.window->selectedRow(), 11);
+        RunScript(h.map(), "tsHost.trackClicked(50, 12, 17)");  // nowhere near: nothing
+        RunEventsFor(200);
+        QCOMPARE(h.window->selectedRow(), 11);
+
+        const QString full = FlightGpx(20, {{3, 30}});
+        const qsizetype cut = full.indexOf("<trkpt", full.indexOf("lat=\"48.0015\"")) + 30;
+        QVERIFY(h.load(h.write("crash.gpx", full.left(cut).toUtf8())));
+        s = PageState(h.map());
+        QCOMPARE(s.value("endPoint").toInt(), 15);
+        QCOMPARE(s.value("endLabel").toString(), QString("Last known position"));
+        QCOMPARE(s.value("faultMarkers").toInt(), 1);
+    }
+
+    // "Colour track by": the legend spans the values' minimum and maximum, and the choice is
+    // kept in the settings.
+    void colourByAValueShowsItsRangeAndIsKept() {
+        MapHarness h;
+        QVERIFY(h.load(h.write("f.gpx", FlightGpx(20).toUtf8())));
+        QVERIFY(h.waitForMap());
+        QVariantMap s = PageState(h.map());
+        QCOMPARE(s.value("colourBy").toString(), QString());
+        QVERIFY(s.value("legendMin").isNull());
+
+        QComboBox* box = h.map().colourBox();
+        const auto choose = [box](const QString& key) {
+            const int i = box->findData(key);
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+            return i >= 0;
+        };
+        struct Range {
+            QString key;
+            double min, max;
+        };
+        double vMin = 99, vMax = 0;  // as FlightGpx writes "Voltage"
+        for (int r = 1; r <= 20; ++r) {
+            const double v = QString("%1.%2").arg(16 - r % 3).arg(r % 10).toDouble();
+            vMin = qMin(vMin, v);
+            vMax = qMax(vMax, v);
+        }
+        for (const Range& c : {Range{"voltage", vMin, vMax}, Range{"column:Current", 10.5, 16.5},
+                               Range{"column:ele", 501.5, 520.5}}) {
+            QVERIFY2(choose(c.key), qPrintable(c.key));
+            s = PageState(h.map());
+            QCOMPARE(s.value("colourBy").toString(), c.key);
+            QVERIFY2(qAbs(s.value("legendMin").toDouble() - c.min) < 1e-4, qPrintable(c.key));
+            QVERIFY2(qAbs(s.value("legendMax").toDouble() - c.max) < 1e-4, qPrintable(c.key));
+            QVERIFY(s.value("trackPoints").toInt() > 2);  // each colour change is drawn
+        }
+        h.map().saveSettings();
+        QCOMPARE(SettingsStore(h.settingsPath).loadMapView().colourBy, QString("column:ele"));
+
+        // The next load keeps the choice; a log without the column draws one colour.
+        QVERIFY(h.load(h.write("g.gpx", FlightGpx(5).toUtf8())));
+        QCOMPARE(PageState(h.map()).value("colourBy").toString(), QString("column:ele"));
+        QVERIFY(choose(""));
+        s = PageState(h.map());
+        QCOMPARE(s.value("colourBy").toString(), QString());
+        QVERIFY(s.value("legendMax").isNull());
+    }
+
+    // The photos a run placed show until the next load.
+    void photosOfARunShowUntilTheNextLoad() {
+        MapHarness h;
+        const QString flight = QString(TS_FIXTURES) + "/photo-flight.gpx";
+        QVERIFY(h.load(flight));
+        QVERIFY(h.waitForMap());
+        QCOMPARE(PageState(h.map()).value("photoMarkers").toInt(), 0);
+        QTemporaryDir photos;
+        QVERIFY(MakePhotoFolder(photos.path()));
+        PhotoLogDialog& d = *h.window->photoLogDialog();
+        d.prepare(h.window->loadedLog().load.table, flight, kAnchorRow);
+        d.photoFileEdit()->setText(photos.filePath(kAnchorPhoto));
+        d.dataFormatBox()->setCurrentIndex(1);
+        d.startPhotoRun();
+        QVERIFY(QFile::exists(photos.filePath("photolog.txt")));
+        QCOMPARE(PageState(h.map()).value("photoMarkers").toInt(), 6);
+        QVERIFY(h.load(h.write("f.gpx", FlightGpx(5).toUtf8())));
+        QCOMPARE(PageState(h.map()).value("photoMarkers").toInt(), 0);
     }
 
     // Unchecking hides the window and keeps the track; checking again redraws the current log.
