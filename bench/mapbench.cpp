@@ -19,6 +19,7 @@
 #include "logloader.h"
 #include "mapview.h"
 #include "settingsstore.h"
+#include "tracksimplifier.h"
 
 namespace {
 
@@ -98,7 +99,6 @@ void BM_MapTrackDraw(benchmark::State& state) {
     for (auto _ : state) {
         f.map->RefreshTrack(f.log.table);
         while (!Evaluate(f.map->page(), QStringLiteral("tsDrawn")).toBool()) {
-            QCoreApplication::processEvents();
         }
     }
     const QVariantMap s =
@@ -107,6 +107,56 @@ void BM_MapTrackDraw(benchmark::State& state) {
             .toVariant()
             .toMap();
     state.counters["points_drawn"] = s.value("trackPoints").toDouble();
+}
+
+// A survey flight of 1,000,000 points: lawn-mower lanes with GPS noise.
+const std::vector<ts::GeoPoint>& SurveyFlight() {
+    static std::vector<ts::GeoPoint> points;
+    if (!points.empty()) return points;
+    points.reserve(1000000);
+    uint32_t noise = 12345;
+    const auto jitter = [&noise] {
+        noise = noise * 1664525u + 1013904223u;
+        return (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 4e-6;
+    };
+    for (int i = 0; i < 1000000; ++i) {
+        const int lane = i / 5000, step = i % 5000;
+        const double along = (lane % 2 ? 5000 - step : step) * 2e-6;
+        points.push_back({48.0 + lane * 5e-5 + jitter(), 11.0 + along + jitter()});
+    }
+    return points;
+}
+
+// The simplification alone: projecting the track, then the line for the whole flight at
+// zoom 15 and for a close-up at zoom 19.
+void BM_SimplifyMillionPoints(benchmark::State& state) {
+    const auto& points = SurveyFlight();
+    for (auto _ : state) {
+        const ts::TrackSimplifier track(points);
+        benchmark::DoNotOptimize(track.runs(15, {47.999, 10.999, 48.011, 11.011}));
+        benchmark::DoNotOptimize(track.runs(19, {48.005, 11.005, 48.0055, 11.0055}));
+    }
+}
+
+// The million points handed over, simplified, cut to the fitted view and painted.
+void BM_MapMillionPointDraw(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.ready) return state.SkipWithError("the map page did not come up");
+    const auto& points = SurveyFlight();
+    for (auto _ : state) {
+        f.map->BeginTrack();
+        for (const ts::GeoPoint& p : points) f.map->AddTrackPoint(p.lat, p.lon);
+        f.map->EndTrack();
+        while (!Evaluate(f.map->page(), QStringLiteral("tsDrawn")).toBool()) {
+        }
+    }
+    const QVariantMap s =
+        QJsonDocument::fromJson(
+            Evaluate(f.map->page(), QStringLiteral("trackState()")).toString().toUtf8())
+            .toVariant()
+            .toMap();
+    state.counters["points_drawn"] = s.value("trackPoints").toDouble();
+    state.counters["zoom"] = s.value("zoom").toDouble();
 }
 
 // One selected row: the marker's script sent and run by the page.
@@ -126,6 +176,8 @@ void BM_MapMarkerMove(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MapTrackDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimplifyMillionPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapMillionPointDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_MapMarkerMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

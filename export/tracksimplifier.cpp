@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <queue>
 
 namespace ts {
 namespace {
@@ -29,50 +27,50 @@ TrackSimplifier::TrackSimplifier(const std::vector<GeoPoint>& points) {
         x_[i] = MercatorX(points[i].lon);
         y_[i] = MercatorY(points[i].lat);
     }
-    constexpr double kAlways = std::numeric_limits<double>::infinity();
-    area_.assign(n, kAlways);
-    if (n < 3) return;
+}
 
-    // The points still in the line, as a linked list; the heap holds stale entries, which
-    // are recognised by their area no longer being the point's current one.
-    std::vector<int> prev(n), next(n);
-    for (size_t i = 0; i < n; ++i) {
-        prev[i] = static_cast<int>(i) - 1;
-        next[i] = static_cast<int>(i) + 1;
+void TrackSimplifier::thin(const std::vector<int>& points, double tolerance,
+                           std::vector<int>& out) const {
+    const size_t n = points.size();
+    if (n <= 2) {
+        out.insert(out.end(), points.begin(), points.end());
+        return;
     }
-    const auto triangle = [&](int i) {
-        const int a = prev[static_cast<size_t>(i)], b = next[static_cast<size_t>(i)];
-        return std::abs((x_[size_t(a)] - x_[size_t(i)]) * (y_[size_t(b)] - y_[size_t(i)]) -
-                        (x_[size_t(b)] - x_[size_t(i)]) * (y_[size_t(a)] - y_[size_t(i)])) /
-               2;
-    };
-    using Entry = std::pair<double, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
-    std::vector<double> current(n, kAlways);
-    for (size_t i = 1; i + 1 < n; ++i) {
-        current[i] = triangle(static_cast<int>(i));
-        heap.emplace(current[i], static_cast<int>(i));
-    }
-    // A point removed later never counts less than one removed before it, so every
-    // tolerance keeps exactly the points this removal order keeps.
-    double reached = 0;
-    while (!heap.empty()) {
-        const auto [area, i] = heap.top();
-        heap.pop();
-        const auto u = static_cast<size_t>(i);
-        if (area != current[u] || area_[u] != kAlways) continue;
-        reached = std::max(reached, area);
-        area_[u] = reached;
-        const int a = prev[u], b = next[u];
-        next[size_t(a)] = b;
-        prev[size_t(b)] = a;
-        for (int m : {a, b}) {
-            const auto k = static_cast<size_t>(m);
-            if (prev[k] < 0 || next[k] >= static_cast<int>(n)) continue;
-            current[k] = triangle(m);
-            heap.emplace(current[k], m);
+    std::vector<uint8_t> keep(n, 0);
+    keep[0] = keep[n - 1] = 1;
+    const double limit = tolerance * tolerance;
+    std::vector<std::pair<size_t, size_t>> stack{{0, n - 1}};
+    while (!stack.empty()) {
+        const auto [first, last] = stack.back();
+        stack.pop_back();
+        const auto a = static_cast<size_t>(points[first]), b = static_cast<size_t>(points[last]);
+        const double dx = x_[b] - x_[a], dy = y_[b] - y_[a];
+        const double length = dx * dx + dy * dy;
+        double farthest = 0;
+        size_t at = 0;
+        for (size_t k = first + 1; k < last; ++k) {
+            const auto p = static_cast<size_t>(points[k]);
+            double px = x_[p] - x_[a], py = y_[p] - y_[a];
+            // Distance to the segment, not the line: a track turns back on itself.
+            if (length > 0) {
+                const double t = std::clamp((px * dx + py * dy) / length, 0.0, 1.0);
+                px -= t * dx;
+                py -= t * dy;
+            }
+            const double d = px * px + py * py;
+            if (d > farthest) {
+                farthest = d;
+                at = k;
+            }
+        }
+        if (farthest > limit) {
+            keep[at] = 1;
+            stack.emplace_back(first, at);
+            stack.emplace_back(at, last);
         }
     }
+    for (size_t k = 0; k < n; ++k)
+        if (keep[k]) out.push_back(points[k]);
 }
 
 TrackRuns TrackSimplifier::runs(double zoom, const MapBounds& view,
@@ -80,7 +78,6 @@ TrackRuns TrackSimplifier::runs(double zoom, const MapBounds& view,
     TrackRuns out;
     if (x_.empty()) return out;
     const double pixel = 1.0 / (kTilePixels * std::exp2(std::clamp(zoom, 0.0, 30.0)));
-    const double tolerance = pixel * pixel;
 
     double x0 = MercatorX(view.west), x1 = MercatorX(view.east);
     if (x1 < x0) x1 += 1;  // a view across the date line
@@ -94,26 +91,60 @@ TrackRuns TrackSimplifier::runs(double zoom, const MapBounds& view,
         return std::max(x_[a], x_[b]) >= x0 && std::min(x_[a], x_[b]) <= x1 &&
                std::max(y_[a], y_[b]) >= y0 && std::min(y_[a], y_[b]) <= y1;
     };
+    const auto binChange = [&](size_t i) {
+        return bins && i < bins->size() && i > 0 && (*bins)[i] != (*bins)[i - 1];
+    };
 
     if (x_.size() == 1) {
         if (touches(0, 0)) out.push_back({0});
         return out;
     }
-    std::vector<int>* run = nullptr;
-    size_t last = 0;
+    // A run is the line while it touches the view. A point where the colour changes ends one
+    // piece of the run and starts the next, so each is thinned on its own and that point stays.
+    const double pixel2 = pixel * pixel;
+    std::vector<int> piece;  // the current piece, with points under a pixel apart left out
+    const auto closePiece = [&] {
+        std::vector<int> kept;
+        thin(piece, pixel, kept);
+        std::vector<int>& run = out.back();
+        const auto from =
+            !run.empty() && run.back() == kept.front() ? kept.begin() + 1 : kept.begin();
+        run.insert(run.end(), from, kept.end());
+        piece.clear();
+    };
+    bool inRun = false;
+    size_t lastKept = 0;
     for (size_t i = 1; i < x_.size(); ++i) {
-        const bool turn = bins && i < bins->size() && (*bins)[i] != (*bins)[i - 1];
-        if (area_[i] < tolerance && !turn) continue;
-        if (touches(last, i)) {
-            if (!run) {
-                run = &out.emplace_back();
-                run->push_back(static_cast<int>(last));
+        if (!touches(i - 1, i)) {
+            if (inRun) {
+                if (piece.back() != static_cast<int>(i - 1))
+                    piece.push_back(static_cast<int>(i - 1));
+                closePiece();
+                inRun = false;
             }
-            run->push_back(static_cast<int>(i));
-        } else {
-            run = nullptr;
+            continue;
         }
-        last = i;
+        if (!inRun) {
+            out.emplace_back();
+            piece.assign(1, static_cast<int>(i - 1));
+            lastKept = i - 1;
+            inRun = true;
+        }
+        const bool change = binChange(i);
+        const double dx = x_[i] - x_[lastKept], dy = y_[i] - y_[lastKept];
+        if (change || dx * dx + dy * dy >= pixel2) {
+            piece.push_back(static_cast<int>(i));
+            lastKept = i;
+        }
+        if (change) {
+            closePiece();
+            piece.assign(1, static_cast<int>(i));
+        }
+    }
+    if (inRun) {
+        const int end = static_cast<int>(x_.size() - 1);
+        if (piece.back() != end) piece.push_back(end);
+        closePiece();
     }
     return out;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The track line as the map draws it at one zoom and view. A log of a million points cannot
-// go to the browser whole: each point gets, once per track, the smallest area (Visvalingam–
-// Whyatt, on Web Mercator) at which the line still needs it, so a zoom level only filters and
-// a view only cuts. Markers and clicks keep using the exact points.
+// go to the browser whole: the line is cut to the view first, then thinned to what a pixel
+// shows (points closer than a pixel to the last one dropped, then Douglas–Peucker at one
+// pixel, on Web Mercator). Cutting first keeps each step small at any zoom: far out few points
+// survive the thinning, close in few lie in the view. Markers and clicks use the exact points.
 #include <cstdint>
 #include <vector>
 
@@ -22,10 +23,9 @@ class TrackSimplifier {
     TrackSimplifier() = default;
     explicit TrackSimplifier(const std::vector<GeoPoint>& points);
 
-    // The points a screen at `zoom` needs (triangles under a square pixel left out), cut to the
-    // segments that touch `view` widened by half its size on each side, so a short pan
-    // needs nothing new. With colour `bins` (by point), a point where the bin changes is
-    // kept too, so the colours stay where they are.
+    // The points a screen at `zoom` needs, cut to the segments that touch `view` widened by
+    // half its size on each side, so a short pan needs nothing new. With colour `bins` (by point),
+    // a point where the bin changes is kept too, so the colours stay where they are.
     TrackRuns runs(double zoom, const MapBounds& view,
                    const std::vector<uint8_t>* bins = nullptr) const;
     size_t size() const { return x_.size(); }
@@ -33,8 +33,10 @@ class TrackSimplifier {
     int nearest(double lat, double lon, double zoom, double maxPixels) const;
 
   private:
+    // Douglas–Peucker over `points` (indices), keeping the ends; appends the kept ones.
+    void thin(const std::vector<int>& points, double tolerance, std::vector<int>& out) const;
+
     std::vector<double> x_, y_;  // Web Mercator, 0..1 across the world, y down
-    std::vector<double> area_;   // keep the point while the tolerance is below this
 };
 
 // Splits runs where the colour bin of a segment's first point changes, one set of runs per
