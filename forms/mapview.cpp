@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -50,7 +51,14 @@ QString Json(const QJsonValue& value) {
     return QStringLiteral("null");
 }
 
-QString Number(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QString Number(double value, int decimals) {
+    QString text = QString::number(value, 'f', decimals);
+    // A value a hair below zero would read "-0".
+    if (text.startsWith(QLatin1Char('-')) &&
+        text.mid(1).remove(QRegularExpression("[0.]")).isEmpty())
+        text.remove(0, 1);
+    return text;
+}
 
 struct ColourChoice {
     const char* caption;
