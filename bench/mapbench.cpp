@@ -48,6 +48,13 @@ QVariant Evaluate(QWebEnginePage* page, const QString& script) {
     return result;
 }
 
+QVariantMap TrackState(QWebEnginePage* page) {
+    return QJsonDocument::fromJson(
+               Evaluate(page, QStringLiteral("trackState()")).toString().toUtf8())
+        .toVariant()
+        .toMap();
+}
+
 struct Fixture {
     ts::LoadResult log;
     QTemporaryDir dir;
@@ -101,11 +108,7 @@ void BM_MapTrackDraw(benchmark::State& state) {
         while (!Evaluate(f.map->page(), QStringLiteral("tsDrawn")).toBool()) {
         }
     }
-    const QVariantMap s =
-        QJsonDocument::fromJson(
-            Evaluate(f.map->page(), QStringLiteral("trackState()")).toString().toUtf8())
-            .toVariant()
-            .toMap();
+    const QVariantMap s = TrackState(f.map->page());
     state.counters["points_drawn"] = s.value("trackPoints").toDouble();
 }
 
@@ -150,11 +153,7 @@ void BM_MapMillionPointDraw(benchmark::State& state) {
         while (!Evaluate(f.map->page(), QStringLiteral("tsDrawn")).toBool()) {
         }
     }
-    const QVariantMap s =
-        QJsonDocument::fromJson(
-            Evaluate(f.map->page(), QStringLiteral("trackState()")).toString().toUtf8())
-            .toVariant()
-            .toMap();
+    const QVariantMap s = TrackState(f.map->page());
     state.counters["points_drawn"] = s.value("trackPoints").toDouble();
     state.counters["zoom"] = s.value("zoom").toDouble();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "../support/maketable.h"
 #include "errorcodetexts.h"
 #include "mapmarks.h"
 #include "trackcolours.h"
@@ -14,17 +15,7 @@ using namespace ts;
 
 namespace {
 
-LogTable MakeTable(const std::vector<std::string>& header,
-                   const std::vector<std::vector<std::string>>& rows) {
-    LogTable t;
-    t.setColumnCount(std::max<int>(LogTable::kMinColumns, static_cast<int>(header.size()) + 2));
-    t.setRowCount(static_cast<int>(rows.size()) + 1);
-    for (size_t c = 0; c < header.size(); ++c) t.setCell(static_cast<int>(c) + 1, 0, header[c]);
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            t.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    return t;
-}
+using test::makeTable;
 
 const MapBounds kWorld{-85, -180, 85, 180};
 
@@ -110,7 +101,7 @@ TEST(TrackColours, RunsSplitWhereTheBinChanges) {
 
 TEST(TrackColours, ValuesRangeAndBinsPerChoice) {
     const LogTable t =
-        MakeTable({"Lat", "Lon", "time", "Altimeter", "GroundSpeed", "VOLTAGE", "Mode", "Current"},
+        makeTable({"Lat", "Lon", "time", "Altimeter", "GroundSpeed", "VOLTAGE", "Mode", "Current"},
                   {{"48", "11", "10:00:00", "100", "250", "16,2", "GPS", "3,5"},
                    {"48", "11", "10:00:01", "140", "", "15,1", "GPS", "x"},
                    {"48", "11", "10:00:02", "60", "1000", "14,8", "ATTI", "1"}});
@@ -149,7 +140,7 @@ TEST(TrackColours, ValuesRangeAndBinsPerChoice) {
 }
 
 TEST(MapMarks, FaultsWhereThePositionIsValidHomeAndEnd) {
-    LogTable t = MakeTable({"Lat", "Lon", "sat", "ErrorCode", "time"},
+    LogTable t = makeTable({"Lat", "Lon", "sat", "ErrorCode", "time"},
                            {{"48,1", "11,1", "8", "0", "10:00:00"},
                             {"48,2", "11,2", "8", "30", "10:00:01"},
                             {"0", "0", "8", "12", "10:00:02"},        // no fix: no mark
