@@ -583,7 +583,6 @@ void MainWindow::SelectRow(int row, int column) {
     table_->setCurrentIndex(target);
     movingCurrentCell_ = false;
     table_->scrollTo(target);
-    table_->viewport()->update();
     charts_->setSelectedRow(row);
     updateStatus();
     emit rowSelected(row);
