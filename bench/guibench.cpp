@@ -1,5 +1,6 @@
-// Table view benchmarks on a generated 100,000-point log (TS_BENCH_LOG or the temp-folder
-// file that ts-bench generates). Run offscreen: QT_QPA_PLATFORM=offscreen ts-gui-bench.
+// Table view and main window benchmarks on a generated 100,000-point log (TS_BENCH_LOG or the
+// temp-folder file that ts-bench generates). Run offscreen, the map's browser without its
+// sandbox: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 ts-gui-bench.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,18 +8,24 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
+#include "chartwindow.h"
+#include "chartwindows.h"
 #include "datafiles.h"
 #include "errorcodetexts.h"
 #include "logloader.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mainwindow.h"
+#include "mapview.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
 
@@ -99,6 +106,15 @@ class QuietDialogs : public ts::UserDialogs {
     QStringList errors;
 };
 
+// Runs the event loop until `done`, sleeping between rounds so the load's threads have the
+// cores.
+void WaitFor(const std::function<bool()>& done) {
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // The whole road of "Open GPX ..." in the main window, the checksum test switched on: from
 // LoadGpxFile to the first paint of the loaded table (the iteration time), and on to the end
 // of the load with the default charts up (the counter until_charts_s).
@@ -119,29 +135,94 @@ void BM_OpenToPaintedTable(benchmark::State& state) {
     window.resize(1600, 900);
     window.show();
     using Clock = std::chrono::steady_clock;
-    const auto waitFor = [](const std::function<bool()>& done) {
-        while (!done()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
-    waitFor([&] { return started; });
+    WaitFor([&] { return started; });
     const QString path = QString::fromStdString(benchLog());
     double untilCharts = 0;
     for (auto _ : state) {
         finished = false;
         const auto start = Clock::now();
         window.LoadGpxFile(path);
-        waitFor([&] { return finished || window.tableModel()->rowCount() > 1; });
+        WaitFor([&] { return finished || window.tableModel()->rowCount() > 1; });
         if (!answers->errors.isEmpty())
             return state.SkipWithError(answers->errors.join(" / ").toStdString().c_str());
         window.tableView()->viewport()->repaint();
         const auto painted = Clock::now();
-        waitFor([&] { return finished; });
+        WaitFor([&] { return finished; });
         state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
         untilCharts += std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["until_charts_s"] = untilCharts / static_cast<double>(state.iterations());
+    qunsetenv("windir");
+}
+
+// The page's answer to a script, run after every script sent to it before.
+QVariant RunOnPage(QWebEnginePage* page, const QString& script) {
+    QVariant result;
+    QEventLoop loop;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result;
+}
+
+// One step of a replay: the selected row five points on (x60 on a 5 Hz log), and everything
+// that follows it painted: the table, the cursor of every default chart and, with "Google
+// Maps View" on, the map's marker moved by its page.
+void BM_ReplayStep(benchmark::State& state) {
+    QTemporaryDir dir;
+    qputenv("windir", dir.filePath("windir").toLocal8Bit());
+    const QString ini = dir.filePath("settings.ini");
+    const bool mapOn = state.range(0) != 0;
+    {
+        ts::SettingsStore stored(ini);
+        ts::MainWindowSettings main;
+        main.googleMapsView = mapOn;
+        stored.saveMainWindow(main);
+        // No tile traffic: the step's own work alone.
+        stored.saveMapView(
+            {std::nullopt, "OpenStreetMap", "http://127.0.0.1:9/{z}/{x}/{y}.png", "none"});
+    }
+    ts::MainWindowSetup setup;
+    setup.settings = std::make_unique<ts::SettingsStore>(ini);
+    auto dialogs = std::make_unique<QuietDialogs>();
+    QuietDialogs* answers = dialogs.get();
+    setup.dialogs = std::move(dialogs);
+    ts::MainWindow window(std::move(setup));
+    bool started = false, finished = false;
+    QObject::connect(&window, &ts::MainWindow::startupFinished, [&] { started = true; });
+    QObject::connect(&window, &ts::MainWindow::loadFinished, [&](bool) { finished = true; });
+    window.resize(1600, 900);
+    window.show();
+    WaitFor([&] { return started; });
+    window.LoadGpxFile(QString::fromStdString(benchLog()));
+    WaitFor([&] { return finished; });
+    if (!answers->errors.isEmpty())
+        return state.SkipWithError(answers->errors.join(" / ").toStdString().c_str());
+    ts::MapView* map = window.mapView();
+    if (mapOn) {
+        // The track's first drawing is the load's, not the step's.
+        WaitFor([&] { return map->trackPointCount() > 0; });
+        while (!RunOnPage(map->page(), QStringLiteral("tsDrawn")).toBool()) {
+        }
+    }
+    int shown = 0;
+    for (ts::ChartWindow* c : window.chartWindows()->windows()) shown += c->isVisible();
+    int row = 1;
+    const auto step = [&] {
+        row = row % 99000 + 5;
+        window.SelectRow(row, -1);
+        QCoreApplication::processEvents();
+        if (mapOn) RunOnPage(map->page(), QStringLiteral("0"));
+    };
+    // Right after its first drawing the page takes up to half a second for a marker move;
+    // what is measured is a replay under way.
+    for (int i = 0; i < 20; ++i) step();
+    for (auto _ : state) step();
+    state.counters["charts_shown"] = shown;
+    state.counters["map_points"] = mapOn ? map->trackPointCount() : 0;
     qunsetenv("windir");
 }
 
@@ -150,8 +231,10 @@ void BM_OpenToPaintedTable(benchmark::State& state) {
 BENCHMARK(BM_OpenToPaintedTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_TableFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableScrollEndAndBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReplayStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the map's browser
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -27,23 +27,29 @@ const char* XAxisModeName(XAxisMode mode) {
     return "point";
 }
 
-std::shared_ptr<const RowTimes> RowTimes::FromTable(const LogTable& table) {
-    const int column = table.findColumn("time", 1);
+std::vector<double> RowTimes::ClockSeconds(const LogTable& table) {
     const int rows = table.rowCount();
-    if (column < 0 || rows < 3) return nullptr;
-    auto times = std::make_shared<RowTimes>();
-    std::vector<double>& s = times->seconds_;
-    s.assign(static_cast<size_t>(rows), std::nan(""));
+    std::vector<double> s(static_cast<size_t>(std::max(rows, 1)), std::nan(""));
+    const int column = table.findColumn("time", 1);
+    if (column < 0) return s;
     LogClock clock;
-    int known = 0;
     double reached = -INFINITY;
     for (int r = 1; r < rows; ++r)
         if (const auto t = clock.next(table.cell(column, r))) {
             reached = std::max(reached, *t);
             s[static_cast<size_t>(r)] = reached;
-            ++known;
         }
-    if (known < 2) return nullptr;
+    return s;
+}
+
+std::shared_ptr<const RowTimes> RowTimes::FromTable(const LogTable& table) {
+    const int rows = table.rowCount();
+    if (table.findColumn("time", 1) < 0 || rows < 3) return nullptr;
+    auto times = std::make_shared<RowTimes>();
+    std::vector<double>& s = times->seconds_;
+    s = ClockSeconds(table);
+    if (std::count_if(s.begin() + 1, s.end(), [](double t) { return !std::isnan(t); }) < 2)
+        return nullptr;
     // Rows without a time: between their neighbours, or the nearest one at the ends.
     int before = -1;
     for (int r = 1; r < rows; ++r) {

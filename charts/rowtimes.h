@@ -21,6 +21,9 @@ class RowTimes {
     // one lie between their neighbours; a clock that steps back stands still until it passes
     // the time it had reached, so a row's time never falls.
     static std::shared_ptr<const RowTimes> FromTable(const LogTable& table);
+    // Each row's time as FromTable reads it, before the gaps are filled: NaN where a row has
+    // no readable time; [0] unused.
+    static std::vector<double> ClockSeconds(const LogTable& table);
 
     // Seconds of a (fractional) row, on the log's own clock (past midnight: above 86,400).
     double secondsAt(double row) const;

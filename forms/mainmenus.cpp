@@ -24,7 +24,8 @@ QAction* Disabled(QAction* a) {
     return a;
 }
 
-// Plain letter keys, active while the main window has the focus.
+// Plain keys (letters, Space), active while the main window has the focus; a line edit with
+// the focus still types them.
 void SetWindowKey(QAction* a, Qt::Key key) {
     a->setShortcut(QKeySequence(key));
     a->setShortcutContext(Qt::WindowShortcut);
@@ -93,6 +94,9 @@ MainMenus MainMenus::build(QMainWindow* window) {
     SetWindowKey(m.next, Qt::Key_N);
     m.goTo = m.options->addAction(QStringLiteral("Go to..."));
     m.goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    m.options->addSeparator();
+    m.playPause = Disabled(m.options->addAction(QStringLiteral("Play/Pause replay")));
+    SetWindowKey(m.playPause, Qt::Key_Space);
 
     m.windows = bar->addMenu(QStringLiteral("Windows"));
     m.faultList = new QAction(QStringLiteral("Fault list"), window);

@@ -39,6 +39,7 @@ struct MainMenus {
     QAction* prev = nullptr;
     QAction* next = nullptr;
     QAction* goTo = nullptr;
+    QAction* playPause = nullptr;  // Space: the replay under the table
 
     QMenu* windows = nullptr;
     QAction* faultList = nullptr;  // F8: the fault list beside the table

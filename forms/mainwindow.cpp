@@ -46,6 +46,7 @@
 #include "photologdialog.h"
 #include "placementcheck.h"
 #include "recentfiles.h"
+#include "replaybar.h"
 #include "trackcolours.h"
 #include "trackscopestyle.h"
 #include "userdialogs.h"
@@ -106,6 +107,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     charts_->setTable(&log_.load.table);
     connect(charts_, &ChartWindows::rowClicked, this, [this](int row) { SelectRow(row, -1); });
     connectChartView();
+    connectReplay();
 
     status_ = std::make_unique<MainStatusBar>(statusBar());
     recent_ = new RecentFiles(menus_.openRecent, *settings_, this);
@@ -175,6 +177,9 @@ void MainWindow::buildLayout() {
     model_->setErrorCodes(&errorCodes_);
     table_ = new LogTableView(model_, central);
     layout->addWidget(table_);
+    replay_ = new ReplayBar(central);
+    replay_->setEnabled(false);
+    layout->addWidget(replay_);
     setCentralWidget(central);
 
     faults_ = new FaultListDock(this);
@@ -222,6 +227,24 @@ void MainWindow::applyXAxis() {
     if (chartView_.xAxis != XAxisMode::Point && !times && log_.load.table.rowCount() > 1)
         status_->note(
             QStringLiteral("No readable times in this log: the charts show point numbers"));
+}
+
+void MainWindow::connectReplay() {
+    replay_->setSpeed(settings_->loadReplay().speed);
+    connect(replay_, &ReplayBar::speedChanged, this, [this](int speed) {
+        settings_->saveReplay({speed});
+        settings_->sync();
+    });
+    connect(replay_, &ReplayBar::rowDue, this, &MainWindow::selectReplayRow);
+    connect(replay_, &ReplayBar::rowChosen, this, [this](int row) { SelectRow(row, -1); });
+    connect(this, &MainWindow::rowSelected, replay_, &ReplayBar::showRow);
+    connect(menus_.playPause, &QAction::triggered, replay_, &ReplayBar::togglePlay);
+}
+
+void MainWindow::selectReplayRow(int row) {
+    replayStepping_ = true;
+    SelectRow(row, -1);
+    replayStepping_ = false;
 }
 
 void MainWindow::connectMenus() {
@@ -364,6 +387,11 @@ void MainWindow::setLoadRunning(bool running) {
     menus_.saveCsv->setEnabled(!running);
     // A photo run reads the table that the load is about to replace.
     menus_.createPhotoLog->setEnabled(!running);
+    // So does the replay; a log of one point has nothing to play.
+    if (running) replay_->pause();
+    const bool replayable = !running && log_.load.table.rowCount() > 2;
+    replay_->setEnabled(replayable);
+    menus_.playPause->setEnabled(replayable);
 }
 
 void MainWindow::LoadGpxFile(const QString& path) {
@@ -517,6 +545,7 @@ void MainWindow::adopt(LoadedLog&& loaded) {
     model_->endTableChange(&log_.load.table);
     faults_->model()->setLog(&log_.load.table, log_.errorLines);
     applyXAxis();
+    replay_->setLog(&log_.load.table, log_.summary ? log_.summary->interval : std::nullopt);
     currentFile_ = job_->fileName();
     map_->setPhotos({});  // they belong to the log they were placed on
     menus_.useRawGpsAltitude->setEnabled(log_.useRawGpsAvailable);
@@ -543,6 +572,7 @@ void MainWindow::reportChecksum() {
 }
 
 void MainWindow::SelectRow(int row, int column) {
+    if (!replayStepping_) replay_->pause();
     if (menus_.googleMapsView->isChecked()) ShowMarkerAt(row);
     const LogTable& table = log_.load.table;
     if (row >= table.rowCount()) return;
@@ -561,7 +591,6 @@ void MainWindow::SelectRow(int row, int column) {
     table_->setCurrentIndex(target);
     movingCurrentCell_ = false;
     table_->scrollTo(target);
-    table_->viewport()->update();
     charts_->setSelectedRow(row);
     updateStatus();
     emit rowSelected(row);

@@ -31,6 +31,7 @@ class LogTableModel;
 class LogTableView;
 class PhotoLogDialog;
 class MapView;
+class ReplayBar;
 
 struct MainWindowSetup {
     QStringList arguments;                    // the command line without the program
@@ -53,6 +54,7 @@ class MainWindow : public QMainWindow {
     // Stops a running load (Escape, the Cancel button, closing the window).
     void cancelLoad();
     // The one way to change the selected row; column -1 keeps the table's current column.
+    // Any call but the replay's own pauses the replay.
     void SelectRow(int row, int column);
     void selectPreviousError();
     void selectNextError();
@@ -100,6 +102,7 @@ class MainWindow : public QMainWindow {
     FaultListDock* faultList() const { return faults_; }
     PhotoLogDialog* photoLogDialog() const { return photoLog_; }
     MapView* mapView() const { return map_; }
+    ReplayBar* replayBar() const { return replay_; }
     QProgressBar* progressBar() const { return progress_; }
     MainStatusBar* status() const { return status_.get(); }
     RecentFiles* recentFiles() const { return recent_; }
@@ -131,6 +134,9 @@ class MainWindow : public QMainWindow {
     void connectChartView();
     void setXAxisMode(XAxisMode mode);
     void applyXAxis();
+    // The replay bar: its speed from the settings and back, its steps, the Space key.
+    void connectReplay();
+    void selectReplayRow(int row);
     void setInitialPlacement();
     void applySettings(const MainWindowSettings& settings);
     MainWindowSettings currentSettings() const;
@@ -162,6 +168,8 @@ class MainWindow : public QMainWindow {
     QShortcut* cancelKey_ = nullptr;
     LogTableModel* model_ = nullptr;
     LogTableView* table_ = nullptr;
+    ReplayBar* replay_ = nullptr;
+    bool replayStepping_ = false;  // the replay's own SelectRow, which must not pause it
     FileInfoWindow* info_ = nullptr;
     FaultListDock* faults_ = nullptr;
     ChartViewSettings chartView_;

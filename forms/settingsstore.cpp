@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <limits>
 
+#include "replaytimeline.h"
 #include "trackkmlwriter.h"
 
 namespace ts {
@@ -43,6 +44,7 @@ constexpr const char* kColourByKey = "ColourBy";
 constexpr const char* kKmlIconKey = "KML/IconAddress";
 constexpr const char* kXAxisKey = "ChartView/XAxis";
 constexpr const char* kLinkZoomKey = "ChartView/LinkZoom";
+constexpr const char* kReplaySpeedKey = "Replay/Speed";
 
 std::optional<int> ReadInt(const QVariant& v) {
     bool ok = false;
@@ -208,6 +210,18 @@ ChartViewSettings SettingsStore::loadChartView() const {
 void SettingsStore::saveChartView(const ChartViewSettings& values) {
     settings_->setValue(kXAxisKey, QString::fromLatin1(XAxisModeName(values.xAxis)));
     settings_->setValue(kLinkZoomKey, BoolText(values.linkZoom));
+}
+
+ReplaySettings SettingsStore::loadReplay() const {
+    ReplaySettings out;
+    if (const auto speed = ReadInt(settings_->value(kReplaySpeedKey));
+        speed && IsReplaySpeed(*speed))
+        out.speed = *speed;
+    return out;
+}
+
+void SettingsStore::saveReplay(const ReplaySettings& values) {
+    settings_->setValue(kReplaySpeedKey, values.speed);
 }
 
 PhotoLogSettings SettingsStore::loadPhotoLog() const {

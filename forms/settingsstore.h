@@ -55,6 +55,11 @@ struct ChartViewSettings {
     bool linkZoom = true;
 };
 
+// The replay under the table, group "Replay/".
+struct ReplaySettings {
+    int speed = 1;  // one of kReplaySpeeds
+};
+
 // The map view window: placement under "GMaps/", tile source beside it.
 struct MapViewSettings {
     std::optional<WindowPlacement> placement;              // none: centred at its designed size
@@ -89,6 +94,8 @@ class SettingsStore {
     static QString ChartGroup(const QString& caption);
     ChartViewSettings loadChartView() const;
     void saveChartView(const ChartViewSettings& values);
+    ReplaySettings loadReplay() const;
+    void saveReplay(const ReplaySettings& values);
     PhotoLogSettings loadPhotoLog() const;
     void savePhotoLog(const PhotoLogSettings& values);
 

@@ -9,19 +9,26 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QTest>
+#include <QTime>
 
 #include "fileinfowindow.h"
 #include "logtablemodel.h"
 
 namespace ts::test {
 
-QString FlightGpx(int points, const QMap<int, int>& errorCodes, bool badChecksums) {
+namespace {
+
+QString Gpx(int points, const QMap<int, int>& errorCodes, bool badChecksums, bool timed) {
     QString o;
     o += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx creator=\"test\">\n<metadata>\n";
     o += "<desc>TEST FW 1.0</desc>\n</metadata>\n<trk>\n<trkseg>\n";
     for (int r = 1; r <= points; ++r) {
         o += QString("<trkpt lat=\"48.%1\" lon=\"11.%1\">\n").arg(r, 4, 10, QChar('0'));
-        o += QString("<ele>%1.5</ele>\n<extensions>\n").arg(500 + r);
+        o += QString("<ele>%1.5</ele>\n").arg(500 + r);
+        if (timed)
+            o += "<time>2026-05-14T" + QTime(10, 0).addSecs(r - 1).toString("HH:mm:ss") +
+                 "Z</time>\n";
+        o += "<extensions>\n";
         o += QString("<ele_raw>%1.25</ele_raw>\n").arg(501 + r);
         o += QString("<Voltage>%1.%2</Voltage>\n").arg(16 - r % 3).arg(r % 10);
         o += QString("<Current>%1.5</Current>\n").arg(10 + r % 7);
@@ -33,6 +40,16 @@ QString FlightGpx(int points, const QMap<int, int>& errorCodes, bool badChecksum
     if (badChecksums) o += "<!-- 1 -->\n";
     o += "</gpx>\n";
     return o;
+}
+
+}  // namespace
+
+QString FlightGpx(int points, const QMap<int, int>& errorCodes, bool badChecksums) {
+    return Gpx(points, errorCodes, badChecksums, false);
+}
+
+QString TimedFlightGpx(int points, const QMap<int, int>& errorCodes) {
+    return Gpx(points, errorCodes, false, true);
 }
 
 QString DeviceNode(const QTemporaryDir& dir) {

@@ -59,6 +59,8 @@ class RecordingDialogs : public UserDialogs {
 // A log of `points` points with Voltage, Current, ele_raw and ErrorCode columns; rows in
 // `errorCodes` get that code. With `badChecksums` every point and the file carry wrong sums.
 QString FlightGpx(int points, const QMap<int, int>& errorCodes = {}, bool badChecksums = false);
+// The same with a time on every point, one second apart from 10:00:00.
+QString TimedFlightGpx(int points, const QMap<int, int>& errorCodes = {});
 
 // A character device to point links at. As root, a store that wrongly wrote through the link
 // would replace the device: then it is a node of the test's own in `dir`, never /dev/null.

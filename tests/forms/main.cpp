@@ -15,6 +15,7 @@ int RunMapViewTests(int argc, char** argv);
 int RunUserDialogsTests(int argc, char** argv);
 int RunFlightAndFaultsTests(int argc, char** argv);
 int RunChartReadingTests(int argc, char** argv);
+int RunReplayTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // The map view's browser: shared graphics contexts, and no sandbox when run as root.
@@ -38,5 +39,6 @@ int main(int argc, char** argv) {
     failed += RunUserDialogsTests(argc, argv);
     failed += RunFlightAndFaultsTests(argc, argv);
     failed += RunChartReadingTests(argc, argv);
+    failed += RunReplayTests(argc, argv);
     return failed;
 }
