@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "formstestsupport.h"
 #include "googleearthexport.h"
 #include "photologdialog.h"
+#include "replaybar.h"
 #include "tilesource.h"
 
 using namespace ts;
@@ -327,6 +329,35 @@ class MapViewTest : public QObject {
         s = PageState(h.map());
         QCOMPARE(s.value("colourBy").toString(), QString());
         QVERIFY(s.value("legendMax").isNull());
+    }
+
+    // The map's marker follows a replay as it follows any selection, at the log's own pace;
+    // a click on a mark is a user's move and pauses it.
+    void replayMovesTheMarkerAndAMarkClickPausesIt() {
+        MapHarness h;
+        QVERIFY(h.load(h.write("timed.gpx", TimedFlightGpx(120, {{100, 30}}).toUtf8())));
+        QVERIFY(h.waitForMap());
+        PageState(h.map());
+        ReplayBar* bar = h.window->replayBar();
+        h.window->SelectRow(1, -1);
+        bar->setSpeed(10);
+        QElapsedTimer wall;
+        wall.start();
+        bar->togglePlay();
+        RunEventsFor(1000);
+        bar->togglePlay();
+        const double logSeconds = wall.elapsed() * 1e-3 * 10;
+        const int row = h.window->selectedRow();
+        QVERIFY2(qAbs((row - 1) - logSeconds) <= 0.1 * logSeconds + 1,
+                 qPrintable(QString("row %1 after %2 s of log time").arg(row).arg(logSeconds)));
+        QCOMPARE(PageState(h.map()).value("markerPoint").toInt(), row);
+
+        bar->togglePlay();
+        QTRY_VERIFY(h.window->selectedRow() > row);
+        RunScript(h.map(), "tsFaults.getLayers()[0].fire('click')");
+        QTRY_VERIFY(!bar->playing());
+        QCOMPARE(h.window->selectedRow(), 100);
+        QCOMPARE(PageState(h.map()).value("markerPoint").toInt(), 100);
     }
 
     // The photos a run placed show until the next load.
