@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -34,10 +35,13 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 struct FileBytes {
     std::string bytes;
     struct timespec modified {};
+    mode_t mode = 0;
     std::string problem;
 };
 
-FileBytes ReadWhole(const std::string& path, int extraFlags = 0) {
+// At most `limit` bytes from the start.
+FileBytes ReadWhole(const std::string& path, int extraFlags = 0,
+                    size_t limit = static_cast<size_t>(-1)) {
     FileBytes out;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags);
     if (fd < 0) {
@@ -51,7 +55,8 @@ FileBytes ReadWhole(const std::string& path, int extraFlags = 0) {
         return out;
     }
     out.modified = st.st_mtim;
-    out.bytes.resize(static_cast<size_t>(st.st_size));
+    out.mode = st.st_mode & 07777;
+    out.bytes.resize(std::min(static_cast<size_t>(st.st_size), limit));
     size_t done = 0;
     while (done < out.bytes.size()) {
         const ssize_t n = ::read(fd, out.bytes.data() + done, out.bytes.size() - done);
@@ -232,7 +237,9 @@ std::optional<GeotagPoint> GeotagPointOf(const PhotoLogData& r) {
 }
 
 bool IsGeotaggedCopy(const std::string& path) {
-    const FileBytes file = ReadWhole(path, O_NOFOLLOW);
+    // The EXIF block lies among the first segments: no need to read the image.
+    constexpr size_t kHead = size_t{256} << 10;
+    const FileBytes file = ReadWhole(path, O_NOFOLLOW, kHead);
     const ExifPlace place = FindExif(file.bytes);
     const std::string_view tiff = ExifTiff(file.bytes, place);
     if (!file.problem.empty() || !place.problem.empty() || tiff.empty()) return false;
@@ -325,9 +332,15 @@ std::string GeotagCopier::copy(const QString& photoPath, const std::string& name
         },
         AtomicFile::Target::ReplaceName);
     if (!error.empty()) return error;
-    // Tools that order photos by file time find the copies as they found the photos.
-    const struct timespec times[2] = {photo.modified, photo.modified};
-    ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    // The copy gets the photo's permissions (the temporary file had the owner's only) and its
+    // modification time, so tools that order photos by file time see the same order.
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        const struct timespec times[2] = {photo.modified, photo.modified};
+        ::fchmod(fd, photo.mode);
+        ::futimens(fd, times);
+        ::close(fd);
+    }
     return {};
 }
 

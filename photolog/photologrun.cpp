@@ -1,6 +1,8 @@
 #include "photologrun.h"
 
 #include <QFileInfo>
+#include <deque>
+#include <memory>
 #include <optional>
 
 #include "datetimevalue.h"
@@ -11,6 +13,7 @@
 #include "photomatcher.h"
 #include "seaheight.h"
 #include "textutil.h"
+#include "workqueue.h"
 
 namespace ts {
 namespace {
@@ -48,6 +51,62 @@ void CountSkip(SkipCounts& counts, SkipKind kind) {
             break;
     }
 }
+
+// Each copy waits mostly for its sync to the disk: several at a time keep the disk busy.
+constexpr unsigned kCopyThreads = 4;
+constexpr size_t kCopiesInFlight = 8;
+
+// Geotagged copies written on threads of their own, reported in the photos' order.
+class CopyJobs {
+  public:
+    CopyJobs(const GeotagCopier& copier, PhotoRunResult& result,
+             std::function<void(const std::string&)> say)
+        : copier_(copier), result_(result), say_(std::move(say)), queue_(kCopyThreads) {}
+    ~CopyJobs() { settle(0); }
+    CopyJobs(const CopyJobs&) = delete;
+    CopyJobs& operator=(const CopyJobs&) = delete;
+
+    void add(const QString& path, const std::string& name, std::optional<GeotagPoint> point) {
+        auto job = std::make_shared<Job>();
+        job->name = name;
+        if (!point) {
+            job->error = "its position is not a number";
+            pending_.push_back({0, job});
+        } else {
+            const GeotagCopier& copier = copier_;
+            pending_.push_back({queue_.submit([job, &copier, path, point] {
+                                    job->error = copier.copy(path, job->name, *point);
+                                }),
+                                job});
+        }
+        settle(kCopiesInFlight);
+    }
+
+    // Reports the oldest copies until at most `keep` are left.
+    void settle(size_t keep) {
+        for (; pending_.size() > keep; pending_.pop_front()) {
+            const auto& [ticket, job] = pending_.front();
+            if (ticket) queue_.waitFor(ticket);
+            if (job->error.empty()) {
+                ++result_.copies;
+            } else {
+                say_("No geotagged copy: " + job->name + " - " + job->error);
+                ++result_.copyFailures;
+            }
+        }
+    }
+
+  private:
+    struct Job {
+        std::string name;
+        std::string error;
+    };
+    const GeotagCopier& copier_;
+    PhotoRunResult& result_;
+    std::function<void(const std::string&)> say_;
+    WorkQueue queue_;
+    std::deque<std::pair<WorkQueue::Ticket, std::shared_ptr<Job>>> pending_;
+};
 
 }  // namespace
 
@@ -123,6 +182,8 @@ PhotoRunResult RunPhotoLog(const LogTable& table, const PhotoRunOptions& o,
     SortPhotoFiles(files);
     say("Gathering data. Please wait... (Press ESC to abort)");
 
+    std::optional<CopyJobs> copies;
+    if (copier) copies.emplace(*copier, result, say);
     const SeaLevelReference sea = FindSeaLevelReference(table);
     if (!sea.offset && (o.height == PhotoHeight::Sea || copier))
         say("No heights above sea level: " + sea.problem);
@@ -169,16 +230,7 @@ PhotoRunResult RunPhotoLog(const LogTable& table, const PhotoRunOptions& o,
                 CountSkip(result.skips, kind);
         } else {
             ++result.added;
-            if (copier) {
-                const std::string failed =
-                    point ? copier->copy(file.path, name, *point) : "its position is not a number";
-                if (failed.empty()) {
-                    ++result.copies;
-                } else {
-                    say("No geotagged copy: " + name + " - " + failed);
-                    ++result.copyFailures;
-                }
-            }
+            if (copies) copies->add(file.path, name, point);
         }
         if (cb.progress) cb.progress(i + 1, result.files);
         if (abort.load()) {
@@ -186,6 +238,7 @@ PhotoRunResult RunPhotoLog(const LogTable& table, const PhotoRunOptions& o,
             break;
         }
     }
+    if (copies) copies->settle(0);
     if (result.aborted) say("STOPPED: User canceled operation");
     if (copier)
         say("Geotagged copies: " + IntToText(result.copies) + " written to " +

@@ -278,6 +278,7 @@ TEST_F(GeotagRunTest, CopiesCarryTheLogsPositionAndKeepEverythingElse) {
         EXPECT_EQ(SegmentsBesidesExif(ReadBytes(copy)), SegmentsBesidesExif(ReadBytes(photo)))
             << name.toStdString();
         EXPECT_EQ(Modified(copy), Modified(photo)) << name.toStdString();
+        EXPECT_EQ(QFileInfo(copy).permissions(), QFileInfo(photo).permissions());
         EXPECT_TRUE(IsGeotaggedCopy(Local(copy)));
     }
     // The camera's XMP, ICC profile and comment among them.
