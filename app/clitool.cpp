@@ -40,7 +40,7 @@ constexpr const char* kUsage =
     "CHARTS.INI)\n"
     "  photolog LOG --photo JPG (--row N | --time HH:MM:SS | --diff [+|-]HH:MM:SS)\n"
     "           [--format agisoft|pix4d|kml] [--output NAME] [--time-source file|exif]\n"
-    "           [--interpolate [--max-gap SECONDS]]\n"
+    "           [--interpolate [--max-gap SECONDS]] [--height baro|sea] [--write-exif DIR]\n"
     "                                      matches the photo's folder, writes the photo log\n"
     "  plot   LOG (--chart NAME | --all) [--ini FILE] [--x point|flight|clock] [--size WxH]\n"
     "         -o OUT.png|OUT.svg|OUT.pdf   (--all: -o FOLDER [--format png|svg|pdf])\n"

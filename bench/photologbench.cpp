@@ -1,12 +1,14 @@
 // A photo run of 2,000 photos against a generated 100,000-point log: collect, sort, read the
 // photo times (file or EXIF), match to the second or between points, write. The log is
 // TS_BENCH_LOG, or generated once into the temporary folder with ts-genlog (the same file
-// ts-bench uses).
+// ts-bench uses). BM_GeotagCopies writes geotagged copies of photos of 5 MB each:
+// TS_BENCH_GEOTAG_PHOTOS of them (default 200; 2,000 take 20 GB of disk with their copies).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -68,6 +70,60 @@ struct PhotoFolder {
     QTemporaryDir dir;
 };
 
+int GeotagPhotoCount() {
+    const char* count = std::getenv("TS_BENCH_GEOTAG_PHOTOS");
+    return count && std::atoi(count) > 0 ? std::atoi(count) : 200;
+}
+
+// Photos of 5 MB as a camera writes them: EXIF, then the image data, 1.3 s apart.
+struct LargePhotoFolder {
+    explicit LargePhotoFolder(int count) {
+        const QDateTime first(QDate(2024, 3, 1), QTime(8, 0, 0));
+        std::string scan(5 << 20, '\0');
+        for (size_t i = 0; i < scan.size(); ++i) scan[i] = static_cast<char>(i * 7919 % 251);
+        for (int i = 0; i < count; ++i) {
+            const QDateTime taken = first.addMSecs(1300LL * i);
+            std::string jpeg =
+                ts::test::ExifJpeg(taken.toString("yyyy:MM:dd HH:mm:ss").toStdString());
+            jpeg.insert(jpeg.size() - 2, scan);  // before the end marker
+            QFile f(dir.filePath(QString("IMG_%1.JPG").arg(i + 1)));
+            f.open(QIODevice::WriteOnly);
+            f.write(jpeg.data(), static_cast<qint64>(jpeg.size()));
+            f.setFileTime(taken, QFileDevice::FileModificationTime);
+        }
+    }
+    QString photo() const { return dir.filePath("IMG_1.JPG"); }
+    QTemporaryDir dir;
+};
+
+void BM_GeotagCopies(benchmark::State& state) {
+    if (Table().rowCount() < 100001) state.SkipWithError("the benchmark log did not load");
+    const int count = GeotagPhotoCount();
+    const LargePhotoFolder photos(count);
+    const QString copies = photos.dir.filePath("geotagged");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(copies).removeRecursively();
+        state.ResumeTiming();
+        ts::PhotoLogWriter writer(ts::PhotoLogFormat::Agisoft, ts::PhotoHeight::Sea);
+        ts::PhotoRunOptions o;
+        o.photoPath = photos.photo();
+        o.anchorRow = 1;
+        o.interpolate = true;
+        o.geotagFolder = copies;
+        ts::PhotoRunCallbacks cb;
+        cb.addPhoto = [&](ts::PhotoLogData&& d, const std::string& n) {
+            return writer.add(std::move(d), n);
+        };
+        const std::atomic<bool> abort{false};
+        const ts::PhotoRunResult r = ts::RunPhotoLog(Table(), o, cb, abort);
+        if (!r.error.empty()) state.SkipWithError(r.error.c_str());
+        if (r.copies != count) state.SkipWithError("not every photo was copied");
+    }
+    state.counters["photos"] = count;
+    state.SetBytesProcessed(state.iterations() * count * (int64_t{5} << 20));
+}
+
 void RunOnce(benchmark::State& state, const PhotoFolder& photos, ts::PhotoLogFormat format,
              ts::PhotoTimeSource source, bool interpolate) {
     ts::PhotoLogWriter writer(format);
@@ -114,4 +170,5 @@ BENCHMARK(BM_PhotoRun2000)
     ->Args({kKml, kExif, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_GeotagCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_MAIN();

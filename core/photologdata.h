@@ -5,6 +5,9 @@
 
 namespace ts {
 
+// Which height the photo log's Height_Baro column carries.
+enum class PhotoHeight { Baro, Sea };
+
 struct PhotoLogData {
     std::string latitude;
     std::string longitude;
@@ -15,6 +18,9 @@ struct PhotoLogData {
     std::string yaw;
     std::string time;      // the row's "time" text as logged
     std::string fileName;  // photo name without folder; set for the KML format only
+    // The GPS height at take-off plus the barometric climb since then: smoother than the GPS
+    // height alone. Empty when the log gives no such height.
+    std::string heightSea;
     // A track point gave the photo its position; without one the photo is skipped and the
     // texts above mean nothing.
     bool matched = false;

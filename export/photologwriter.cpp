@@ -80,7 +80,8 @@ std::string TextFile(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-PhotoLogWriter::PhotoLogWriter(PhotoLogFormat format) : format_(format) {
+PhotoLogWriter::PhotoLogWriter(PhotoLogFormat format, PhotoHeight height)
+    : format_(format), height_(height) {
     if (format_ == PhotoLogFormat::Agisoft) {
         lines_ = {"# VD Photolog (Agisoft format)",
                   "# Filename\tLatitude\tLongitude\tHeight_GPS\tHeight_Baro\tYaw"};
@@ -91,6 +92,7 @@ PhotoLogWriter::PhotoLogWriter(PhotoLogFormat format) : format_(format) {
 
 std::string PhotoLogWriter::add(PhotoLogData r, std::string_view photoName) {
     const std::string name(photoName);
+    const std::string& height = height_ == PhotoHeight::Sea ? r.heightSea : r.heightBaro;
     switch (format_) {
         case PhotoLogFormat::Agisoft: {
             // A tab would shift the columns, a line break start a record of its own.
@@ -99,18 +101,18 @@ std::string PhotoLogWriter::add(PhotoLogData r, std::string_view photoName) {
                 {"latitude", &r.latitude},
                 {"longitude", &r.longitude},
                 {"GPS height", &r.heightGps},
-                {"barometric height", &r.heightBaro},
+                {"barometric height", &height},
                 {"yaw", &r.yaw}};
             for (const auto& [field, text] : fields)
                 if (text->find_first_of("\t\r\n") != std::string::npos)
                     return std::string("the ") + field + " holds a tab or line break";
             lines_.push_back(name + '\t' + r.latitude + '\t' + r.longitude + '\t' + r.heightGps +
-                             '\t' + r.heightBaro + '\t' + r.yaw);
+                             '\t' + height + '\t' + r.yaw);
             break;
         }
         case PhotoLogFormat::Pix4D:
             lines_.push_back(CommaField(name) + ',' + CommaField(r.latitude) + ',' +
-                             CommaField(r.longitude) + ',' + CommaField(r.heightBaro));
+                             CommaField(r.longitude) + ',' + CommaField(height));
             break;
         case PhotoLogFormat::Kml:
             r.fileName = name;

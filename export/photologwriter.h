@@ -17,8 +17,9 @@ class PhotoLogWriter {
   public:
     using Message = std::function<void(const std::string& line)>;
 
-    // Starts the output: the two header lines of a text format.
-    explicit PhotoLogWriter(PhotoLogFormat format);
+    // Starts the output: the two header lines of a text format. `height` chooses what the
+    // Height_Baro column holds; its name stays, as the tools' import settings know it.
+    explicit PhotoLogWriter(PhotoLogFormat format, PhotoHeight height = PhotoHeight::Baro);
 
     // One matched photo, in the order of the run. Returns why the format cannot take it
     // (Agisoft: a tab or line break in a field), or nothing when it was added. Pix4D quotes a
@@ -38,6 +39,7 @@ class PhotoLogWriter {
 
   private:
     PhotoLogFormat format_;
+    PhotoHeight height_;
     std::vector<std::string> lines_;
     std::vector<PhotoLogData> records_;
 };

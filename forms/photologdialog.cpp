@@ -126,6 +126,7 @@ PhotoLogDialog::PhotoLogDialog(SettingsStore& settings, UserDialogs& dialogs, QW
         if (!photoFile_->text().isEmpty()) showChosenPhotoTime();
     });
     connect(interpolate_, &QCheckBox::toggled, maxGap_, &QSpinBox::setEnabled);
+    connect(writeExif_, &QCheckBox::toggled, exifFolder_, &QLineEdit::setEnabled);
     connect(start_, &QPushButton::clicked, this, &PhotoLogDialog::startPhotoRun);
     connect(close_, &QPushButton::clicked, this, &PhotoLogDialog::accept);
 }
@@ -204,6 +205,21 @@ void PhotoLogDialog::buildLayout() {
                            QStringLiteral("KML format")});
     grid->addWidget(dataFormat_, row++, 1);
 
+    grid->addWidget(new QLabel(QStringLiteral("Photo height:"), this), row, 0);
+    height_ = new QComboBox(this);
+    height_->addItems(
+        {QStringLiteral("barometric above take-off"), QStringLiteral("above sea level")});
+    grid->addWidget(height_, row++, 1);
+
+    auto* copies = new QHBoxLayout();
+    writeExif_ = new QCheckBox(
+        QStringLiteral("Also write positions into copies of the photos, in folder:"), this);
+    exifFolder_ = new QLineEdit(QStringLiteral("geotagged"), this);
+    exifFolder_->setEnabled(false);
+    copies->addWidget(writeExif_);
+    copies->addWidget(exifFolder_, 1);
+    grid->addLayout(copies, row++, 0, 1, 3);
+
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1);
     progress_->setValue(0);
@@ -233,6 +249,10 @@ void PhotoLogDialog::applySettings() {
     interpolate_->setChecked(s.interpolate);
     maxGap_->setValue(s.maxGapSeconds);
     maxGap_->setEnabled(s.interpolate);
+    height_->setCurrentIndex(s.seaHeight ? 1 : 0);
+    writeExif_->setChecked(s.writeExif);
+    exifFolder_->setText(s.exifFolder);
+    exifFolder_->setEnabled(s.writeExif);
     const QSignalBlocker block(timeDiff_);
     timeDiff_->setTime(s.timeDiff);
     (s.diffNegative ? diffNegative_ : diffPositive_)->setChecked(true);
@@ -246,6 +266,10 @@ void PhotoLogDialog::saveSettings() {
     s.exifTime = timeSource() == PhotoTimeSource::Exif;
     s.interpolate = interpolate_->isChecked();
     s.maxGapSeconds = maxGap_->value();
+    s.seaHeight = height_->currentIndex() == 1;
+    s.writeExif = writeExif_->isChecked();
+    if (const QString folder = exifFolder_->text().trimmed(); !folder.isEmpty())
+        s.exifFolder = folder;
     settings_.savePhotoLog(s);
 }
 
@@ -386,7 +410,8 @@ void PhotoLogDialog::startPhotoRun() {
     QWidget* const focused = focusWidget();
     setRunning(true);
     const PhotoLogFormat format = FormatOf(dataFormat_->currentIndex());
-    PhotoLogWriter writer(format);
+    const PhotoHeight height = height_->currentIndex() == 1 ? PhotoHeight::Sea : PhotoHeight::Baro;
+    PhotoLogWriter writer(format, height);
     progress_->setValue(0);
 
     const QString photo = photoFile_->text();
@@ -400,6 +425,12 @@ void PhotoLogDialog::startPhotoRun() {
     options.timeSource = timeSource();
     options.interpolate = interpolate_->isChecked();
     options.maxGapSeconds = maxGap_->value();
+    options.height = height;
+    // An empty folder name is the default one, not the photos' own folder.
+    if (writeExif_->isChecked())
+        options.geotagFolder = exifFolder_->text().trimmed().isEmpty()
+                                   ? QStringLiteral("geotagged")
+                                   : exifFolder_->text().trimmed();
 
     const auto say = [this](const std::string& line) { addMessage(QString::fromStdString(line)); };
     PhotoRunCallbacks callbacks;

@@ -70,6 +70,9 @@ class PhotoLogDialog : public QDialog {
     QTimeEdit* timeDiffPicker() const { return timeDiff_; }
     QLineEdit* outputNameEdit() const { return outputName_; }
     QComboBox* dataFormatBox() const { return dataFormat_; }
+    QComboBox* heightBox() const { return height_; }
+    QCheckBox* writeExifBox() const { return writeExif_; }
+    QLineEdit* exifFolderEdit() const { return exifFolder_; }
     QProgressBar* progressBar() const { return progress_; }
     QPlainTextEdit* messages() const { return messages_; }
     QPushButton* startButton() const { return start_; }
@@ -121,6 +124,9 @@ class PhotoLogDialog : public QDialog {
     QTimeEdit* timeDiff_ = nullptr;
     QLineEdit* outputName_ = nullptr;
     QComboBox* dataFormat_ = nullptr;
+    QComboBox* height_ = nullptr;
+    QCheckBox* writeExif_ = nullptr;
+    QLineEdit* exifFolder_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPlainTextEdit* messages_ = nullptr;
     QPushButton* start_ = nullptr;

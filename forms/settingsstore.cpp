@@ -194,6 +194,9 @@ constexpr const char* kPhotoLogPositive = "PhotoLog/RBDiffPos.Checked";
 constexpr const char* kPhotoLogTimeSource = "PhotoLog/TimeSource";
 constexpr const char* kPhotoLogInterpolate = "PhotoLog/Interpolate";
 constexpr const char* kPhotoLogMaxGap = "PhotoLog/MaxGapSeconds";
+constexpr const char* kPhotoLogHeight = "PhotoLog/Height";
+constexpr const char* kPhotoLogWriteExif = "PhotoLog/WriteExif";
+constexpr const char* kPhotoLogExifFolder = "PhotoLog/ExifFolder";
 constexpr int kPhotoLogFormats = 3;
 constexpr int kPhotoLogGapLimit = 86400;
 }  // namespace
@@ -241,6 +244,11 @@ PhotoLogSettings SettingsStore::loadPhotoLog() const {
     if (const auto gap = ReadInt(settings_->value(kPhotoLogMaxGap));
         gap && *gap >= 1 && *gap <= kPhotoLogGapLimit)
         out.maxGapSeconds = *gap;
+    out.seaHeight = settings_->value(kPhotoLogHeight).toString() == QLatin1String("sea");
+    out.writeExif = ReadBool(settings_->value(kPhotoLogWriteExif)).value_or(false);
+    if (const QString folder = settings_->value(kPhotoLogExifFolder).toString().trimmed();
+        !folder.isEmpty())
+        out.exifFolder = folder;
     return out;
 }
 
@@ -253,6 +261,9 @@ void SettingsStore::savePhotoLog(const PhotoLogSettings& values) {
     settings_->setValue(kPhotoLogTimeSource, values.exifTime ? "exif" : "file");
     settings_->setValue(kPhotoLogInterpolate, BoolText(values.interpolate));
     settings_->setValue(kPhotoLogMaxGap, values.maxGapSeconds);
+    settings_->setValue(kPhotoLogHeight, values.seaHeight ? "sea" : "baro");
+    settings_->setValue(kPhotoLogWriteExif, BoolText(values.writeExif));
+    settings_->setValue(kPhotoLogExifFolder, values.exifFolder);
 }
 
 QStringList SettingsStore::recentFiles() const {

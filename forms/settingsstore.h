@@ -47,6 +47,9 @@ struct PhotoLogSettings {
     bool exifTime = false;  // photo times from EXIF instead of the file time
     bool interpolate = false;
     int maxGapSeconds = 10;
+    bool seaHeight = false;  // Height_Baro above sea level instead of above take-off
+    bool writeExif = false;  // also geotagged copies of the photos
+    QString exifFolder = QStringLiteral("geotagged");
 };
 
 // How the charts read, group "ChartView/".

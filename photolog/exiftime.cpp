@@ -43,15 +43,6 @@ int SubSecondMs(std::string_view text) {
     return ms;
 }
 
-// Exiv2 reports through its own log by default; the run reports instead.
-void MuteExiv2Log() {
-    static const bool muted = [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        return true;
-    }();
-    (void)muted;
-}
-
 std::string ExifText(const Exiv2::ExifData& data, const char* key) {
     const auto it = data.findKey(Exiv2::ExifKey(key));
     return it == data.end() ? std::string() : it->toString();
@@ -92,6 +83,14 @@ class PhotoDescriptor {
 };
 
 }  // namespace
+
+void MuteExiv2Log() {
+    static const bool muted = [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        return true;
+    }();
+    (void)muted;
+}
 
 std::optional<double> ReadExifDateTime(std::string_view dateTime, std::string_view subSeconds) {
     const std::string_view t = TrimExif(dateTime);
@@ -135,9 +134,11 @@ ExifTime ReadExifTime(const QString& path) {
     const std::string_view trimmed = TrimExif(dateTime);
     if (trimmed.empty() || trimmed.find_first_not_of("0: -") == std::string_view::npos) {
         out.reason = "no EXIF original time";
+        out.missing = true;
         return out;
     }
     out.value = ReadExifDateTime(dateTime, subSeconds);
+    out.missing = !out.value;
     if (!out.value)
         out.reason = "EXIF original time \"" + std::string(trimmed) + "\" is not a date and time";
     return out;

@@ -11,9 +11,13 @@ namespace ts {
 struct ExifTime {
     std::optional<double> value;  // a day count in the camera's local time
     std::string reason;           // why there is no value
+    bool missing = false;         // the photo was read, but holds no time or one unreadable
 };
 
 ExifTime ReadExifTime(const QString& path);
+
+// Exiv2 reports through its own log by default; the run reports instead.
+void MuteExiv2Log();
 
 // "yyyy:mm:dd hh:mm:ss" (blanks and NULs around allowed) plus the fraction digits of a
 // SubSecTime text ("7" is 0.7 s; digits past milliseconds are dropped; anything else is

@@ -28,7 +28,10 @@ int FindAnchorByTime(const LogTable& table, double gpsTime) {
 }
 
 double DiffTarget(double fileTime, double diff, bool positive) {
-    return positive ? fileTime + diff : fileTime - diff;
+    constexpr long long kDay = static_cast<long long>(kMsPerDay);
+    const long long shift = positive ? TimeOfDayMs(diff) : -TimeOfDayMs(diff);
+    const long long ms = ((TimeOfDayMs(fileTime) + shift) % kDay + kDay) % kDay;
+    return static_cast<double>(ms) / kMsPerDay;
 }
 
 int FindAnchorByDiff(const LogTable& table, double fileTime, double diff, bool positive) {
@@ -36,7 +39,11 @@ int FindAnchorByDiff(const LogTable& table, double fileTime, double diff, bool p
 }
 
 TimeDiff DiffBetween(double fileTime, double gpsTime) {
-    return {fileTime < gpsTime, fileTime - gpsTime};
+    constexpr long long kDay = static_cast<long long>(kMsPerDay);
+    long long ms = TimeOfDayMs(gpsTime) - TimeOfDayMs(fileTime);
+    if (ms > kDay / 2) ms -= kDay;
+    if (ms <= -kDay / 2) ms += kDay;
+    return {ms >= 0, static_cast<double>(ms >= 0 ? ms : -ms) / kMsPerDay};
 }
 
 }  // namespace ts

@@ -21,12 +21,15 @@ int FindRowWithTime(const LogTable& table, std::string_view timeOfDayText);
 // By GPS time: the first row holding the time of day of `gpsTime`; 0 when none.
 int FindAnchorByTime(const LogTable& table, double gpsTime);
 
-// By difference: the GPS time is the file time plus or minus the difference.
+// By difference: the GPS time of day is the file time's plus or minus the difference. The
+// difference is a duration: only its time of day counts, whatever date its picker carries, so
+// a camera dated before that date (an unset clock says 2000) is found as any other.
 double DiffTarget(double fileTime, double diff, bool positive);
 int FindAnchorByDiff(const LogTable& table, double fileTime, double diff, bool positive);
 
-// The sign and difference that lead from a photo's file time to a GPS time: "+" when the
-// file time is the smaller, the difference is fileTime - gpsTime (shown as its |time of day|).
+// The sign and difference that lead from a photo's file time to a GPS time, by their times
+// of day the shorter way round: "+" when the GPS time is later, the difference its duration
+// (under 12 hours, as a time of day).
 struct TimeDiff {
     bool positive = true;
     double diff = 0;

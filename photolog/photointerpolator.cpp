@@ -9,6 +9,7 @@
 #include "numbers.h"
 #include "photomatcher.h"
 #include "textutil.h"
+#include "valuedecoder.h"
 
 namespace ts {
 namespace {
@@ -66,6 +67,16 @@ std::string_view ZoneMark(std::string_view cell) {
 
 }  // namespace
 
+double InterpolateLongitude(double a, double b, double fraction) {
+    // Across the 180th meridian, not round the world; elsewhere plain linear, to the bit.
+    if (b - a > 180) b -= 360;
+    if (b - a < -180) b += 360;
+    double lon = a + (b - a) * fraction;
+    if (lon <= -180) lon += 360;
+    if (lon > 180) lon -= 360;
+    return lon;
+}
+
 double InterpolateAngle(double a, double b, double fraction) {
     double turn = std::fmod(b - a, 360.0);
     if (turn > 180) turn -= 360;
@@ -77,16 +88,22 @@ double InterpolateAngle(double a, double b, double fraction) {
 }
 
 std::string FillBetweenRows(const LogTable& table, int from, int to, double f, double photoTime,
-                            PhotoLogData& r) {
+                            PhotoLogData& r, std::optional<double> seaOffset) {
     for (const int row : {from, to})
         if (!HasPosition(table, row)) return "no position at row " + IntToText(row);
     r.latitude = Dotted(FormatPattern(Numbers(table, "Lat", from, to).at(f), "##0.0000000"));
-    r.longitude = Dotted(FormatPattern(Numbers(table, "Lon", from, to).at(f), "##0.0000000"));
+    const Pair lon = Numbers(table, "Lon", from, to);
+    r.longitude = Dotted(FormatPattern(InterpolateLongitude(*lon.from, *lon.to, f), "##0.0000000"));
     r.matched = true;
     if (const Pair gps = Numbers(table, "ele_raw", from, to); gps.ok())
         r.heightGps = Dotted(FormatPattern(gps.at(f), "##0.00"));
     if (const Pair baro = Numbers(table, "Altimeter", from, to, 1); baro.ok())
         r.heightBaro = Dotted(FormatPattern(baro.at(f) * 0.05, "##0.00"));
+    if (const auto column = table.findColumn("Altimeter"); column >= 0) {
+        const auto a = AltimeterMetres(table.cell(column, from));
+        const auto b = AltimeterMetres(table.cell(column, to));
+        if (a && b) r.heightSea = SeaHeightText(*a + (*b - *a) * f, seaOffset);
+    }
     if (const Pair yaw = Numbers(table, "Compass", from, to, 4, ';'); yaw.ok())
         r.yaw = Dotted(FormatPattern(InterpolateAngle(*yaw.from, *yaw.to, f), "##0.0"));
     const auto time = NamedCell(table, "time", from);
@@ -95,11 +112,12 @@ std::string FillBetweenRows(const LogTable& table, int from, int to, double f, d
 }
 
 PhotoInterpolator::PhotoInterpolator(const LogTable& table, std::string logName,
-                                     double maxGapSeconds)
+                                     double maxGapSeconds, std::optional<double> seaOffset)
     : table_(table),
       logName_(std::move(logName)),
       maxGapMs_(std::llround(maxGapSeconds * 1000.0)),
-      timeColumn_(table.findColumn("time")) {
+      timeColumn_(table.findColumn("time")),
+      seaOffset_(seaOffset) {
     if (timeColumn_ <= 0) return;
     points_.reserve(static_cast<size_t>(std::max(table.rowCount() - 1, 0)));
     for (int row = 1; row < table.rowCount(); ++row) {
@@ -128,7 +146,7 @@ PhotoPlacement PhotoInterpolator::GetPhotoLogData(PhotoLogData& record, double p
         const auto next =
             std::lower_bound(begin, end, t, [](const Point& p, long long v) { return p.ms < v; });
         if (next->ms == t) {
-            FillPhotoLogData(table_, next->row, record);
+            FillPhotoLogData(table_, next->row, record, seaOffset_);
             if (!record.matched)
                 placement.skipReason = "no position at row " + IntToText(next->row);
             return placement;
@@ -136,6 +154,7 @@ PhotoPlacement PhotoInterpolator::GetPhotoLogData(PhotoLogData& record, double p
         const Point& before = *(next - 1);
         const long long gap = next->ms - before.ms;
         if (gap > maxGapMs_) {
+            placement.skipKind = SkipKind::InGap;
             placement.skipReason = "in a gap of " + SecondsText(gap) + " s between rows " +
                                    IntToText(before.row) + " and " + IntToText(next->row) +
                                    " (more than " + SecondsText(maxGapMs_) + " s)";
@@ -143,7 +162,7 @@ PhotoPlacement PhotoInterpolator::GetPhotoLogData(PhotoLogData& record, double p
         }
         const double fraction = static_cast<double>(t - before.ms) / static_cast<double>(gap);
         placement.skipReason =
-            FillBetweenRows(table_, before.row, next->row, fraction, photoTime, record);
+            FillBetweenRows(table_, before.row, next->row, fraction, photoTime, record, seaOffset_);
         return placement;
     }
     if (unreadableRow_ > 0) {
@@ -152,8 +171,10 @@ PhotoPlacement PhotoInterpolator::GetPhotoLogData(PhotoLogData& record, double p
     } else if (points_.empty()) {
         placement.skipReason = "the log has no track times";
     } else if (t < points_.front().ms) {
+        placement.skipKind = SkipKind::BeforeFirst;
         placement.skipReason = "before the first track point";
     } else if (t > points_.back().ms) {
+        placement.skipKind = SkipKind::AfterLast;
         placement.skipReason = "after the last track point";
     } else {
         placement.skipReason = "no track points around its time";

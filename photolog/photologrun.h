@@ -26,6 +26,11 @@ struct PhotoRunOptions {
     // values interpolated in time.
     bool interpolate = false;
     double maxGapSeconds = 10;
+    // The height the output writes: with Sea the run says when the log gives no such height.
+    PhotoHeight height = PhotoHeight::Baro;
+    // Not empty: every photo the output takes is also copied to this folder (absolute, or in
+    // the photo folder) with its position in GPS tags, which carry the height above sea level.
+    QString geotagFolder;
 };
 
 struct PhotoRunCallbacks {
@@ -39,13 +44,28 @@ struct PhotoRunCallbacks {
     std::function<std::string(PhotoLogData&& record, const std::string& photoName)> addPhoto;
 };
 
+// The skipped photos by why, for the summary at the end of the run's messages.
+struct SkipCounts {
+    int beforeFirst = 0;
+    int afterLast = 0;
+    int inGap = 0;
+    int noExifTime = 0;
+    int other = 0;
+};
+
 struct PhotoRunResult {
     bool aborted = false;
     std::string error;  // empty: the run ended normally or by the abort flag
     int files = 0;
     int added = 0;
     int skipped = 0;
+    SkipCounts skips;
+    int copies = 0;        // geotagged copies written
+    int copyFailures = 0;  // photos placed whose copy failed (each named in the messages)
 };
+
+// "N photos placed, M skipped (K before the first point, ...)": the skip reasons that occurred.
+std::string PhotoRunSummary(const PhotoRunResult& result, double maxGapSeconds);
 
 // The abort flag is read after every photo; a run always handles at least its first photo.
 PhotoRunResult RunPhotoLog(const LogTable& table, const PhotoRunOptions& options,

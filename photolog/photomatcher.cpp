@@ -1,9 +1,12 @@
 #include "photomatcher.h"
 
+#include <cmath>
+
 #include "datetimevalue.h"
 #include "numberpattern.h"
 #include "numbers.h"
 #include "textutil.h"
+#include "valuedecoder.h"
 
 namespace ts {
 namespace {
@@ -61,6 +64,12 @@ void FillHeightGps(const LogTable& table, int row, PhotoLogData& r) {
     if (const auto ele = NamedCell(table, "ele_raw", row)) r.heightGps = Dotted(*ele);
 }
 
+void FillHeightSea(const LogTable& table, int row, std::optional<double> seaOffset,
+                   PhotoLogData& r) {
+    if (const auto altimeter = NamedCell(table, "Altimeter", row))
+        r.heightSea = SeaHeightText(AltimeterMetres(*altimeter), seaOffset);
+}
+
 }  // namespace
 
 std::string UnreadableTimeText(const std::string& logName, int row, std::string_view cell) {
@@ -69,16 +78,27 @@ std::string UnreadableTimeText(const std::string& logName, int row, std::string_
            "\" is not a GPS date and time (yyyy-mm-ddThh:mm:ss)";
 }
 
-void FillPhotoLogData(const LogTable& table, int row, PhotoLogData& record) {
+std::string SeaHeightText(std::optional<double> baroMetres, std::optional<double> seaOffset) {
+    if (!baroMetres || !seaOffset || !std::isfinite(*baroMetres)) return {};
+    return Dotted(FormatPattern(*baroMetres + *seaOffset, "##0.00"));
+}
+
+void FillPhotoLogData(const LogTable& table, int row, PhotoLogData& record,
+                      std::optional<double> seaOffset) {
     FillPositionAndAngles(table, row, record);
     FillYaw(table, row, record);
     FillHeightBaro(table, row, record);
     FillHeightGps(table, row, record);
+    FillHeightSea(table, row, seaOffset, record);
     if (const auto time = NamedCell(table, "time", row)) record.time = std::string(*time);
 }
 
-PhotoMatcher::PhotoMatcher(const LogTable& table, std::string logName)
-    : table_(table), logName_(std::move(logName)), timeColumn_(table.findColumn("time")) {
+PhotoMatcher::PhotoMatcher(const LogTable& table, std::string logName,
+                           std::optional<double> seaOffset)
+    : table_(table),
+      logName_(std::move(logName)),
+      timeColumn_(table.findColumn("time")),
+      seaOffset_(seaOffset) {
     if (timeColumn_ <= 0) return;
     firstRowOfSecond_.assign(kSecondsPerDay, 0);
     for (int row = 1; row < table.rowCount(); ++row) {
@@ -104,7 +124,7 @@ std::string PhotoMatcher::GetPhotoLogData(PhotoLogData& record, double photoTime
     record.matched = false;
     const int row = findRow(photoTime);
     if (row < 0) return UnreadableTimeText(logName_, -row, table_.cell(timeColumn_, -row));
-    if (row > 0) FillPhotoLogData(table_, row, record);
+    if (row > 0) FillPhotoLogData(table_, row, record, seaOffset_);
     return {};
 }
 

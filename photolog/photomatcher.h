@@ -1,6 +1,7 @@
 #pragma once
 // Finds a photo's track point by its time of day and fills the photo's record from it.
 // The log's "time" cells are read once, not once per photo.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@ namespace ts {
 
 class PhotoMatcher {
   public:
-    // `logName` names the log in error texts. The table must outlive the matcher.
-    PhotoMatcher(const LogTable& table, std::string logName);
+    // `logName` names the log in error texts. The table must outlive the matcher. With a sea
+    // level offset (FindSeaLevelReference) the records get their height above sea level.
+    PhotoMatcher(const LogTable& table, std::string logName,
+                 std::optional<double> seaOffset = std::nullopt);
 
     // Fills the record from the first row whose GPS time of day equals that of `photoTime`
     // (dates are ignored); `matched` tells whether that gave a position. Returns an error
@@ -29,13 +32,19 @@ class PhotoMatcher {
     int timeColumn_ = -1;
     std::vector<int> firstRowOfSecond_;  // per second of the day; 0: no row
     int unreadableRow_ = 0;              // the first row whose "time" cannot be read
+    std::optional<double> seaOffset_;
 };
 
-// Fills a record from one row in four independent groups: position and angles, yaw,
-// barometric height, GPS height; then the time. A missing column or a number that cannot be
-// read ends its group only. Sets `matched` when the row has a position: a "Lat" other than
-// exactly "0".
-void FillPhotoLogData(const LogTable& table, int row, PhotoLogData& record);
+// Fills a record from one row in independent groups: position and angles, yaw, barometric
+// height, GPS height, height above sea level (with an offset); then the time. A missing
+// column or a number that cannot be read ends its group only. Sets `matched` when the row has
+// a position: a "Lat" other than exactly "0".
+void FillPhotoLogData(const LogTable& table, int row, PhotoLogData& record,
+                      std::optional<double> seaOffset = std::nullopt);
+
+// The height above sea level, "##0.00", of a barometric height in metres; empty without
+// either.
+std::string SeaHeightText(std::optional<double> baroMetres, std::optional<double> seaOffset);
 
 // The error text for a "time" cell that is not a GPS date and time.
 std::string UnreadableTimeText(const std::string& logName, int row, std::string_view cell);

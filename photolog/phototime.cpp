@@ -8,7 +8,7 @@ namespace ts {
 PhotoTime ReadPhotoTime(const QString& path, PhotoTimeSource source) {
     if (source == PhotoTimeSource::Exif) {
         ExifTime exif = ReadExifTime(path);
-        return {exif.value, std::move(exif.reason)};
+        return {exif.value, std::move(exif.reason), exif.missing};
     }
     if (std::string problem = PhotoFileProblem(path); !problem.empty())
         return {std::nullopt, std::move(problem)};

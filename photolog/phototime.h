@@ -13,6 +13,7 @@ enum class PhotoTimeSource { File, Exif };
 struct PhotoTime {
     std::optional<double> value;  // a day count
     std::string reason;           // why there is no value
+    bool noExifTime = false;      // an EXIF time was asked for: the photo holds none readable
 };
 
 // Only a regular file (links followed) has a time; nothing else is opened.

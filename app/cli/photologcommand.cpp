@@ -43,6 +43,25 @@ double MaxGapArg(const Args& a) {
     return *seconds;
 }
 
+PhotoHeight HeightArg(const Args& a) {
+    const std::string h = a.has("--height") ? a.get("--height") : "baro";
+    if (h == "baro") return PhotoHeight::Baro;
+    if (h == "sea") return PhotoHeight::Sea;
+    throw UsageError{"--height takes baro or sea"};
+}
+
+// The folder for the geotagged copies; empty for none.
+QString GeotagFolderArg(const Args& a) {
+    if (!a.has("--write-exif")) return {};
+    const std::string dir = a.get("--write-exif");
+    if (dir.empty()) throw UsageError{"--write-exif takes a folder"};
+    const QString folder = QFile::decodeName(dir.c_str());
+    // A name that is not UTF-8 does not survive as text: it would name another folder.
+    if (QFile::encodeName(folder).toStdString() != dir)
+        throw UsageError{"--write-exif: the folder's name is not UTF-8"};
+    return folder;
+}
+
 double TimeArg(const std::string& option, const std::string& text) {
     const auto t = ReadTimeOfDay(text);
     if (!t) throw UsageError{option + " takes a time HH:MM:SS"};
@@ -80,9 +99,9 @@ Anchor AnchorArg(const Args& a) {
 // The anchor row as the dialog finds it; 0 when the search fails.
 int FindAnchorRow(const Anchor& anchor, const LogTable& table, double photoTime) {
     if (anchor.row > 0) return anchor.row;
-    // The dialog's time pickers carry their own date into the search.
+    // The dialog's GPS time picker carries its own date into the search.
     if (anchor.time) return FindAnchorByTime(table, PickerDate() + *anchor.time);
-    return FindAnchorByDiff(table, photoTime, PickerDate() + *anchor.diff, anchor.positive);
+    return FindAnchorByDiff(table, photoTime, *anchor.diff, anchor.positive);
 }
 
 }  // namespace
@@ -90,7 +109,7 @@ int FindAnchorRow(const Anchor& anchor, const LogTable& table, double photoTime)
 int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
     const Args a = parseArgs(raw,
                              {"--photo", "--row", "--time", "--diff", "--format", "--output",
-                              "--time-source", "--max-gap"},
+                              "--time-source", "--max-gap", "--height", "--write-exif"},
                              {"--interpolate"});
     const std::string& logPath = logArg(a);
     if (!a.has("--photo")) throw UsageError{"photolog needs --photo JPG"};
@@ -100,6 +119,8 @@ int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, s
     const Anchor anchorArg = AnchorArg(a);
     const PhotoTimeSource timeSource = TimeSourceArg(a);
     const double maxGap = MaxGapArg(a);
+    const PhotoHeight height = HeightArg(a);
+    const QString geotagFolder = GeotagFolderArg(a);
     if (a.has("--max-gap") && !a.has("--interpolate"))
         throw UsageError{"--max-gap goes with --interpolate"};
 
@@ -131,7 +152,7 @@ int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, s
     }
 
     const std::string fileName = PhotoLogFileName(photo, outputName);
-    PhotoLogWriter writer(format);
+    PhotoLogWriter writer(format, height);
     PhotoRunOptions options;
     options.photoPath = photo;
     options.anchorRow = anchor;
@@ -141,6 +162,8 @@ int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, s
     options.timeSource = timeSource;
     options.interpolate = a.has("--interpolate");
     options.maxGapSeconds = maxGap;
+    options.height = height;
+    options.geotagFolder = geotagFolder;
     const auto say = [&out](const std::string& line) { out << line << "\n"; };
     PhotoRunCallbacks callbacks;
     callbacks.message = say;

@@ -13,6 +13,7 @@
 #include "../support/clirun.h"
 #include "../support/toolrun.h"
 #include "clitool.h"
+#include "geotagcopy.h"
 
 using ts::test::cli;
 using ts::test::CliRun;
@@ -38,6 +39,7 @@ TEST_F(PhotologCli, RowTimeAndDifferenceWriteTheSameLog) {
     const std::string memo = "Using Path: " + folder() +
                              "\n8 files found.\n\nGathering data. Please wait... (Press ESC to "
                              "abort)\nFile skipped: IMG_10.jpg\nFile skipped: Z.jpg\n"
+                             "6 photos placed, 2 skipped (2 for other reasons)\n"
                              "Writing output file...\nFinished !\n";
     for (const std::vector<std::string>& anchor :
          std::vector<std::vector<std::string>>{{"--row", "3"},
@@ -118,6 +120,8 @@ TEST_F(PhotologCli, UsageErrorsExitWithTwo) {
         {"photolog", kLog, "--photo", photo(), "--row", "3", "--time-source", "gps"},
         {"photolog", kLog, "--photo", photo(), "--row", "3", "--max-gap", "5"},
         {"photolog", kLog, "--photo", photo(), "--row", "3", "--interpolate", "--max-gap", "0"},
+        {"photolog", kLog, "--photo", photo(), "--row", "3", "--height", "gps"},
+        {"photolog", kLog, "--photo", photo(), "--row", "3", "--write-exif", ""},
     };
     for (const auto& args : cases) {
         const CliRun r = cli(args);
@@ -245,4 +249,42 @@ TEST_F(PhotologCli, AbsoluteOutputIsUsedAsItIsARelativeOneGoesBesideThePhotos) {
         EXPECT_EQ(r.status, 0) << c.output << r.err;
         EXPECT_EQ(readFile(c.written), golden(c.golden)) << c.output;
     }
+}
+
+// A camera with an unset clock (2001) an hour ahead of GPS time.
+TEST_F(PhotologCli, DifferenceBackwardsFromPhotosDatedBeforeThePicker) {
+    QTemporaryDir unset;
+    ASSERT_TRUE(ts::test::MakePhotoFolder(unset.path(), QDate(2001, 1, 1), 4 * 3600 + 30 * 60));
+    const std::string chosen = QFile::encodeName(unset.path()).toStdString() + "/a.JPG";
+    const CliRun r = cli({"photolog", kLog, "--photo", chosen, "--diff", "-01:00:00"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(QFile::encodeName(unset.path()).toStdString() + "/photolog.txt"),
+              golden("agisoft.txt"));
+}
+
+TEST_F(PhotologCli, HeightAboveSeaLevelAndGeotaggedCopies) {
+    const CliRun r = cli({"photolog", kLog, "--photo", photo(), "--row", "3", "--format", "pix4d",
+                          "--height", "sea", "--write-exif", "tagged"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // a.JPG on the take-off point: its GPS height; IMG_9.jpg 1.15 m lower by the barometer.
+    const std::string log = readFile(folder() + "photolog.txt");
+    EXPECT_NE(log.find("# Filename,Latitude,Longitude,Height_Baro\r\na.JPG,50.1000003,"
+                       "8.1000003,203.50\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\r\nIMG_9.jpg,50.1000001,8.1000001,202.35\r\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Geotagged copies: 6 written to " + folder() + "tagged\n6 photos placed"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(QDir(dir.path() + "/tagged").entryList(QDir::Files).size(), 6);
+    EXPECT_TRUE(ts::IsGeotaggedCopy(folder() + "tagged/a.JPG"));
+
+    // The photos' own folder is refused before anything is written.
+    const CliRun own = cli({"photolog", kLog, "--photo", photo(), "--row", "3", "--write-exif",
+                            dir.path().toStdString(), "--output", "other.txt"});
+    EXPECT_EQ(own.status, 1);
+    EXPECT_EQ(own.err, QFile::encodeName(dir.path()).toStdString() +
+                           ": this is the photos' own folder; choose another folder for the "
+                           "geotagged copies\n");
+    EXPECT_FALSE(QFile::exists(dir.path() + "/other.txt"));
 }

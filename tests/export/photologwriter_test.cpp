@@ -119,3 +119,29 @@ TEST(PhotoLogWriter, KmlKeepsEveryTextOutOfTheMarkupAndStaysValidXml) {
     EXPECT_EQ(names, std::vector<std::string>({"ctl\xEF\xBF\xBD\xEF\xBF\xBD.JPG", "a\nb\t.JPG",
                                                "b\xEF\xBF\xBD.JPG", "<name>.JPG"}));
 }
+
+// Above sea level the Height_Baro column holds that height, under its usual name.
+TEST(PhotoLogWriter, HeightAboveSeaLevelGoesInTheHeightBaroColumn) {
+    PhotoLogData r{"1.5", "2.5", "210.00", "4.25", "", "", "90.0", "t", ""};
+    r.heightSea = "212.75";
+    const struct {
+        PhotoLogFormat format;
+        PhotoHeight height;
+        const char* header;
+        const char* line;
+    } cases[] = {
+        {PhotoLogFormat::Agisoft, PhotoHeight::Baro,
+         "# Filename\tLatitude\tLongitude\tHeight_GPS\tHeight_Baro\tYaw",
+         "a.JPG\t1.5\t2.5\t210.00\t4.25\t90.0"},
+        {PhotoLogFormat::Agisoft, PhotoHeight::Sea,
+         "# Filename\tLatitude\tLongitude\tHeight_GPS\tHeight_Baro\tYaw",
+         "a.JPG\t1.5\t2.5\t210.00\t212.75\t90.0"},
+        {PhotoLogFormat::Pix4D, PhotoHeight::Sea, "# Filename,Latitude,Longitude,Height_Baro",
+         "a.JPG,1.5,2.5,212.75"},
+    };
+    for (const auto& c : cases) {
+        PhotoLogWriter writer(c.format, c.height);
+        ASSERT_EQ(writer.add(r, "a.JPG"), "");
+        EXPECT_EQ(writer.lines(), std::vector<std::string>({writer.lines()[0], c.header, c.line}));
+    }
+}

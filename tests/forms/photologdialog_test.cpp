@@ -132,6 +132,27 @@ class PhotoLogDialogTest : public QObject {
                                              "EXIF original time"}));
     }
 
+    void geotaggedCopiesAndHeightsAboveSeaLevel() {
+        DialogHarness h;
+        PhotoLogDialog& d = *h.dialog;
+        QVERIFY(!d.writeExifBox()->isChecked() && !d.exifFolderEdit()->isEnabled());
+        QCOMPARE(d.exifFolderEdit()->text(), QString("geotagged"));
+        QCOMPARE(d.heightBox()->itemText(0), QString("barometric above take-off"));
+        QCOMPARE(d.heightBox()->itemText(1), QString("above sea level"));
+        d.prepare(h.table, kFlight, kAnchorRow);
+        d.photoFileEdit()->setText(h.photo());
+        d.heightBox()->setCurrentIndex(1);
+        d.writeExifBox()->setChecked(true);
+        d.startPhotoRun();
+        QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
+        QVERIFY(ReadAll(h.photos.filePath("photolog.txt"))
+                    .contains("\r\na.JPG\t50.1000003\t8.1000003\t203.5\t203.50\t-5.3\r\n"));
+        QCOMPARE(QDir(h.photos.filePath("geotagged")).entryList(QDir::Files).size(), 6);
+        QVERIFY(d.messages()->toPlainText().contains(
+            "Geotagged copies: 6 written to " + h.photos.filePath("geotagged") +
+            "\n6 photos placed, 2 skipped (2 for other reasons)\nWriting output file..."));
+    }
+
     void anchorsByRowTimeAndDifference() {
         DialogHarness h;
         PhotoLogDialog& d = *h.dialog;
@@ -150,19 +171,20 @@ class PhotoLogDialogTest : public QObject {
         QCOMPARE(d.gpsTimePicker()->time(), QTime(12, 0, 0));
         QVERIFY(d.anchorFound() && !IsRed(d.startPositionBox()));
 
-        // By GPS time: the difference to the picker's date comes back, and leads to that row.
+        // By GPS time: the difference of the times of day comes back, and leads to that row.
         d.gpsTimePicker()->setTime(QTime(12, 0, 4));
         QCOMPARE(d.startPositionBox()->value(), 7);
-        QVERIFY(d.diffNegativeButton()->isChecked());
-        QCOMPARE(d.timeDiffPicker()->time(), QTime(20, 29, 56));
+        QVERIFY(d.diffPositiveButton()->isChecked());
+        QCOMPARE(d.timeDiffPicker()->time(), QTime(3, 30, 4));
         d.startPositionBox()->setValue(1);
-        d.timeDiffPicker()->setTime(QTime(20, 29, 55));
+        d.timeDiffPicker()->setTime(QTime(3, 30, 5));
         QCOMPARE(d.startPositionBox()->value(), 8);
 
-        // The sign alone searches nothing; the next change of the difference does.
-        d.diffPositiveButton()->setChecked(true);
+        // The sign alone searches nothing; the next change of the difference does, the long
+        // way round as well.
+        d.diffNegativeButton()->setChecked(true);
         QCOMPARE(d.startPositionBox()->value(), 8);
-        d.timeDiffPicker()->setTime(QTime(3, 30, 2));
+        d.timeDiffPicker()->setTime(QTime(20, 29, 58));
         QCOMPARE(d.startPositionBox()->value(), 5);
 
         // A time no row holds turns the start position red; a row number makes it black.
@@ -216,7 +238,8 @@ class PhotoLogDialogTest : public QObject {
         QCOMPARE(d.messages()->toPlainText(),
                  "Using Path: " + h.photos.path() +
                      "/\n8 files found.\n\nGathering data. Please wait... (Press ESC to abort)\n"
-                     "STOPPED: User canceled operation\nWriting KML output file...\nFinished !");
+                     "STOPPED: User canceled operation\n1 photo placed, 0 skipped\n"
+                     "Writing KML output file...\nFinished !");
 
         // A whole run of a text format afterwards: the messages start again.
         d.dataFormatBox()->setCurrentIndex(1);
@@ -292,6 +315,9 @@ class PhotoLogDialogTest : public QObject {
         s.exifTime = true;
         s.interpolate = true;
         s.maxGapSeconds = 25;
+        s.seaHeight = true;
+        s.writeExif = true;
+        s.exifFolder = "tagged";
         h.settings.savePhotoLog(s);
         PhotoLogDialog d(h.settings, h.dialogs);
         QCOMPARE(d.dataFormatBox()->currentIndex(), 1);
@@ -301,6 +327,10 @@ class PhotoLogDialogTest : public QObject {
         QVERIFY(d.maxGapBox()->isEnabled());
         QCOMPARE(d.timeDiffPicker()->time(), QTime(1, 2, 3));
         QVERIFY(d.diffNegativeButton()->isChecked());
+        QCOMPARE(d.heightBox()->currentIndex(), 1);
+        QVERIFY(d.writeExifBox()->isChecked());
+        QCOMPARE(d.exifFolderEdit()->text(), QString("tagged"));
+        QVERIFY(d.exifFolderEdit()->isEnabled());
 
         d.prepare(h.table, kFlight, -1);  // no row selected yet
         QCOMPARE(d.startPositionBox()->value(), 1);
@@ -310,6 +340,10 @@ class PhotoLogDialogTest : public QObject {
         d.timeSourceBox()->setCurrentIndex(0);
         d.maxGapBox()->setValue(40);
         d.interpolateBox()->setChecked(false);
+        d.heightBox()->setCurrentIndex(0);
+        d.writeExifBox()->setChecked(false);
+        QVERIFY(!d.exifFolderEdit()->isEnabled());
+        d.exifFolderEdit()->setText("/elsewhere/copies");
         d.show();
         d.closeButton()->click();
         QVERIFY(!d.isVisible());
@@ -319,6 +353,8 @@ class PhotoLogDialogTest : public QObject {
         QVERIFY(!saved.diffNegative);
         QVERIFY(!saved.exifTime && !saved.interpolate);
         QCOMPARE(saved.maxGapSeconds, 40);
+        QVERIFY(!saved.seaHeight && !saved.writeExif);
+        QCOMPARE(saved.exifFolder, QString("/elsewhere/copies"));
         QCOMPARE(PhotoLogDialog(h.settings, h.dialogs).outputNameEdit()->text(),
                  QString("photolog.txt"));
     }

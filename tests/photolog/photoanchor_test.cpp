@@ -48,17 +48,37 @@ TEST(PhotoAnchor, ByDifferenceAndBackAgree) {
     EXPECT_EQ(FindAnchorByDiff(t, file, Picker(3, 30, 0), false), 0);
     EXPECT_EQ(FindAnchorByDiff(t, file, Picker(3, 29, 59), true), 1);
 
-    // Found by GPS time, the difference shown is that of the two dates as well; either way it
-    // leads back to the same row.
-    const TimeDiff d = DiffBetween(file, Picker(12, 0, 0));
-    EXPECT_FALSE(d.positive);
-    EXPECT_EQ(TimeOfDayText(d.diff), "20:30:00");
-    const double shown = PickerDate() + *ReadTimeOfDay(TimeOfDayText(d.diff));
-    EXPECT_EQ(FindAnchorByDiff(t, file, shown, d.positive), 2);
+    // Found by GPS time, the difference shown is that of the times of day, the shorter way
+    // round, whatever the dates; either way it leads back to the same row.
+    for (const double photo : {file, *EncodeDate(2016, 5, 1) + EncodeTime(8, 30, 0)}) {
+        const TimeDiff d = DiffBetween(photo, Picker(12, 0, 0));
+        EXPECT_TRUE(d.positive);
+        EXPECT_EQ(TimeOfDayText(d.diff), "03:30:00");
+        EXPECT_EQ(FindAnchorByDiff(t, photo, Picker(3, 30, 0), d.positive), 2);
+    }
+}
 
-    const double oldFile = *EncodeDate(2016, 5, 1) + EncodeTime(8, 30, 0);
-    const TimeDiff old = DiffBetween(oldFile, Picker(12, 0, 0));
-    EXPECT_TRUE(old.positive);
-    const double oldShown = PickerDate() + *ReadTimeOfDay(TimeOfDayText(old.diff));
-    EXPECT_EQ(FindAnchorByDiff(t, oldFile, oldShown, old.positive), 2);
+// A camera whose clock was never set dates its photos around 2000, before the picker's date:
+// the difference still counts as a duration, for either sign.
+TEST(PhotoAnchor, TheDifferenceIsADurationWhateverTheCamerasDate) {
+    const LogTable t = Flight();
+    const double ahead = *EncodeDate(2001, 1, 1) + EncodeTime(13, 0, 0);
+    const double behind = *EncodeDate(2001, 1, 1) + EncodeTime(11, 0, 0);
+    EXPECT_EQ(FindAnchorByDiff(t, ahead, Picker(1, 0, 0), false), 2);
+    EXPECT_EQ(FindAnchorByDiff(t, behind, Picker(1, 0, 0), true), 2);
+    EXPECT_EQ(FindAnchorByDiff(t, ahead, Picker(1, 0, 1), false), 1);
+
+    const TimeDiff back = DiffBetween(ahead, Picker(12, 0, 0));
+    EXPECT_FALSE(back.positive);
+    EXPECT_EQ(TimeOfDayText(back.diff), "01:00:00");
+
+    // Across midnight either way, and from an unreadable file time (0).
+    EXPECT_EQ(TimeOfDayText(DiffTarget(*EncodeDate(2001, 1, 1) + EncodeTime(0, 30, 0),
+                                       Picker(1, 0, 0), false)),
+              "23:30:00");
+    EXPECT_EQ(TimeOfDayText(DiffTarget(behind, Picker(13, 0, 0), true)), "00:00:00");
+    EXPECT_EQ(TimeOfDayText(DiffTarget(0, Picker(1, 0, 0), false)), "23:00:00");
+    const TimeDiff overMidnight = DiffBetween(EncodeTime(23, 30, 0), Picker(0, 15, 0));
+    EXPECT_TRUE(overMidnight.positive);
+    EXPECT_EQ(TimeOfDayText(overMidnight.diff), "00:45:00");
 }

@@ -38,10 +38,11 @@ inline bool WriteFile(const QString& path, const std::string& bytes) {
                static_cast<qint64>(bytes.size());
 }
 
-// A photo taken at `time` on 1 March 2024, by its file time and by its EXIF original time.
-inline bool WritePhoto(const QString& folder, const QString& name, QTime time) {
+// A photo taken at `time` on `date`, by its file time and by its EXIF original time.
+inline bool WritePhoto(const QString& folder, const QString& name, QTime time,
+                       QDate date = QDate(2024, 3, 1)) {
     const QString path = folder + "/" + name;
-    const QDateTime taken(QDate(2024, 3, 1), time);
+    const QDateTime taken(date, time);
     const std::string subSeconds = time.msec() ? taken.toString("zzz").toStdString() : "";
     return WriteFile(path,
                      ExifJpeg(taken.toString("yyyy:MM:dd HH:mm:ss").toStdString(), subSeconds)) &&
@@ -60,8 +61,10 @@ inline bool ResetFileTimes(const QString& folder) {
 inline constexpr const char* kAnchorPhoto = "a.JPG";
 inline constexpr int kAnchorRow = 3;
 
-// Photos taken at 08:29:58 to 08:35:00 by the camera's clock, in no particular order.
-inline bool MakePhotoFolder(const QString& folder) {
+// Photos taken at 08:29:58 to 08:35:00 by the camera's clock, in no particular order; or on
+// another day with the clock `shiftSeconds` later.
+inline bool MakePhotoFolder(const QString& folder, QDate date = QDate(2024, 3, 1),
+                            int shiftSeconds = 0) {
     const struct {
         const char* name;
         QTime time;
@@ -78,7 +81,8 @@ inline bool MakePhotoFolder(const QString& folder) {
         {"IMG_9.jpg", QTime(8, 29, 58)},     // row 1
     };
     for (const auto& p : kPhotos)
-        if (!WritePhoto(folder, QString::fromUtf8(p.name), p.time)) return false;
+        if (!WritePhoto(folder, QString::fromUtf8(p.name), p.time.addSecs(shiftSeconds), date))
+            return false;
     return true;
 }
 

@@ -180,3 +180,31 @@ TEST(PhotoInterpolator, YawTakesTheShorterWayRound) {
         EXPECT_NEAR(InterpolateAngle(c.a, c.b, c.fraction), c.yaw, 1e-9)
             << c.a << " " << c.b << " " << c.fraction;
 }
+
+// Longitudes the shorter way round: across the 180th meridian, not through Greenwich.
+TEST(PhotoInterpolator, CrossesThe180thMeridianTheShortWay) {
+    const struct {
+        double from, to, fraction, expected;
+    } cases[] = {
+        {179.9999, -179.9999, 0.5, 180},
+        {-179.9999, 179.9999, 0.5, 180},
+        {179.9999, -179.9999, 0.75, -179.99995},
+        {170, -170, 0.25, 175},
+        {-170, 170, 0.25, -175},
+        {8.1, 8.2, 0.5, 8.15},
+        {-0.5, 0.5, 0.5, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(InterpolateLongitude(c.from, c.to, c.fraction), c.expected, 1e-9)
+            << c.from << " to " << c.to;
+
+    const LogTable dateLine = MakeTable({{"Lat", "Lon", "time"},
+                                         {"-16,5", "179,9999", "2020-07-04T12:00:00Z"},
+                                         {"-16,5", "-179,9999", "2020-07-04T12:00:02Z"}});
+    const PhotoInterpolator interpolator(dateLine, "log.gpx");
+    PhotoLogData d;
+    EXPECT_EQ(interpolator.GetPhotoLogData(d, At(4, 12, 0, 1)).skipReason, "");
+    EXPECT_EQ(d.longitude, "180.0000000");
+    EXPECT_EQ(interpolator.GetPhotoLogData(d, At(4, 12, 0, 1, 500)).skipReason, "");
+    EXPECT_EQ(d.longitude, "-179.9999500");
+}

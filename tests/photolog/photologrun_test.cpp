@@ -120,6 +120,7 @@ TEST_F(PhotoRunTest, WritesEachFormatExactly) {
             "Gathering data. Please wait... (Press ESC to abort)",
             "File skipped: IMG_10.jpg",
             "File skipped: Z.jpg",
+            "6 photos placed, 2 skipped (2 for other reasons)",
             c.writing,
             "Finished !"};
         EXPECT_EQ(r.messages, expected);
@@ -152,9 +153,10 @@ TEST_F(PhotoRunTest, AbortAfterTheFirstPhotoStillWritesKml) {
     EXPECT_TRUE(r.result.aborted);
     EXPECT_EQ(r.finishError, "");
     EXPECT_EQ(ReadFile(folder() + "photolog.kml"), Golden("aborted.kml"));
-    EXPECT_EQ(std::vector<std::string>(r.messages.begin() + 3, r.messages.end()),
-              std::vector<std::string>({"STOPPED: User canceled operation",
-                                        "Writing KML output file...", "Finished !"}));
+    EXPECT_EQ(
+        std::vector<std::string>(r.messages.begin() + 3, r.messages.end()),
+        std::vector<std::string>({"STOPPED: User canceled operation", "1 photo placed, 0 skipped",
+                                  "Writing KML output file...", "Finished !"}));
 }
 
 TEST_F(PhotoRunTest, AbortWithTextFormatKeepsThePreviousFile) {
@@ -164,7 +166,8 @@ TEST_F(PhotoRunTest, AbortWithTextFormatKeepsThePreviousFile) {
     const RunOutcome r = run(PhotoLogFormat::Pix4D, "photolog.txt", test::kAnchorRow, 3);
     EXPECT_TRUE(r.result.aborted);
     EXPECT_EQ(r.finishError, "");
-    EXPECT_EQ(r.messages.back(), "STOPPED: User canceled operation");
+    EXPECT_EQ(r.messages.end()[-2], "STOPPED: User canceled operation");
+    EXPECT_EQ(r.messages.back(), "3 photos placed, 0 skipped");
     EXPECT_EQ(ReadFile(folder() + "photolog.txt"), "previous\r\n");
 }
 
@@ -336,7 +339,9 @@ TEST_F(PhotoRunTest, InterpolatesBetweenPointsAndSaysWhyPhotosAreSkipped) {
             EXPECT_EQ(skipped, std::vector<std::string>(
                                    {"File skipped: IMG_10.jpg - no position at row 6",
                                     "File skipped: Z.jpg - in a gap of 86394.5 s between rows 8 "
-                                    "and 9 (more than 10 s)"}));
+                                    "and 9 (more than 10 s)",
+                                    "6 photos placed, 2 skipped (1 in gaps longer than 10 s, 1 "
+                                    "for other reasons)"}));
         }
     }
 }
@@ -426,4 +431,48 @@ TEST_F(PhotoRunTest, ChosenPhotoThatIsNoPhotoFileEndsTheRunNamingIt) {
         }
     }
     EXPECT_EQ(entries(), before);
+}
+
+// The summary counts each reason a photo was skipped for, and only those that occurred.
+TEST_F(PhotoRunTest, SummaryCountsTheSkippedByReason) {
+    interpolate = true;
+    timeSource = PhotoTimeSource::Exif;
+    ASSERT_TRUE(test::WritePhoto(dir.path(), "early.jpg", QTime(8, 29, 50)));
+    ASSERT_TRUE(test::WritePhoto(dir.path(), "late.jpg", QTime(8, 30, 0), QDate(2024, 3, 3)));
+    ASSERT_TRUE(test::WriteFile(folder() + "IMG_11.jpg", test::ExifJpeg("")));
+    const RunOutcome r = run(PhotoLogFormat::Agisoft);
+    ASSERT_EQ(r.result.error + r.finishError, "");
+    EXPECT_EQ(r.messages.end()[-3],
+              "6 photos placed, 5 skipped (1 before the first point, 1 after the last, 1 in gaps "
+              "longer than 10 s, 1 without EXIF time, 1 for other reasons)");
+    EXPECT_EQ(r.result.skips.beforeFirst + r.result.skips.afterLast + r.result.skips.inGap +
+                  r.result.skips.noExifTime + r.result.skips.other,
+              r.result.skipped);
+}
+
+// A camera whose clock was never set dates its photos 2001, before the time picker's date; an
+// hour ahead of GPS time, "-01:00:00" anchors them as any other.
+TEST_F(PhotoRunTest, DifferenceAnchorsPhotosDatedBeforeThePickersDate) {
+    QTemporaryDir unset;
+    ASSERT_TRUE(test::MakePhotoFolder(unset.path(), QDate(2001, 1, 1), 4 * 3600 + 30 * 60));
+    const QString chosen = unset.path() + "/" + test::kAnchorPhoto;
+    for (const PhotoTimeSource source : {PhotoTimeSource::File, PhotoTimeSource::Exif}) {
+        const double time = *ReadPhotoTime(chosen, source).value;
+        const int row = FindAnchorByDiff(table, time, PickerDate() + EncodeTime(1, 0, 0), false);
+        ASSERT_EQ(row, test::kAnchorRow);
+        PhotoLogWriter writer(PhotoLogFormat::Agisoft);
+        PhotoRunOptions o;
+        o.photoPath = chosen;
+        o.anchorRow = row;
+        o.timeSource = source;
+        PhotoRunCallbacks cb;
+        cb.addPhoto = [&](PhotoLogData&& d, const std::string& n) {
+            return writer.add(std::move(d), n);
+        };
+        const std::atomic<bool> abort{false};
+        ASSERT_EQ(RunPhotoLog(table, o, cb, abort).error, "");
+        const std::string log = QFile::encodeName(unset.path()).toStdString() + "/photolog.txt";
+        ASSERT_EQ(writer.finish(log, false, {}), "");
+        EXPECT_EQ(ReadFile(QFile::decodeName(log.c_str())), Golden("agisoft.txt"));
+    }
 }
