@@ -20,7 +20,7 @@ struct PhotoLogData {
     std::string fileName;  // photo name without folder; set for the KML format only
     // The GPS height at take-off plus the barometric climb since then: smoother than the GPS
     // height alone. Empty when the log gives no such height.
-    std::string heightSea;
+    std::string heightSea{};
     // A track point gave the photo its position; without one the photo is skipped and the
     // texts above mean nothing.
     bool matched = false;

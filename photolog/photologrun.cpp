@@ -52,9 +52,10 @@ void CountSkip(SkipCounts& counts, SkipKind kind) {
     }
 }
 
-// Each copy waits mostly for its sync to the disk: several at a time keep the disk busy.
-constexpr unsigned kCopyThreads = 4;
-constexpr size_t kCopiesInFlight = 8;
+// Each copy waits mostly for its sync to the disk: many at a time keep the disk busy, and the
+// threads cost next to no CPU.
+constexpr unsigned kCopyThreads = 16;
+constexpr size_t kCopiesInFlight = 16;
 
 // Geotagged copies written on threads of their own, reported in the photos' order.
 class CopyJobs {
