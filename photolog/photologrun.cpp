@@ -213,6 +213,7 @@ PhotoRunResult RunPhotoLog(const LogTable& table, const PhotoRunOptions& o,
             kind = placed.skipKind;
         } else {
             result.error = matcher->GetPhotoLogData(record, *t.value + offset);
+            if (!record.matched) kind = matcher->skipKind(*t.value + offset);
         }
         if (!result.error.empty()) return result;
         bool skip = !why.empty() || !record.matched;

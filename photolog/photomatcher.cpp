@@ -108,8 +108,11 @@ PhotoMatcher::PhotoMatcher(const LogTable& table, std::string logName,
             unreadableRow_ = row;
             return;
         }
-        int& first = firstRowOfSecond_[static_cast<size_t>(TimeOfDayMs(*value) / 1000)];
+        const auto second = static_cast<int>(TimeOfDayMs(*value) / 1000);
+        int& first = firstRowOfSecond_[static_cast<size_t>(second)];
         if (first == 0) first = row;
+        if (firstSecond_ < 0) firstSecond_ = second;
+        lastSecond_ = second;
     }
 }
 
@@ -118,6 +121,15 @@ int PhotoMatcher::findRow(double photoTime) const {
     const int row = firstRowOfSecond_[static_cast<size_t>(TimeOfDayMs(photoTime) / 1000)];
     if (row > 0) return row;
     return -unreadableRow_;
+}
+
+SkipKind PhotoMatcher::skipKind(double photoTime) const {
+    if (firstSecond_ < 0 || lastSecond_ < firstSecond_ || findRow(photoTime) != 0)
+        return SkipKind::Other;
+    const auto second = static_cast<int>(TimeOfDayMs(photoTime) / 1000);
+    if (second < firstSecond_) return SkipKind::BeforeFirst;
+    if (second > lastSecond_) return SkipKind::AfterLast;
+    return SkipKind::Other;
 }
 
 std::string PhotoMatcher::GetPhotoLogData(PhotoLogData& record, double photoTime) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "logtable.h"
+#include "photointerpolator.h"
 #include "photologdata.h"
 
 namespace ts {
@@ -25,13 +26,17 @@ class PhotoMatcher {
 
     // The matching row, 0 when there is none; with an unreadable row on the way, -that row.
     int findRow(double photoTime) const;
+    // Why a photo of that time got no row: its second lies before the log's first point or
+    // after its last (by time of day, in a log that does not pass midnight), or neither.
+    SkipKind skipKind(double photoTime) const;
 
   private:
     const LogTable& table_;
     std::string logName_;
     int timeColumn_ = -1;
-    std::vector<int> firstRowOfSecond_;  // per second of the day; 0: no row
-    int unreadableRow_ = 0;              // the first row whose "time" cannot be read
+    std::vector<int> firstRowOfSecond_;       // per second of the day; 0: no row
+    int unreadableRow_ = 0;                   // the first row whose "time" cannot be read
+    int firstSecond_ = -1, lastSecond_ = -1;  // of the first and last row read
     std::optional<double> seaOffset_;
 };
 

@@ -39,7 +39,7 @@ TEST_F(PhotologCli, RowTimeAndDifferenceWriteTheSameLog) {
     const std::string memo = "Using Path: " + folder() +
                              "\n8 files found.\n\nGathering data. Please wait... (Press ESC to "
                              "abort)\nFile skipped: IMG_10.jpg\nFile skipped: Z.jpg\n"
-                             "6 photos placed, 2 skipped (2 for other reasons)\n"
+                             "6 photos placed, 2 skipped (1 after the last, 1 for other reasons)\n"
                              "Writing output file...\nFinished !\n";
     for (const std::vector<std::string>& anchor :
          std::vector<std::vector<std::string>>{{"--row", "3"},

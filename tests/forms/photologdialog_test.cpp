@@ -150,7 +150,8 @@ class PhotoLogDialogTest : public QObject {
         QCOMPARE(QDir(h.photos.filePath("geotagged")).entryList(QDir::Files).size(), 6);
         QVERIFY(d.messages()->toPlainText().contains(
             "Geotagged copies: 6 written to " + h.photos.filePath("geotagged") +
-            "\n6 photos placed, 2 skipped (2 for other reasons)\nWriting output file..."));
+            "\n6 photos placed, 2 skipped (1 after the last, 1 for other reasons)\nWriting output "
+            "file..."));
     }
 
     void anchorsByRowTimeAndDifference() {

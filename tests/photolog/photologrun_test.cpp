@@ -120,7 +120,7 @@ TEST_F(PhotoRunTest, WritesEachFormatExactly) {
             "Gathering data. Please wait... (Press ESC to abort)",
             "File skipped: IMG_10.jpg",
             "File skipped: Z.jpg",
-            "6 photos placed, 2 skipped (2 for other reasons)",
+            "6 photos placed, 2 skipped (1 after the last, 1 for other reasons)",
             c.writing,
             "Finished !"};
         EXPECT_EQ(r.messages, expected);
