@@ -130,7 +130,11 @@ class TileServer : public QObject {
                     const QByteArray target = request->split(' ').value(1);
                     request->clear();
                     ++requests;
-                    if (served.contains(target)) ++repeats;
+                    // The world view a page starts with is left at once for the track's, and
+                    // its tiles may be cut off before they are cached: only the track's count.
+                    if (served.contains(target) && !target.startsWith("/0/") &&
+                        !target.startsWith("/1/"))
+                        ++repeats;
                     served.insert(target);
                     const QByteArray date = QLocale::c()
                                                 .toString(QDateTime::currentDateTimeUtc(),
@@ -154,7 +158,7 @@ class TileServer : public QObject {
             .arg(run_);
     }
     int requests = 0;
-    int repeats = 0;  // requests for a tile the server had already sent
+    int repeats = 0;  // requests for a tile of the track's view the server had already sent
     QSet<QByteArray> served;
     const qint64 run_ = QDateTime::currentMSecsSinceEpoch();
 
