@@ -26,6 +26,7 @@
 #include "logtableview.h"
 #include "mainwindow.h"
 #include "mapview.h"
+#include "pagescript.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
 
@@ -115,6 +116,30 @@ void WaitFor(const std::function<bool()>& done) {
     }
 }
 
+// A main window of its own settings file at 1600x900, shown and through its start-up, whose
+// message boxes are recorded instead of shown.
+struct BenchWindow {
+    explicit BenchWindow(const QString& settingsFile) {
+        ts::MainWindowSetup setup;
+        setup.settings = std::make_unique<ts::SettingsStore>(settingsFile);
+        auto dialogs = std::make_unique<QuietDialogs>();
+        answers = dialogs.get();
+        setup.dialogs = std::move(dialogs);
+        window = std::make_unique<ts::MainWindow>(std::move(setup));
+        QObject::connect(window.get(), &ts::MainWindow::startupFinished,
+                         [this] { started = true; });
+        QObject::connect(window.get(), &ts::MainWindow::loadFinished,
+                         [this](bool) { finished = true; });
+        window->resize(1600, 900);
+        window->show();
+        WaitFor([this] { return started; });
+    }
+    std::unique_ptr<ts::MainWindow> window;
+    QuietDialogs* answers = nullptr;
+    bool started = false;
+    bool finished = false;
+};
+
 // The whole road of "Open GPX ..." in the main window, the checksum test switched on: from
 // LoadGpxFile to the first paint of the loaded table (the iteration time), and on to the end
 // of the load with the default charts up (the counter until_charts_s).
@@ -123,19 +148,11 @@ void BM_OpenToPaintedTable(benchmark::State& state) {
     QDir(dir.path()).mkpath("windir");
     QFile(dir.filePath("windir/trackscope2-checksum.on")).open(QIODevice::WriteOnly);
     qputenv("windir", dir.filePath("windir").toLocal8Bit());
-    ts::MainWindowSetup setup;
-    setup.settings = std::make_unique<ts::SettingsStore>(dir.filePath("settings.ini"));
-    auto dialogs = std::make_unique<QuietDialogs>();
-    QuietDialogs* answers = dialogs.get();
-    setup.dialogs = std::move(dialogs);
-    ts::MainWindow window(std::move(setup));
-    bool started = false, finished = false;
-    QObject::connect(&window, &ts::MainWindow::startupFinished, [&] { started = true; });
-    QObject::connect(&window, &ts::MainWindow::loadFinished, [&](bool) { finished = true; });
-    window.resize(1600, 900);
-    window.show();
+    BenchWindow bench(dir.filePath("settings.ini"));
+    ts::MainWindow& window = *bench.window;
+    const QuietDialogs* answers = bench.answers;
+    bool& finished = bench.finished;
     using Clock = std::chrono::steady_clock;
-    WaitFor([&] { return started; });
     const QString path = QString::fromStdString(benchLog());
     double untilCharts = 0;
     for (auto _ : state) {
@@ -155,19 +172,6 @@ void BM_OpenToPaintedTable(benchmark::State& state) {
     qunsetenv("windir");
 }
 
-// The page's answer to a script, run after every script sent to it before.
-QVariant RunOnPage(QWebEnginePage* page, const QString& script) {
-    QVariant result;
-    QEventLoop loop;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-}
-
 // One step of a replay: the selected row five points on (x60 on a 5 Hz log), and everything
 // that follows it painted: the table, the cursor of every default chart and, with "Google
 // Maps View" on, the map's marker moved by its page.
@@ -185,18 +189,10 @@ void BM_ReplayStep(benchmark::State& state) {
         stored.saveMapView(
             {std::nullopt, "OpenStreetMap", "http://127.0.0.1:9/{z}/{x}/{y}.png", "none", ""});
     }
-    ts::MainWindowSetup setup;
-    setup.settings = std::make_unique<ts::SettingsStore>(ini);
-    auto dialogs = std::make_unique<QuietDialogs>();
-    QuietDialogs* answers = dialogs.get();
-    setup.dialogs = std::move(dialogs);
-    ts::MainWindow window(std::move(setup));
-    bool started = false, finished = false;
-    QObject::connect(&window, &ts::MainWindow::startupFinished, [&] { started = true; });
-    QObject::connect(&window, &ts::MainWindow::loadFinished, [&](bool) { finished = true; });
-    window.resize(1600, 900);
-    window.show();
-    WaitFor([&] { return started; });
+    BenchWindow bench(ini);
+    ts::MainWindow& window = *bench.window;
+    const QuietDialogs* answers = bench.answers;
+    const bool& finished = bench.finished;
     window.LoadGpxFile(QString::fromStdString(benchLog()));
     WaitFor([&] { return finished; });
     if (!answers->errors.isEmpty())

@@ -18,6 +18,7 @@
 #include "datafiles.h"
 #include "logloader.h"
 #include "mapview.h"
+#include "pagescript.h"
 #include "settingsstore.h"
 #include "tracksimplifier.h"
 
@@ -35,22 +36,9 @@ std::string BenchLog() {
     return p;
 }
 
-// The page's answer to a script; the GUI thread runs a real event loop meanwhile.
-QVariant Evaluate(QWebEnginePage* page, const QString& script) {
-    QVariant result;
-    QEventLoop loop;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        loop.quit();
-    });
-    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-}
-
 QVariantMap TrackState(QWebEnginePage* page) {
     return QJsonDocument::fromJson(
-               Evaluate(page, QStringLiteral("trackState()")).toString().toUtf8())
+               RunOnPage(page, QStringLiteral("trackState()")).toString().toUtf8())
         .toVariant()
         .toMap();
 }
@@ -105,7 +93,7 @@ void BM_MapTrackDraw(benchmark::State& state) {
     if (!Usable(state, f)) return;
     for (auto _ : state) {
         f.map->RefreshTrack(f.log.table);
-        while (!Evaluate(f.map->page(), QStringLiteral("tsDrawn")).toBool()) {
+        while (!RunOnPage(f.map->page(), QStringLiteral("tsDrawn")).toBool()) {
         }
     }
     const QVariantMap s = TrackState(f.map->page());
@@ -150,7 +138,7 @@ void BM_MapMillionPointDraw(benchmark::State& state) {
         f.map->BeginTrack();
         for (const ts::GeoPoint& p : points) f.map->AddTrackPoint(p.lat, p.lon);
         f.map->EndTrack();
-        while (!Evaluate(f.map->page(), QStringLiteral("tsDrawn")).toBool()) {
+        while (!RunOnPage(f.map->page(), QStringLiteral("tsDrawn")).toBool()) {
         }
     }
     const QVariantMap s = TrackState(f.map->page());
@@ -168,7 +156,7 @@ void BM_MapMarkerMove(benchmark::State& state) {
     for (auto _ : state) {
         row = static_cast<int>((static_cast<long long>(row) * 7919) % points) + 1;
         f.map->ShowMarkerAt(row);
-        Evaluate(f.map->page(), QStringLiteral("0"));
+        RunOnPage(f.map->page(), QStringLiteral("0"));
     }
 }
 

@@ -52,14 +52,19 @@ const ts::LogTable& Table() {
 
 // 2,000 small JPEG photos 1.3 s apart by file time and by EXIF time, named as a camera names
 // them, the first one at row 1.
+// Photos 1.3 s apart from 08:00:00 on, each with EXIF times; `imageBytes` of image data make
+// them as large as a camera's (none: tiny, with a fraction of a second in their EXIF).
 struct PhotoFolder {
-    PhotoFolder() {
+    explicit PhotoFolder(int count = kPhotos, size_t imageBytes = 0) {
         const QDateTime first(QDate(2024, 3, 1), QTime(8, 0, 0));
-        for (int i = 0; i < kPhotos; ++i) {
+        std::string scan(imageBytes, '\0');
+        for (size_t i = 0; i < scan.size(); ++i) scan[i] = static_cast<char>(i * 7919 % 251);
+        for (int i = 0; i < count; ++i) {
             const QDateTime taken = first.addMSecs(1300LL * i);
-            const std::string jpeg =
-                ts::test::ExifJpeg(taken.toString("yyyy:MM:dd HH:mm:ss").toStdString(),
-                                   taken.toString("zzz").toStdString());
+            std::string jpeg = ts::test::ExifJpeg(
+                taken.toString("yyyy:MM:dd HH:mm:ss").toStdString(),
+                imageBytes ? std::string() : taken.toString("zzz").toStdString());
+            jpeg.insert(jpeg.size() - 2, scan);  // before the end marker
             QFile f(dir.filePath(QString("IMG_%1.JPG").arg(i + 1)));
             f.open(QIODevice::WriteOnly);
             f.write(jpeg.data(), static_cast<qint64>(jpeg.size()));
@@ -75,31 +80,10 @@ int GeotagPhotoCount() {
     return count && std::atoi(count) > 0 ? std::atoi(count) : 200;
 }
 
-// Photos of 5 MB as a camera writes them: EXIF, then the image data, 1.3 s apart.
-struct LargePhotoFolder {
-    explicit LargePhotoFolder(int count) {
-        const QDateTime first(QDate(2024, 3, 1), QTime(8, 0, 0));
-        std::string scan(5 << 20, '\0');
-        for (size_t i = 0; i < scan.size(); ++i) scan[i] = static_cast<char>(i * 7919 % 251);
-        for (int i = 0; i < count; ++i) {
-            const QDateTime taken = first.addMSecs(1300LL * i);
-            std::string jpeg =
-                ts::test::ExifJpeg(taken.toString("yyyy:MM:dd HH:mm:ss").toStdString());
-            jpeg.insert(jpeg.size() - 2, scan);  // before the end marker
-            QFile f(dir.filePath(QString("IMG_%1.JPG").arg(i + 1)));
-            f.open(QIODevice::WriteOnly);
-            f.write(jpeg.data(), static_cast<qint64>(jpeg.size()));
-            f.setFileTime(taken, QFileDevice::FileModificationTime);
-        }
-    }
-    QString photo() const { return dir.filePath("IMG_1.JPG"); }
-    QTemporaryDir dir;
-};
-
 void BM_GeotagCopies(benchmark::State& state) {
     if (Table().rowCount() < 100001) state.SkipWithError("the benchmark log did not load");
     const int count = GeotagPhotoCount();
-    const LargePhotoFolder photos(count);
+    const PhotoFolder photos(count, size_t{5} << 20);
     const QString copies = photos.dir.filePath("geotagged");
     for (auto _ : state) {
         state.PauseTiming();

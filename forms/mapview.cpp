@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -52,12 +51,9 @@ QString Json(const QJsonValue& value) {
 }
 
 QString Number(double value, int decimals) {
-    QString text = QString::number(value, 'f', decimals);
-    // A value a hair below zero would read "-0".
-    if (text.startsWith(QLatin1Char('-')) &&
-        text.mid(1).remove(QRegularExpression("[0.]")).isEmpty())
-        text.remove(0, 1);
-    return text;
+    // A value that rounds to zero reads "0", never "-0".
+    if (std::abs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0;
+    return QString::number(value, 'f', decimals);
 }
 
 struct ColourChoice {

@@ -21,10 +21,10 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <charconv>
 #include <optional>
 
 #include "datetimevalue.h"
+#include "geotagcopy.h"
 #include "logtable.h"
 #include "photoanchor.h"
 #include "photofiles.h"
@@ -37,14 +37,6 @@
 namespace ts {
 
 namespace {
-
-// The photo log's values already use "." as their decimal separator.
-std::optional<double> PointDecimal(const std::string& text) {
-    double value = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 constexpr int kMaxStartPosition = 99999999;
 constexpr int kMaxGapSeconds = 86400;
@@ -445,10 +437,9 @@ void PhotoLogDialog::startPhotoRun() {
     };
     std::vector<PhotoMark> placed;
     callbacks.addPhoto = [&writer, &placed](PhotoLogData&& record, const std::string& name) {
-        const auto lat = PointDecimal(record.latitude);
-        const auto lon = PointDecimal(record.longitude);
+        const std::optional<GeotagPoint> at = GeotagPointOf(record);
         std::string refused = writer.add(std::move(record), name);
-        if (refused.empty() && lat && lon) placed.push_back({*lat, *lon, name});
+        if (refused.empty() && at) placed.push_back({at->latitude, at->longitude, name});
         return refused;
     };
 
