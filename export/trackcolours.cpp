@@ -1,6 +1,7 @@
 #include "trackcolours.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -14,7 +15,7 @@ namespace {
 constexpr int kProbeRows = 200;
 
 std::optional<double> Number(std::string_view text) {
-    const auto d = ReadDecimal(Trim(text));
+    const auto d = ReadDecimal(text);
     if (!d || !std::isfinite(*d)) return std::nullopt;
     return d;
 }
@@ -82,6 +83,8 @@ TrackColouring ReadTrackColouring(const LogTable& table, std::string_view colour
             if (!first) first = value;
             value -= *first;
         }
+        // Beyond the float range a value cannot be held: left out, as the statistics do.
+        if (std::abs(value) > FLT_MAX) continue;
         const auto f = static_cast<float>(value);
         out.values[static_cast<size_t>(r - 1)] = f;
         if (!out.any) out.min = out.max = f;

@@ -128,6 +128,15 @@ TEST(TrackColours, ValuesRangeAndBinsPerChoice) {
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(bins[i] == kColourBins, i == c.missing) << c.by << " " << i;
     }
+    // A value beyond the float range cannot be held: it is left out of the range, as the
+    // column statistics leave it out, instead of stretching the legend to infinity.
+    const LogTable huge = makeTable({"Lat", "Lon", "Big"},
+                                    {{"48", "11", "1"}, {"48", "11", "1e300"}, {"48", "11", "5"}});
+    const TrackColouring big = ReadTrackColouring(huge, "column:Big");
+    EXPECT_EQ(big.min, 1);
+    EXPECT_EQ(big.max, 5);
+    EXPECT_EQ(ColourBinsOf(big)[1], kColourBins);
+
     // Nothing to colour by: one colour.
     for (const char* by : {"", "column:Nope", "column:Mode", "bogus"})
         EXPECT_FALSE(ReadTrackColouring(t, by).any) << by;
