@@ -4,6 +4,8 @@
 # build-asan/ (RelWithDebInfo, no benchmarks); any report fails the test that made it.
 # --tsan: the tests of the libraries and the tool built with ThreadSanitizer in build-tsan/
 # (the window's tests are left out: Qt itself is not built for it and would only add noise).
+# --plain: the tests of the libraries built without the vector paths (-DTS_SIMD=OFF) in
+# build-plain/, as a CPU other than x86-64 runs them.
 # CI=1 turns compiler warnings into errors.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -11,7 +13,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 dir=build
 werror=(-DTS_WERROR=OFF)
 [ -n "${CI:-}" ] && werror=(-DTS_WERROR=ON)
-if [ "${1:-}" = --tsan ]; then
+if [ "${1:-}" = --plain ]; then
+  BUILD_DIR=build-plain "$here/scripts/build.sh" -DTS_SIMD=OFF -DTS_BUILD_GUI=OFF -DTS_BUILD_BENCH=OFF \
+    -DTS_BUILD_PHOTOLOG=OFF "${werror[@]}"
+  dir=build-plain
+elif [ "${1:-}" = --tsan ]; then
   dir=build-tsan
   BUILD_DIR=$dir BUILD_TYPE=RelWithDebInfo "$here/scripts/build.sh" -DTS_TSAN=ON -DTS_BUILD_GUI=OFF \
     -DTS_BUILD_BENCH=OFF "${werror[@]}"

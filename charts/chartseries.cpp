@@ -4,8 +4,8 @@
 #include <mutex>
 #include <numeric>
 
-#include "cpucores.h"
 #include "numbers.h"
+#include "platform.h"
 #include "textutil.h"
 #include "workqueue.h"
 
@@ -250,7 +250,7 @@ std::vector<ChartData> BuildCharts(const LogTable& table, const std::vector<Char
         return !stopped.load();
     };
     {
-        WorkQueue queue(std::min<unsigned>(UsableCores(), static_cast<unsigned>(defs.size())));
+        WorkQueue queue(std::min<unsigned>(os::UsableCores(), static_cast<unsigned>(defs.size())));
         for (size_t i = 0; i < defs.size(); ++i)
             queue.submit([&, i] {
                 if (!stopped) built[i] = BuildChart(table, defs[i], seriesDone);

@@ -1,50 +1,24 @@
 #include "atomicfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <mutex>
 #include <random>
-#include <system_error>
+
+#include "platform.h"
 
 namespace ts {
 namespace {
 
-// Temporary files being written, for the signal handler to remove. Plain pointers in a
-// fixed table: all a handler may touch.
+// Temporary files being written, for the interrupt handler to remove. Plain pointers in a
+// fixed table: all a signal handler may touch.
 constexpr size_t kTempSlots = 64;
 std::array<std::atomic<const char*>, kTempSlots> gTemps{};
-constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
-std::array<struct sigaction, kSignals.size()> gPrevious{};
 
-void removeTempsAndRaise(int sig) {
+void removeTemps() {
     for (auto& slot : gTemps)
-        if (const char* p = slot.load()) ::unlink(p);
-    for (size_t i = 0; i < kSignals.size(); ++i)
-        if (kSignals[i] == sig) ::sigaction(sig, &gPrevious[i], nullptr);
-    ::raise(sig);
-}
-
-void installHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (size_t i = 0; i < kSignals.size(); ++i) {
-            struct sigaction old {};
-            ::sigaction(kSignals[i], nullptr, &old);
-            if (old.sa_handler == SIG_IGN) continue;  // e.g. under nohup: stay ignored
-            gPrevious[i] = old;
-            struct sigaction sa {};
-            sa.sa_handler = removeTempsAndRaise;
-            sigemptyset(&sa.sa_mask);
-            ::sigaction(kSignals[i], &sa, nullptr);
-        }
-    });
+        if (const char* p = slot.load()) os::RemoveFile(p);
 }
 
 void registerTemp(const char* path) {
@@ -70,13 +44,9 @@ std::string directoryOf(const std::string& path) {
 // the file it names. Empty with errno set on a loop.
 std::string followLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0) return path;
-        link.resize(static_cast<size_t>(n));
-        path = link.starts_with('/') ? link : directoryOf(path) + link;
+        const std::string link = os::ReadLink(path);
+        if (link.empty()) return path;
+        path = os::IsAbsolute(link) ? link : directoryOf(path) + link;
     }
     errno = ELOOP;
     return {};
@@ -96,10 +66,9 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::startSideSync() {
     if (!sync_) sync_.emplace(1);
     syncRunning_ = true;
-    const int fd = ::fileno(file_);
     // Its result does not matter: the sync before the rename reports any error.
-    sync_->submit([this, fd] {
-        ::fdatasync(fd);
+    sync_->submit([this, handle = os::HandleOf(file_)] {
+        os::SyncData(handle);
         syncRunning_ = false;
     });
 }
@@ -110,7 +79,7 @@ void AtomicFile::joinSideSync() {
 
 void AtomicFile::dropTemp() {
     if (temp_.empty()) return;
-    ::unlink(temp_.c_str());
+    os::RemoveFile(temp_.c_str());
     unregisterTemp(temp_.c_str());
     temp_.clear();
 }
@@ -120,41 +89,29 @@ bool AtomicFile::fail(const char* what, int err) {
     return false;
 }
 
-namespace {
-// Replacing such a node would break it.
-bool IsInPlaceNode(const struct stat& st) { return !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode); }
-}  // namespace
-
 bool AtomicFile::writesInPlace(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && IsInPlaceNode(st);
+    // Replacing such a node would break it.
+    return os::Inspect(path, true).kind == os::Node::Kind::Other;
 }
 
 bool AtomicFile::open() {
     const bool replaceName = targetRule_ == Target::ReplaceName;
     target_ = replaceName ? path_ : followLinks(path_);
     if (target_.empty()) return fail("cannot create the file", errno);
-    struct stat st {};
-    if (replaceName) {
-        if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return fail("cannot create the file", EISDIR);
-    } else if (::stat(target_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return fail("cannot create the file", EISDIR);
-        if (IsInPlaceNode(st)) {
-            const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0 || !(file_ = ::fdopen(fd, "wb"))) {
-                const int err = errno;
-                if (fd >= 0) ::close(fd);
-                return fail("cannot open the file", err);
-            }
-            direct_ = true;
-            return true;
-        }
+    using Kind = os::Node::Kind;
+    const os::Node node = os::Inspect(target_, !replaceName);
+    if (node.kind == Kind::Directory) return fail("cannot create the file", EISDIR);
+    if (!replaceName && node.kind == Kind::Other) {
+        if (!(file_ = os::OpenInPlace(target_))) return fail("cannot open the file", errno);
+        direct_ = true;
+        return true;
+    }
+    if (!replaceName && node.kind == Kind::Regular) {
         keepMode_ = true;
-        mode_ = st.st_mode & 07777;
+        mode_ = node.mode;
     }
 
-    installHandlers();
+    os::OnInterrupt(removeTemps);
     static constexpr char kChars[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device rng;
@@ -162,21 +119,13 @@ bool AtomicFile::open() {
         std::string name = target_ + ".";
         for (int i = 0; i < 6; ++i) name += kChars[rng() % (sizeof kChars - 1)];
         // A new file gets the permissions the umask gives any new file.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              keepMode_ || replaceName ? 0600 : 0666);
-        if (fd < 0) {
+        file_ = os::CreateNewFile(name, keepMode_ || replaceName ? 0600 : 0666);
+        if (!file_) {
             if (errno == EEXIST) continue;
             return fail("cannot create the file", errno);
         }
         temp_ = std::move(name);
         registerTemp(temp_.c_str());
-        file_ = ::fdopen(fd, "wb");
-        if (!file_) {
-            const int err = errno;
-            ::close(fd);
-            dropTemp();
-            return fail("cannot create the file", err);
-        }
         return true;
     }
     return fail("cannot create the file", EEXIST);
@@ -197,8 +146,7 @@ void AtomicFile::write(std::string_view text) {
     constexpr size_t kWritebackStep = size_t{1} << 20;
     constexpr size_t kSyncStep = size_t{8} << 20;
     if (direct_ || written_ - writebackStarted_ < kWritebackStep || std::fflush(file_) != 0) return;
-    ::sync_file_range(::fileno(file_), static_cast<off_t>(writebackStarted_),
-                      static_cast<off_t>(written_ - writebackStarted_), SYNC_FILE_RANGE_WRITE);
+    os::StartWriteback(file_, writebackStarted_, written_ - writebackStarted_);
     writebackStarted_ = written_;
     if (written_ - syncStarted_ >= kSyncStep && !syncRunning_) {
         startSideSync();
@@ -213,7 +161,7 @@ bool AtomicFile::commit() {
     int err = errno;
     if (flushed && !direct_) {
         flushed =
-            ::fsync(::fileno(file_)) == 0 && (!keepMode_ || ::fchmod(::fileno(file_), mode_) == 0);
+            os::SyncAndSetMode(file_, keepMode_ ? std::optional<unsigned>(mode_) : std::nullopt);
         err = errno;
     }
     if (std::fclose(file_) != 0 && flushed) {
@@ -224,8 +172,7 @@ bool AtomicFile::commit() {
     if (failed_) return false;
     if (!flushed) return fail("cannot write the file", err);
     if (direct_) return true;
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0)
-        return fail("cannot replace the file", errno);
+    if (!os::ReplaceFile(temp_, target_)) return fail("cannot replace the file", errno);
     unregisterTemp(temp_.c_str());
     temp_.clear();
     return true;

@@ -3,8 +3,6 @@
 // renamed over it only when every byte is on disk. A symbolic link's target is what gets
 // replaced, an existing file keeps its permissions, a device or FIFO is written directly,
 // and an interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary file.
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -50,7 +48,7 @@ class AtomicFile {
     std::FILE* file_ = nullptr;
     bool direct_ = false;    // a device or FIFO, written in place
     bool keepMode_ = false;  // an existing file: its permissions stay
-    mode_t mode_ = 0;
+    unsigned mode_ = 0;
     bool failed_ = false;
     size_t written_ = 0;
     size_t writebackStarted_ = 0;  // bytes handed to the disk before the final sync

@@ -1,9 +1,11 @@
 #include "checksumtest.h"
 
+#if TS_X86_SIMD
 #include <immintrin.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "crc16.h"
 #include "logloader.h"
 #include "numbers.h"
+#include "platform.h"
 #include "textencoding.h"
 #include "textutil.h"
 
@@ -69,6 +72,24 @@ struct Window {
 constexpr size_t kPrefetchAhead = 4096;
 
 // One Window for each 64 bytes from p; p[-1] to p[64 * count + 1] must be readable.
+void ScanPlain(const char* p, size_t count, Window* out) {
+    for (size_t i = 0; i < count; ++i, p += 64) {
+        Window w{0, 0};
+        for (int j = 0; j < 64; ++j) {
+            const char c = p[j], n1 = p[j + 1];
+            const bool lf = c == '\n';
+            const bool mark = c == '<' && (n1 == 't' || n1 == 'd' || n1 == '!' ||
+                                           (n1 == '/' && (p[j + 2] == 't' || p[j + 2] == 'm')));
+            const bool lone = (lf && p[j - 1] != '\r') || (c == '\r' && n1 != '\n');
+            w.lf |= uint64_t{lf} << j;
+            w.events |= uint64_t{mark || lone} << j;
+        }
+        out[i] = w;
+    }
+}
+
+#if TS_X86_SIMD
+// The same, 16 bytes a step.
 void ScanSse2(const char* p, size_t count, Window* out) {
     const auto at = [](const char* q) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
@@ -130,16 +151,24 @@ TS_AVX2 void ScanAvx2(const char* p, size_t count, Window* out) {
     }
 }
 
-std::atomic<bool> portableScan{false};
+#endif  // TS_X86_SIMD
+
+std::atomic<ChecksumScan> scanChoice{ChecksumScan::Fastest};
 
 using ScanFn = void (*)(const char*, size_t, Window*);
 
 ScanFn ChooseScan() {
+    const ChecksumScan choice = scanChoice.load(std::memory_order_relaxed);
+    if (choice == ChecksumScan::Plain) return ScanPlain;
+#if TS_X86_SIMD
     static const bool avx2 = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2");
     }();
-    return avx2 && !portableScan.load(std::memory_order_relaxed) ? ScanAvx2 : ScanSse2;
+    return avx2 && choice == ChecksumScan::Fastest ? ScanAvx2 : ScanSse2;
+#else
+    return ScanPlain;
+#endif
 }
 
 // One code point from s[i]; malformed bytes count as U+FFFD, one byte each.
@@ -386,7 +415,7 @@ size_t SplitLines(const char* data, size_t n, bool eof, ChecksumRun& run) {
                 for (const Window* q = w; q > quiet;) {
                     if ((--q)->lf) {
                         lineStart = base + 64 * static_cast<size_t>(q - windows) + 64 -
-                                    static_cast<size_t>(__builtin_clzll(q->lf));
+                                    static_cast<size_t>(std::countl_zero(q->lf));
                         break;
                     }
                 }
@@ -395,7 +424,7 @@ size_t SplitLines(const char* data, size_t n, bool eof, ChecksumRun& run) {
             // A line ends at its LF, or at a CR with no LF after it.
             const size_t from = base + 64 * static_cast<size_t>(w - windows);
             for (uint64_t m = w->lf | w->events; m; m &= m - 1) {
-                const size_t p = from + static_cast<size_t>(__builtin_ctzll(m));
+                const size_t p = from + static_cast<size_t>(std::countr_zero(m));
                 const char c = data[p];
                 if (c == '<') {
                     marks |= MarkAt(data + p, data + n);
@@ -560,28 +589,23 @@ ChecksumResult ChecksumStream::finish(std::optional<std::string> failure) {
     return result;
 }
 
-void SetPortableChecksumScan(bool on) { portableScan.store(on, std::memory_order_relaxed); }
+void SetChecksumScan(ChecksumScan scan) { scanChoice.store(scan, std::memory_order_relaxed); }
 
 ChecksumResult CheckFileChecksum(const std::string& path, const ChecksumOptions& options) {
     if (!options.enabled) return {};
     ChecksumStream stream(options);
     // A FIFO or a device never ends: only a regular file is read.
     std::string error;
-    const int fd = OpenRegularFile(path, error);
-    if (fd < 0) return stream.finish(error);
+    std::optional<os::InputFile> file = os::InputFile::OpenRegular(path, error);
+    if (!file) return stream.finish(error);
     constexpr size_t kBlock = size_t{1} << 20;
     const std::unique_ptr<char[]> buf(new char[kBlock]);  // read into, never cleared
     for (;;) {
-        const ssize_t got = ::read(fd, buf.get(), kBlock);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return stream.finish(std::string("cannot read the file"));
-        }
+        const long long got = file->read(buf.get(), kBlock);
+        if (got < 0) return stream.finish(std::string("cannot read the file"));
         if (got == 0) break;
         stream.feed({buf.get(), static_cast<size_t>(got)});
     }
-    ::close(fd);
     return stream.finish();
 }
 

@@ -57,8 +57,10 @@ class ChecksumStream {
     std::unique_ptr<Impl> impl_;
 };
 
-// For tests: true makes the line scan use SSE2 alone, as on a CPU without AVX2, so that both
-// scans are checked on any machine.
-void SetPortableChecksumScan(bool on);
+// For tests and benchmarks: the line scan of a CPU without AVX2, or of one without any vector
+// unit we use, so that every scan is checked on any machine. A build without the vector scans
+// uses the plain one whatever is asked.
+enum class ChecksumScan { Fastest, Sse2, Plain };
+void SetChecksumScan(ChecksumScan scan);
 
 }  // namespace ts

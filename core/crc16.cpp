@@ -1,6 +1,8 @@
 #include "crc16.h"
 
+#if TS_X86_SIMD
 #include <immintrin.h>
+#endif
 
 #include <array>
 
@@ -33,6 +35,7 @@ constexpr Slices MakeSlices() {
 constexpr Slices kSlices = MakeSlices();
 static_assert(kSlices[0][1] == 0x1021 && kSlices[0][2] == 0x2042 && kSlices[0][3] == 0x3063);
 
+#if TS_X86_SIMD
 // x^k mod P: moves a 64-bit half of the folded register k bits towards the end.
 constexpr uint64_t XPowMod(int k) {
     uint32_t r = 1;
@@ -140,6 +143,8 @@ TS_CLMUL_WIDE inline __m256i Distance2(uint64_t high, uint64_t low) {
                              static_cast<long long>(high), static_cast<long long>(low));
 }
 
+#endif  // TS_X86_SIMD
+
 }  // namespace
 
 namespace crc16 {
@@ -166,6 +171,7 @@ uint16_t Sliced(uint16_t crc, std::string_view text) {
     return static_cast<uint16_t>(c);
 }
 
+#if TS_X86_SIMD
 // The text as one polynomial is folded 64 bytes at a time in four lanes, then 16 at a time,
 // into 128 bits that keep its remainder modulo P; a Barrett reduction gives the CRC.
 TS_CLMUL uint16_t Folded(uint16_t crc, std::string_view text) {
@@ -239,6 +245,14 @@ bool CanFoldWide() {
     }();
     return can;
 }
+
+#else
+// Without the vector unit, the table does it all.
+uint16_t Folded(uint16_t crc, std::string_view text) { return Sliced(crc, text); }
+uint16_t FoldedWide(uint16_t crc, std::string_view text) { return Sliced(crc, text); }
+bool CanFold() { return false; }
+bool CanFoldWide() { return false; }
+#endif  // TS_X86_SIMD
 
 }  // namespace crc16
 

@@ -1,10 +1,10 @@
 #include "largememory.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
+
+#include "platform.h"
 
 namespace ts {
 
@@ -14,16 +14,9 @@ size_t LargeSize(size_t bytes) {
     return (std::max<size_t>(bytes, 1) + unit - 1) / unit * unit;
 }
 
-char* MapPages(size_t bytes) {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    if (bytes >= kHugePageBytes) madvise(p, bytes, MADV_HUGEPAGE);
-    return static_cast<char*>(p);
-}
+char* MapPages(size_t bytes) { return os::MapPages(bytes); }
 
-void UnmapPages(char* p, size_t bytes) noexcept {
-    if (p) munmap(p, bytes);
-}
+void UnmapPages(char* p, size_t bytes) noexcept { os::UnmapPages(p, bytes); }
 
 char* MapLarge(size_t bytes) { return MapPages(LargeSize(bytes)); }
 

@@ -1,9 +1,5 @@
 #include "logloader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +13,7 @@
 
 #include "cutshort.h"
 #include "gpxreader.h"
+#include "platform.h"
 #include "textbuffer.h"
 #include "textencoding.h"
 #include "textutil.h"
@@ -83,7 +80,7 @@ std::string lineColumn(const TextBuffer& text, size_t offset) {
     offset = std::min(offset, text.size());
     const char* d = text.data();
     const size_t line = 1 + static_cast<size_t>(std::count(d, d + offset, '\n'));
-    const char* lastBreak = static_cast<const char*>(memrchr(d, '\n', offset));
+    const char* lastBreak = os::FindLast(d, '\n', offset);
     const size_t column = offset - (lastBreak ? static_cast<size_t>(lastBreak - d) + 1 : 0) + 1;
     return "line " + IntToText(static_cast<long long>(line)) + ", column " +
            IntToText(static_cast<long long>(column));
@@ -311,8 +308,9 @@ FileCheck CheckLogFile(const std::string& path, const LoadOptions& options) {
         check.error = path + ": " + what;
         return check;
     };
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+    using Kind = os::Node::Kind;
+    const os::Node node = path.empty() ? os::Node{} : os::Inspect(path, true);
+    if (node.kind == Kind::Missing) {
         if (path.empty() || errno == ENOENT || errno == ENOTDIR) {
             check.status = LoadStatus::NotFound;
             check.error = kNotFoundText;
@@ -322,13 +320,13 @@ FileCheck CheckLogFile(const std::string& path, const LoadOptions& options) {
         return fail(std::string("cannot open the file (") + std::strerror(errno) + ")");
     }
     // A folder is, to the user, a file that is not there.
-    if (S_ISDIR(st.st_mode)) {
+    if (node.kind == Kind::Directory) {
         check.status = LoadStatus::NotFound;
         check.error = kNotFoundText;
         return check;
     }
-    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-    const auto size = static_cast<uint64_t>(st.st_size);
+    if (node.kind != Kind::Regular) return fail("not a regular file");
+    const uint64_t size = node.size;
     if (size > options.maxFileBytes)
         return fail("the file is too large (" +
                     IntToText(static_cast<long long>(size / (1024 * 1024))) + " MB; at most " +
@@ -336,23 +334,6 @@ FileCheck CheckLogFile(const std::string& path, const LoadOptions& options) {
                     " MB can be loaded)");
     check.size = static_cast<size_t>(size);
     return check;
-}
-
-int OpenRegularFile(const std::string& path, std::string& error) {
-    // Without O_NONBLOCK a FIFO put in the file's place would block the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("cannot open the file (") + std::strerror(errno) + ")";
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "not a regular file";
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
 }
 
 LoadResult loadLog(const std::string& path, const LoadOptions& options,
@@ -367,41 +348,31 @@ LoadResult loadLog(const std::string& path, const LoadOptions& options,
     const std::atomic<bool>* cancel = options.cancel;
     auto readAll = [path, size = check.size, cancel]() {
         std::string error;
-        const int fd = OpenRegularFile(path, error);
-        if (fd < 0) throw LoadFailure(path + ": " + error);
+        std::optional<os::InputFile> file = os::InputFile::OpenRegular(path, error);
+        if (!file) throw LoadFailure(path + ": " + error);
         TextBuffer buf(size, kSpareBytes);
         size_t got = 0;
         while (got < size) {
-            if (cancel && cancel->load(std::memory_order_relaxed)) {
-                ::close(fd);
-                throw LoadCancelled{};
-            }
-            const ssize_t n = ::read(fd, buf.data() + got, std::min<size_t>(size - got, 16u << 20));
-            if (n < 0 && errno == EINTR) continue;
+            if (cancel && cancel->load(std::memory_order_relaxed)) throw LoadCancelled{};
+            const long long n =
+                file->read(buf.data() + got, std::min<size_t>(size - got, 16u << 20));
             if (n <= 0) break;
             got += static_cast<size_t>(n);
         }
-        ::close(fd);
         if (got != size) throw LoadFailure(path + ": cannot read the whole file");
         return buf;
     };
     // Not opened: the whole load says why.
     std::string error;
-    const int fd = OpenRegularFile(path, error);
+    auto file =
+        std::make_shared<std::optional<os::InputFile>>(os::InputFile::OpenRegular(path, error));
     StreamSource stream;
-    if (fd >= 0) {
-        stream.read = [fd](char* dst, size_t n) -> long long {
-            for (;;) {
-                const ssize_t got = ::read(fd, dst, n);
-                if (got >= 0 || errno != EINTR) return got;
-            }
-        };
+    if (*file) {
+        stream.read = [file](char* dst, size_t n) { return (*file)->read(dst, n); };
         stream.size = check.size;
         stream.checksum = options.checksum;
     }
-    LoadResult loaded = Loader(path, readAll, options, progress, std::move(stream)).run();
-    if (fd >= 0) ::close(fd);
-    return loaded;
+    return Loader(path, readAll, options, progress, std::move(stream)).run();
 }
 
 LoadResult loadLogFromText(std::string_view text, const std::string& name,

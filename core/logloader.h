@@ -73,9 +73,6 @@ struct FileCheck {
 };
 FileCheck CheckLogFile(const std::string& path, const LoadOptions& options = {});
 
-// Opens a regular file for reading without blocking on a FIFO; -1 with `error` otherwise.
-int OpenRegularFile(const std::string& path, std::string& error);
-
 LoadResult loadLog(const std::string& path, const LoadOptions& options = {},
                    const ProgressFn& progress = {});
 

@@ -1,11 +1,10 @@
 #include "textbuffer.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "largememory.h"
+#include "platform.h"
 
 namespace ts {
 
@@ -34,7 +33,7 @@ void TextBuffer::resize(size_t size) {
 void TextBuffer::dropFront(size_t bytes) {
     if (!mapped_) return;
     const size_t whole = std::min(bytes, mapped_) / kHugePageBytes * kHugePageBytes;
-    if (whole > dropped_) ::madvise(data_ + dropped_, whole - dropped_, MADV_DONTNEED);
+    if (whole > dropped_) os::DropPages(data_ + dropped_, whole - dropped_);
     dropped_ = std::max(dropped_, whole);
 }
 

@@ -1,10 +1,15 @@
 #include "trackscanner.h"
 
+#if TS_X86_SIMD
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
+
+#include "platform.h"
 
 namespace ts {
 namespace {
@@ -113,9 +118,8 @@ class Scanner {
 
     size_t find(std::string_view what, size_t from, size_t to) const {
         if (from >= to) return std::string_view::npos;
-        const void* p = memmem(d_.data() + from, to - from, what.data(), what.size());
-        return p ? static_cast<size_t>(static_cast<const char*>(p) - d_.data())
-                 : std::string_view::npos;
+        const char* p = os::FindBytes(d_.data() + from, to - from, what);
+        return p ? static_cast<size_t>(p - d_.data()) : std::string_view::npos;
     }
 
     static TrackLayout segmentStart(size_t segmentOffset, size_t contentBegin) {
@@ -180,12 +184,10 @@ bool PieceEndsInTag(std::string_view piece) {
 }
 
 bool PieceIsPlain(std::string_view piece) {
-    // One pass for the three marks, 16 bytes at a time; a '!' (every comment has one) or a
-    // '?' is then looked at closely.
+    // One pass for the three marks, 16 bytes at a time where the CPU can; a '!' (every comment
+    // has one) or a '?' is then looked at closely.
     const char* const d = piece.data();
     const size_t n = piece.size();
-    const __m128i nul = _mm_setzero_si128(), question = _mm_set1_epi8('?'),
-                  bang = _mm_set1_epi8('!');
     const auto suspect = [&](size_t i) {
         const char c = d[i];
         if (c == '\0') return true;
@@ -193,14 +195,18 @@ bool PieceIsPlain(std::string_view piece) {
         return c == '?' || (i + 1 < n && d[i + 1] == 'D');
     };
     size_t i = 0;
+#if TS_X86_SIMD
+    const __m128i nul = _mm_setzero_si128(), question = _mm_set1_epi8('?'),
+                  bang = _mm_set1_epi8('!');
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, question)),
                          _mm_cmpeq_epi8(v, bang))));
         for (; hits; hits &= hits - 1)
-            if (suspect(i + static_cast<size_t>(__builtin_ctz(hits)))) return false;
+            if (suspect(i + static_cast<size_t>(std::countr_zero(hits)))) return false;
     }
+#endif
     for (; i < n; ++i)
         if ((d[i] == '\0' || d[i] == '?' || d[i] == '!') && suspect(i)) return false;
     return true;

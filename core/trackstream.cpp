@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "checksumtest.h"
-#include "cpucores.h"
 #include "gpxreader.h"
 #include "largememory.h"
 #include "plainpoints.h"
+#include "platform.h"
 #include "textencoding.h"
 #include "trackscanner.h"
 #include "workqueue.h"
@@ -127,7 +127,7 @@ class Stream {
           // No piece buffer larger than the document needs, whatever piece size was asked.
           pieceBytes_(std::clamp<size_t>(options.chunkBytes, 1,
                                          std::max<size_t>(source.size, size_t{1} << 16))),
-          threads_(options.threads ? options.threads : UsableCores()) {}
+          threads_(options.threads ? options.threads : os::UsableCores()) {}
 
     std::optional<LoadResult> run(bool& checksumFed) {
         std::optional<LoadResult> result;

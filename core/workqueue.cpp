@@ -5,7 +5,7 @@
 namespace ts {
 
 WorkQueue::WorkQueue(unsigned threads) {
-    if (threads == 0) threads = UsableCores();
+    if (threads == 0) threads = os::UsableCores();
     for (unsigned i = 0; i < threads; ++i) {
         try {
             threads_.emplace_back([this] { loop(); });

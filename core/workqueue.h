@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "cpucores.h"
+#include "platform.h"
 
 namespace ts {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cpucores.h"
+#include "platform.h"
 #include "textutil.h"
 #include "valuedecoder.h"
 #include "workqueue.h"
@@ -377,7 +377,7 @@ void CsvWriter::prepareRows(const LogTable& header, const LogTable& rows,
 }
 
 void CsvWriter::writeTable(const LogTable& table, CsvThreads threads) {
-    const unsigned count = threads.count ? threads.count : UsableCores();
+    const unsigned count = threads.count ? threads.count : os::UsableCores();
     const size_t cells =
         static_cast<size_t>(table.columnCount()) * static_cast<size_t>(table.rowCount());
     // Decoded text runs longer than the stored, so half a part of stored text a block.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the GUI need, when missing.
-# "scripts/deps.sh fuzz" adds clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh).
+# "scripts/deps.sh fuzz" adds clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh),
+# "windows" what scripts/build-windows.sh needs.
 # Real package names only: a virtual one (libqt6svg6-dev is qt6-svg-dev) never reads as installed.
 set -euo pipefail
 
@@ -14,6 +15,8 @@ PACKAGES=(
   openbox xdotool x11-utils imagemagick poppler-utils
 )
 [ "${1:-}" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
+# scripts/build-windows.sh: the MinGW-w64 cross compiler, GoogleTest's source and Wine.
+[ "${1:-}" = windows ] && PACKAGES+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
-inline constexpr const char* kTsPhotoLogModule = "trackscope2-photolog.so";
-inline constexpr const char* kTsPlotModule = "trackscope2-plot.so";
+#if defined(_WIN32)
+#define TS_MODULE_SUFFIX ".dll"
+#else
+#define TS_MODULE_SUFFIX ".so"
+#endif
+inline constexpr const char* kTsPhotoLogModule = "trackscope2-photolog" TS_MODULE_SUFFIX;
+inline constexpr const char* kTsPlotModule = "trackscope2-plot" TS_MODULE_SUFFIX;
 inline constexpr const char* kTsModuleEntry = "TsRunModuleCommand";
 // Returned with usageError set: the tool reports it as its own usage error.
 inline constexpr int kTsModuleUsageError = -2;

@@ -1,17 +1,16 @@
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <system_error>
 
 #include "clicommon.h"
 #include "commandmodule.h"
+#include "platform.h"
 
 namespace ts {
 namespace {
 
 std::filesystem::path ProgramFolder() {
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    const std::string exe = os::ExecutablePath();
+    return exe.empty() ? std::filesystem::path() : os::PathOf(exe).parent_path();
 }
 
 }  // namespace
@@ -25,12 +24,11 @@ int RunModuleCommand(const char* module, const std::vector<std::string>& raw, st
         for (const std::filesystem::path& path :
              {folder / module, folder / TS_MODULE_DIR / module}) {
             if (!std::filesystem::exists(path)) continue;
-            if ((handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) break;
-            const char* e = dlerror();
-            why = e ? e : path.string();
+            if ((handle = os::OpenModule(os::Utf8Of(path), why))) break;
         }
     }
-    auto entry = handle ? reinterpret_cast<TsModuleEntry>(dlsym(handle, kTsModuleEntry)) : nullptr;
+    auto entry = handle ? reinterpret_cast<TsModuleEntry>(os::ModuleSymbol(handle, kTsModuleEntry))
+                        : nullptr;
     if (!entry) {
         err << "trackscope2-cli: the module " << module << " could not be loaded (" << why << ")\n";
         return 1;

@@ -1,15 +1,21 @@
 #include "atomicfile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
+
+#include "platform.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace ts;
@@ -19,16 +25,20 @@ namespace {
 class Folder {
   public:
     Folder() {
-        path_ = fs::temp_directory_path() / ("ts-atomic-" + std::to_string(::getpid()));
+        path_ = fs::temp_directory_path() / ("ts-atomic-" + std::to_string(std::random_device{}()));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
-    ~Folder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string operator/(const std::string& name) const { return os::Utf8Of(path_) + "/" + name; }
     // Every name in the folder, so a left-over temporary file shows.
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(path_))
+            out.push_back(os::Utf8Of(e.path().filename()));
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -38,7 +48,7 @@ class Folder {
 };
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(os::PathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -46,13 +56,33 @@ std::string write(const std::string& path, const std::string& text) {
     return WriteFileAtomically(path, [&](AtomicFile& f) { f.write(text); });
 }
 
+#ifndef _WIN32
 mode_t modeOf(const std::string& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
+#endif
 
 }  // namespace
+
+// A name in any script, in a folder deeper than the old 260-character limit of Windows.
+TEST(AtomicFile, WritesAndReplacesUnicodeNamesInLongPaths) {
+    Folder dir;
+    std::string folder = dir / "";
+    while (folder.size() < 300) {
+        folder += "Überflug-飞行-" + std::string(60, 'x') + "/";
+        ASSERT_TRUE(os::MakeDirectory(folder)) << folder;
+    }
+    const std::string out = folder + "Protokoll ✈ Ölstand.csv";
+    ASSERT_EQ(write(out, "first"), "");
+    ASSERT_EQ(write(out, "second, longer"), "");
+    EXPECT_EQ(readFile(out), "second, longer");
+    EXPECT_EQ(os::Inspect(out, true).size, 14u);
+    EXPECT_EQ(os::Inspect(folder, true).kind, os::Node::Kind::Directory);
+}
+
+#ifndef _WIN32
 
 TEST(AtomicFile, ReplacesWholeAndKeepsPermissions) {
     Folder dir;
@@ -107,6 +137,8 @@ TEST(AtomicFile, WritesAFifoDirectly) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"pipe"});
 }
 
+#endif
+
 TEST(AtomicFile, FailuresNameTheFileAndLeaveNothing) {
     Folder dir;
     EXPECT_NE(write(dir / "no/such/folder.csv", "x").find("folder.csv: cannot create the file"),
@@ -118,6 +150,7 @@ TEST(AtomicFile, FailuresNameTheFileAndLeaveNothing) {
 }
 
 // Ctrl+C or SIGTERM while the file is written: the temporary file goes with the process.
+#ifndef _WIN32
 TEST(AtomicFile, AnInterruptRemovesTheTemporaryFile) {
     Folder dir;
     for (int sig : {SIGINT, SIGTERM}) {
@@ -136,3 +169,4 @@ TEST(AtomicFile, AnInterruptRemovesTheTemporaryFile) {
         EXPECT_TRUE(dir.names().empty()) << dir.names().front();
     }
 }
+#endif

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -373,16 +375,17 @@ TEST(ChecksumTest, LinesAcrossReadBlocks) {
     }
 }
 
-// Runs the checks with the line scan that CPUs without AVX2 use, then restores the scan.
-class PortableScan {
+// Runs the checks with the line scan of another CPU, then restores the fastest.
+class UsingScan {
   public:
-    PortableScan() { SetPortableChecksumScan(true); }
-    ~PortableScan() { SetPortableChecksumScan(false); }
+    explicit UsingScan(ChecksumScan scan) { SetChecksumScan(scan); }
+    ~UsingScan() { SetChecksumScan(ChecksumScan::Fastest); }
 };
+constexpr ChecksumScan kScans[] = {ChecksumScan::Fastest, ChecksumScan::Sse2, ChecksumScan::Plain};
 
 TEST(ChecksumStream, AnyBlockSizeGivesTheFileResult) {
     // Lines split anywhere between blocks, CR and LF apart, a byte-order mark cut in two;
-    // with both line scans.
+    // with every line scan.
     std::ifstream in(Fixture("checksum-damaged.gpx"), std::ios::binary);
     const std::string damaged{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string lf = damaged, cr = damaged;
@@ -394,9 +397,9 @@ TEST(ChecksumStream, AnyBlockSizeGivesTheFileResult) {
     const std::string texts[] = {damaged, lf, cr, "\xEF\xBB\xBF" + damaged, utf16, "", "\xEF"};
     for (const std::string& text : texts) {
         const ChecksumResult whole = CheckText(text);
-        for (bool portable : {false, true}) {
-            std::optional<PortableScan> scan;
-            if (portable) scan.emplace();
+        for (ChecksumScan kind : kScans) {
+            const UsingScan scan(kind);
+            const int scanNo = static_cast<int>(kind);
             for (size_t block : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(64), size_t(65),
                                  size_t(100), size_t(4096), text.size()}) {
                 if (block == 0) continue;
@@ -404,10 +407,10 @@ TEST(ChecksumStream, AnyBlockSizeGivesTheFileResult) {
                 for (size_t at = 0; at < text.size(); at += block)
                     stream.feed(std::string_view(text).substr(at, block));
                 const ChecksumResult r = stream.finish();
-                ASSERT_EQ(r.failedRows, whole.failedRows) << block << " portable " << portable;
-                ASSERT_EQ(r.total, whole.total) << block << " portable " << portable;
-                ASSERT_EQ(r.verdict, whole.verdict) << block << " portable " << portable;
-                ASSERT_EQ(r.error, whole.error) << block << " portable " << portable;
+                ASSERT_EQ(r.failedRows, whole.failedRows) << block << " scan " << scanNo;
+                ASSERT_EQ(r.total, whole.total) << block << " scan " << scanNo;
+                ASSERT_EQ(r.verdict, whole.verdict) << block << " scan " << scanNo;
+                ASSERT_EQ(r.error, whole.error) << block << " scan " << scanNo;
             }
         }
     }
@@ -428,22 +431,23 @@ TEST(ChecksumTest, LinesAtEveryPlaceInTheScanWindows) {
     const char* ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
     size_t count = 0;
     for (char c : lf) mixed += c == '\n' ? std::string(ends[count++ % 5]) : std::string(1, c);
-    for (bool portable : {false, true}) {
-        std::optional<PortableScan> scan;
-        if (portable) scan.emplace();
+    for (ChecksumScan kind : kScans) {
+        const UsingScan scan(kind);
+        const int scanNo = static_cast<int>(kind);
         for (const std::string& text : {crlf, lf, cr, mixed}) {
             for (size_t shift = 0; shift < 130; ++shift) {
                 // A line before the metadata feeds no chain.
                 const std::string bytes = "<?xml " + std::string(shift, 'x') + "?>\r\n" + text;
                 const ChecksumResult r = CheckChecksumOfText(bytes, kOn);
-                ASSERT_EQ(r.verdict, ChecksumVerdict::Good) << shift << " portable " << portable;
-                ASSERT_EQ(r.total, log.total()) << shift << " portable " << portable;
-                ASSERT_TRUE(r.failedRows.empty()) << shift << " portable " << portable;
+                ASSERT_EQ(r.verdict, ChecksumVerdict::Good) << shift << " scan " << scanNo;
+                ASSERT_EQ(r.total, log.total()) << shift << " scan " << scanNo;
+                ASSERT_TRUE(r.failedRows.empty()) << shift << " scan " << scanNo;
             }
         }
     }
 }
 
+#ifndef _WIN32
 // A FIFO or a device never ends: the test reads regular files only, and a line that never
 // ends is an error once it passes the longest line a log can hold.
 TEST(ChecksumTest, OnlyRegularFilesAndBoundedLines) {
@@ -465,6 +469,7 @@ TEST(ChecksumTest, OnlyRegularFilesAndBoundedLines) {
     EXPECT_EQ(r.reason, "a line is longer than 1 MB");
     EXPECT_EQ(CheckText(longLine).error, "");
 }
+#endif
 
 // A log cut inside a point's comment: the digits before the cut are not its checksum.
 TEST(ChecksumTest, ACommentCutShortIsNotCompared) {

@@ -9,6 +9,7 @@
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 // A folder named twice in other spellings (a link, "..", "./", a trailing slash) is looked in
 // once, under its first spelling, so the chart file menu lists each file once.
 TEST(DataFolders, EachFolderOnceWhateverItsSpelling) {
@@ -35,3 +36,4 @@ TEST(DataFolders, EachFolderOnceWhateverItsSpelling) {
     EXPECT_EQ(std::adjacent_find(canonical.begin(), canonical.end()), canonical.end());
     fs::remove_all(root);
 }
+#endif

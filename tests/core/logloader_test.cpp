@@ -1,7 +1,9 @@
 #include "logloader.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +12,7 @@
 #include <iterator>
 
 #include "checksumtest.h"
+#include "platform.h"
 
 using namespace ts;
 
@@ -258,6 +261,7 @@ TEST(GpxReader, ErrorPositionIsTheSameForBothParses) {
     EXPECT_NE(load(both, 1).error.find("XML error"), std::string::npos) << load(both, 1).error;
 }
 
+#ifndef _WIN32
 TEST(LoadLog, MissingFileFolderAndNonFiles) {
     EXPECT_EQ(loadLog("/nonexistent/flight.gpx").status, LoadStatus::NotFound);
     EXPECT_EQ(loadLog("/nonexistent/flight.gpx").error, "GPX-File not found !");
@@ -274,19 +278,26 @@ TEST(LoadLog, MissingFileFolderAndNonFiles) {
     }
     std::filesystem::remove(fifo);
 }
+#endif
 
+// A name in any script: Windows hands it to the wide file API.
 TEST(LoadLog, ReadsAFileAndRefusesOversizedOnes) {
-    const auto path = std::filesystem::temp_directory_path() / "ts_loadlog_test.gpx";
+    const auto path =
+        std::filesystem::temp_directory_path() / ts::os::PathOf("ts_loadlog Überflug ✈.gpx");
     { std::ofstream(path, std::ios::binary) << gpx("<trkpt lat=\"1.5\" lon=\"2\"/>"); }
-    const LoadResult r = loadLog(path.string());
+    const std::string name = ts::os::Utf8Of(path);
+    const LoadResult r = loadLog(name);
     ASSERT_EQ(r.status, LoadStatus::Ok) << r.error;
     EXPECT_EQ(r.table.cell(1, 1), "1,5");
     LoadOptions tiny;
     tiny.maxFileBytes = 10;
-    const LoadResult big = loadLog(path.string(), tiny);
+    const LoadResult big = loadLog(name, tiny);
     EXPECT_EQ(big.status, LoadStatus::Failed);
     EXPECT_NE(big.error.find("too large"), std::string::npos);
     std::filesystem::remove(path);
+    EXPECT_EQ(loadLog(name).status, LoadStatus::NotFound);
+    EXPECT_EQ(loadLog(ts::os::Utf8Of(std::filesystem::temp_directory_path())).status,
+              LoadStatus::NotFound);
 }
 
 // Damaged copies of a real log: loading never crashes, and the piecewise parse gives the same

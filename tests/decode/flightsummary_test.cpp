@@ -1,7 +1,9 @@
 #include "flightsummary.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <filesystem>

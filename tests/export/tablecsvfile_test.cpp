@@ -1,8 +1,10 @@
 #include "tablecsvfile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -119,6 +121,7 @@ TEST_F(TableCsvFileTest, FailuresLeaveNothingBehind) {
     EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
 }
 
+#ifndef _WIN32
 // Only a file can take back what it was given: a FIFO or device is written after the load.
 TEST_F(TableCsvFileTest, OnlyFilesAreWrittenDuringTheLoad) {
     EXPECT_TRUE(TableCsvFile::canWriteDuringLoad(out_));  // not there yet
@@ -129,3 +132,4 @@ TEST_F(TableCsvFileTest, OnlyFilesAreWrittenDuringTheLoad) {
     EXPECT_FALSE(TableCsvFile::canWriteDuringLoad(fifo));
     EXPECT_FALSE(TableCsvFile::canWriteDuringLoad("/dev/null"));
 }
+#endif

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -186,6 +188,7 @@ TEST(TrackKml, HeadingsAreNumbersWithTiltAndRoll) {
     }
 }
 
+#ifndef _WIN32
 // Log values and file names are outside input: whatever bytes they hold, the file parses as
 // XML 1.0, and markup in them stays text.
 TEST(TrackKml, HostileCellsAndNamesStillGiveWellFormedXml) {
@@ -278,7 +281,9 @@ TEST(TrackKml, GoogleEarthFileIsInAPrivateFolder) {
     }
     fs::remove_all(root);
 }
+#endif
 
+#ifndef _WIN32
 // In its own folder the file is made anew: a link or FIFO under its name is replaced, never
 // followed or opened (a FIFO without a reader would block the export for good).
 TEST(TrackKml, GoogleEarthFileReplacesTheNameNotWhatItPointsTo) {
@@ -306,3 +311,4 @@ TEST(TrackKml, GoogleEarthFileReplacesTheNameNotWhatItPointsTo) {
     }
     fs::remove_all(dir);
 }
+#endif

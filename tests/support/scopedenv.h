@@ -12,13 +12,20 @@ class ScopedEnv {
     // nullopt unsets the variable.
     ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = ::getenv(name)) saved_ = old;
-        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+        set(name, value);
     }
-    ~ScopedEnv() { saved_ ? ::setenv(name_, saved_->c_str(), 1) : ::unsetenv(name_); }
+    ~ScopedEnv() { set(name_, saved_); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
   private:
+    static void set(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+        ::_putenv_s(name, value ? value->c_str() : "");  // "" unsets it
+#else
+        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+#endif
+    }
     const char* name_;
     std::optional<std::string> saved_;
 };
