@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the GUI need, when missing.
-# "scripts/deps.sh fuzz" adds clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh).
+# "scripts/deps.sh fuzz" adds clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh),
+# "scripts/deps.sh package" the tools that make and check the Debian package (package-deb.sh).
 # Real package names only: a virtual one (libqt6svg6-dev is qt6-svg-dev) never reads as installed.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ PACKAGES=(
   openbox xdotool x11-utils imagemagick poppler-utils
 )
 [ "${1:-}" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
+[ "${1:-}" = package ] && PACKAGES+=(help2man dpkg-dev file lintian appstream)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -21,9 +21,11 @@ desktop-file-validate "$prefix/share/applications/trackscope2.desktop"
 installed() { HOME="$prefix" XDG_DATA_HOME= XDG_DATA_DIRS=/nonexistent "$@"; }
 cli="$prefix/bin/trackscope2-cli"
 cliVersion=$("$cli" --version)
-[ "$cliVersion" = "trackscope2-cli $version" ] || { echo "trackscope2-cli --version printed: $cliVersion"; exit 1; }
-gui=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/trackscope2" --version)
-[ "$gui" = "trackscope2 $version" ] || { echo "trackscope2 --version printed: $gui"; exit 1; }
+[ "$cliVersion" = "trackscope2-cli $version" ] ||
+  { echo "trackscope2-cli --version printed: $cliVersion"; exit 1; }
+guiVersion=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/trackscope2" --version)
+[ "$guiVersion" = "trackscope2 $version" ] ||
+  { echo "trackscope2 --version printed: $guiVersion"; exit 1; }
 # The installed tool reads the installed data files, not the build's.
 value=$(installed "$cli" value ErrorCode 7)
 [[ "$value" == "7: "?* ]] || { echo "installed errorcodes.txt not found"; exit 1; }
