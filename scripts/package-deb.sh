@@ -3,8 +3,11 @@
 # (tests/deb_test.sh, lintian); any error fails the script.
 # It packages an existing Release build rather than compiling again: DIR (the argument, or
 # BUILD_DIR) when given, else build/ when that is one, else a build of its own in
-# build-deb/build without tests and benchmarks. A DIR that does not exist yet is built the same way.
+# build-deb/build without tests and benchmarks. A DIR that does not exist yet is built the
+# same way.
 set -euo pipefail
+dir="${1:-${BUILD_DIR:-}}"
+[ -n "$dir" ] && dir="$(realpath -m "$dir")"
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh package
 out=build-deb
@@ -14,7 +17,6 @@ releaseBuild() {
     [ "$(cached "$1" TS_BUILD_GUI)" = ON ] && [ "$(cached "$1" TS_SANITIZE)" = OFF ] &&
     [ "$(cached "$1" TS_TSAN)" = OFF ] && [ "$(cached "$1" TS_FUZZ)" = OFF ]
 }
-dir="${1:-${BUILD_DIR:-}}"
 fresh=(-DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=OFF)
 [ -n "${CI:-}" ] && fresh+=(-DTS_WERROR=ON)
 options=()
