@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the GUI need, when missing.
 # "scripts/deps.sh fuzz" adds clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh),
-# "windows" what scripts/build-windows.sh needs.
+# "windows" what scripts/build-windows.sh needs, "package" the tools that make and check the
+# Debian package (scripts/package-deb.sh).
 # Real package names only: a virtual one (libqt6svg6-dev is qt6-svg-dev) never reads as installed.
 set -euo pipefail
 
@@ -15,8 +16,9 @@ PACKAGES=(
   openbox xdotool x11-utils imagemagick poppler-utils
 )
 [ "${1:-}" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
-# scripts/build-windows.sh: the MinGW-w64 cross compiler, GoogleTest's source and Wine.
+# The MinGW-w64 cross compiler, GoogleTest's source and Wine.
 [ "${1:-}" = windows ] && PACKAGES+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64)
+[ "${1:-}" = package ] && PACKAGES+=(help2man dpkg-dev file lintian appstream)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Unpacks the Debian package into a scratch root and checks it: the installed tree as
+# installed_programs.sh checks it, the man pages, the AppStream file, the Debian files and the
+# control fields. scripts/package-deb.sh runs it on the package it has just made.
+set -euo pipefail
+deb="$1"
+samples="$2"
+version="$3"
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+fail() { echo "$deb: $*"; exit 1; }
+
+[ "$(dpkg-deb -f "$deb" Package)" = trackscope2 ] || fail "not the trackscope2 package"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version is not $version"
+# dpkg-shlibdeps ran: the Qt libraries, and through Qt WebEngine's entry its browser process.
+depends=$(dpkg-deb -f "$deb" Depends)
+for p in libqt6core6 libqcustomplot2.1-qt6 libqt6webenginecore6-bin; do
+  [[ "$depends" == *"$p "* ]] || fail "Depends lacks $p: $depends"
+done
+
+dpkg-deb -x "$deb" "$root"
+"$(dirname "$0")/installed_programs.sh" "$root/usr" "$samples" "$version"
+
+man="$root/usr/share/man/man1"
+for page in trackscope2 trackscope2-cli; do
+  [ -f "$man/$page.1.gz" ] || fail "no man page $page.1"
+  grep -q "^\.TH .*\"$page $version\"" <(zcat "$man/$page.1.gz") || fail "$page.1 is not of $version"
+done
+# The tool's page is written by hand: every command of its usage text needs an entry.
+cliPage=$(zcat "$man/trackscope2-cli.1.gz")
+for cmd in $("$root/usr/bin/trackscope2-cli" --help | sed -n 's/^  \([a-z][a-z]*\) .*/\1/p'); do
+  grep -q "^\.BI \"$cmd " <<<"$cliPage" || fail "trackscope2-cli.1 lacks the command $cmd"
+done
+
+metainfo="$root/usr/share/metainfo/org.trackscope2.trackscope2.metainfo.xml"
+appstreamcli validate --no-net "$metainfo"
+newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -1)
+[ "$newest" = "$version" ] || fail "the AppStream file's newest release is $newest, not $version"
+
+doc="$root/usr/share/doc/trackscope2"
+[ "$(head -1 "$doc/copyright")" = \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "copyright is not machine-readable"
+[[ "$(zcat "$doc/changelog.gz")" == "trackscope2 ($version) "* ]] || fail "changelog is not of $version"
+echo "package OK"
