@@ -2,6 +2,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#undef ReplaceFile  // ours, not the macro for ReplaceFileW
 // After windows.h, which they need.
 #include <fcntl.h>
 #include <io.h>

@@ -122,8 +122,11 @@ TEST(CsvWriter, SaveWritesTheSequentialText) {
                               ("ts_csv_save_" + std::to_string(::getpid()) + ".csv"))
                                  .string();
     ASSERT_EQ(CsvWriter::save(t, path), "");
-    std::ifstream in(path, std::ios::binary);
-    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string saved;
+    {  // closed before the remove, which Windows refuses for an open file
+        std::ifstream in(path, std::ios::binary);
+        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     EXPECT_GT(saved.size(), size_t{1} << 20);
     EXPECT_EQ(saved, sequential(t));
     std::filesystem::remove(path);
