@@ -71,18 +71,46 @@ struct Window {
 // enough across page edges.
 constexpr size_t kPrefetchAhead = 4096;
 
+// Eight bytes at a time in a 64-bit word (SWAR), for CPUs without the vector units used below.
+constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u,
+                   kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+
+uint64_t Word(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        uint64_t r = 0;
+        for (int i = 0; i < 8; ++i) r |= ((v >> (8 * i)) & 0xFF) << (56 - 8 * i);
+        return r;
+    }
+    return v;
+}
+
+// The top bit of each byte of v that equals c, exactly (no carries between bytes).
+uint64_t EqBytes(uint64_t v, unsigned char c) {
+    const uint64_t t = v ^ (kOnes * c);
+    return ~(((t & kLow7) + kLow7) | t) & kHigh;
+}
+
+// Byte k's top bit to bit k.
+uint64_t Gather(uint64_t tops) { return ((tops >> 7) * 0x0102040810204080u) >> 56; }
+
 // One Window for each 64 bytes from p; p[-1] to p[64 * count + 1] must be readable.
 void ScanPlain(const char* p, size_t count, Window* out) {
     for (size_t i = 0; i < count; ++i, p += 64) {
         Window w{0, 0};
-        for (int j = 0; j < 64; ++j) {
-            const char c = p[j], n1 = p[j + 1];
-            const bool lf = c == '\n';
-            const bool mark = c == '<' && (n1 == 't' || n1 == 'd' || n1 == '!' ||
-                                           (n1 == '/' && (p[j + 2] == 't' || p[j + 2] == 'm')));
-            const bool lone = (lf && p[j - 1] != '\r') || (c == '\r' && n1 != '\n');
-            w.lf |= uint64_t{lf} << j;
-            w.events |= uint64_t{mark || lone} << j;
+        for (int k = 0; k < 8; ++k) {
+            const char* q = p + 8 * k;
+            const uint64_t v = Word(q), n1 = Word(q + 1), n2 = Word(q + 2);
+            const uint64_t lf = EqBytes(v, '\n');
+            // 't' and 'd' differ in one bit only.
+            const uint64_t open = EqBytes(n1 | kOnes * 0x10, 't') | EqBytes(n1, '!');
+            const uint64_t close = EqBytes(n1, '/') & (EqBytes(n2, 't') | EqBytes(n2, 'm'));
+            const uint64_t mark = EqBytes(v, '<') & (open | close);
+            const uint64_t loneLf = lf & ~EqBytes(Word(q - 1), '\r');
+            const uint64_t loneCr = EqBytes(v, '\r') & ~EqBytes(n1, '\n');
+            w.lf |= Gather(lf) << (8 * k);
+            w.events |= Gather(mark | loneLf | loneCr) << (8 * k);
         }
         out[i] = w;
     }
