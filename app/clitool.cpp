@@ -19,6 +19,7 @@
 #include "kmlcommand.h"
 #include "logpipeline.h"
 #include "numbers.h"
+#include "platform.h"
 #include "summarycommand.h"
 #include "tablecsvfile.h"
 #include "textutil.h"
@@ -106,7 +107,7 @@ class Cli {
     void loadErrorCodes(const Args& a) {
         const std::string path =
             a.has("--errorcodes") ? a.get("--errorcodes") : FindDataFile("errorcodes.txt");
-        if (a.has("--errorcodes") && !std::filesystem::is_regular_file(path))
+        if (a.has("--errorcodes") && !std::filesystem::is_regular_file(os::PathOf(path)))
             throw UsageError{path + ": error code file not found"};
         errorCodes_ = ErrorCodeTexts::load(path);
     }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform.h"
+
 namespace ts {
 namespace {
 
@@ -35,13 +37,12 @@ std::vector<std::string> ListChartFiles(const std::string& folder) {
 
 std::string DefaultChartFile(const std::string& folder) {
     for (const std::string& path : ListChartFiles(folder))
-        if (EqualsNoCase(std::filesystem::path(path).filename().string(), "CHARTS.INI"))
-            return path;
+        if (EqualsNoCase(os::Utf8Of(os::PathOf(path).filename()), "CHARTS.INI")) return path;
     return {};
 }
 
 bool OfferedInChartMenu(const std::string& path) {
-    return std::filesystem::path(path).filename().string() != "Charts.ini";
+    return os::Utf8Of(os::PathOf(path).filename()) != "Charts.ini";
 }
 
 }  // namespace ts

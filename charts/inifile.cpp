@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform.h"
 #include "textfilelines.h"
 #include "textutil.h"
 
@@ -36,7 +37,7 @@ std::string CutValue(std::string_view v) {
 }  // namespace
 
 IniFile IniFile::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(os::PathOf(path), std::ios::binary);
     if (!in) return {};
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parse(bytes);

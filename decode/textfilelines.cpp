@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform.h"
 #include "textencoding.h"
 
 namespace ts {
@@ -38,7 +39,8 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
 std::vector<std::string> ReadTextLines(const std::string& path, bool* found) {
     std::error_code ec;
     std::ifstream in;
-    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    if (std::filesystem::is_regular_file(os::PathOf(path), ec))
+        in.open(os::PathOf(path), std::ios::binary);
     if (found) *found = in.is_open();
     if (!in.is_open()) return {};
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -9,6 +9,7 @@
 #include "columnvalue.h"
 #include "numberpattern.h"
 #include "numbers.h"
+#include "platform.h"
 #include "privatefolder.h"
 #include "textutil.h"
 #include "xmltext.h"
@@ -74,7 +75,7 @@ TrackKmlPath PrivateTrackKmlPath() {
 
 void WriteTrackKml(const LogTable& table, std::string_view logPath, const TrackKmlOptions& options,
                    const KmlSink& out) {
-    const std::string logName = std::filesystem::path(logPath).filename().string();
+    const std::string logName = os::Utf8Of(os::PathOf(std::string(logPath)).filename());
     const ExportColumn lat(table, "lat"), lon(table, "lon"), time(table, "time");
     const ExportColumn eleRaw(table, "ele_raw"), altimeter(table, "Altimeter");
     const ExportColumn compass(table, "compass");

@@ -6,6 +6,7 @@
 
 #include "chartfiles.h"
 #include "datafiles.h"
+#include "platform.h"
 
 namespace ts {
 
@@ -42,14 +43,14 @@ const Args& checkedOutput(const Args& a) {
     const std::string out = a.get("-o");
     if (out.empty()) throw UsageError{"-o needs a file name"};
     std::error_code ec;
-    if (std::filesystem::equivalent(out, logArg(a), ec))
+    if (std::filesystem::equivalent(os::PathOf(out), os::PathOf(logArg(a)), ec))
         throw UsageError{out + ": the output would replace the log itself"};
     return a;
 }
 
 std::string ChartFileArg(const Args& a) {
     if (a.has("--ini")) {
-        if (!std::filesystem::is_regular_file(a.get("--ini")))
+        if (!std::filesystem::is_regular_file(os::PathOf(a.get("--ini"))))
             throw UsageError{a.get("--ini") + ": chart definition file not found"};
         return a.get("--ini");
     }
