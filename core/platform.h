@@ -41,10 +41,32 @@ void UnmapPages(char* p, size_t bytes) noexcept;
 // The pages are not read again: the system may take them back.
 void DropPages(char* p, size_t bytes) noexcept;
 
-// A regular file open for reading. A FIFO or device in its place is refused, without blocking.
+// When a file was last changed, to the nanosecond where the file system keeps it.
+struct FileTime {
+    int64_t seconds = 0;  // since 1970 (UTC)
+    int64_t nanoseconds = 0;
+};
+
+// What a path names, links followed or not. Missing sets errno.
+struct Node {
+    enum class Kind { Missing, Regular, Directory, Link, Other } kind = Kind::Missing;
+    unsigned mode = 0;  // permission bits (POSIX)
+    uint64_t size = 0;
+    FileTime modified;
+};
+Node Inspect(const std::string& path, bool followLinks);
+
+// A regular file open for reading. A FIFO or device in its place is refused, without blocking;
+// a link at the path itself is refused when `followLinks` is false.
 class InputFile {
   public:
-    static std::optional<InputFile> OpenRegular(const std::string& path, std::string& error);
+    static std::optional<InputFile> OpenRegular(const std::string& path, std::string& error,
+                                                bool followLinks = true);
+    // The open file's own record.
+    Node info() const;
+    // A name that opens this very file, whatever has taken its path since, where the system
+    // has one (/proc); otherwise the path.
+    std::string ownName(const std::string& path) const;
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
     InputFile(const InputFile&) = delete;
@@ -63,13 +85,9 @@ const char* FindLast(const char* p, char byte, size_t n);
 // The first `what` in the n bytes from p, or null.
 const char* FindBytes(const char* p, size_t n, std::string_view what);
 
-// What a path names, links followed or not. Missing sets errno.
-struct Node {
-    enum class Kind { Missing, Regular, Directory, Link, Other } kind = Kind::Missing;
-    unsigned mode = 0;  // permission bits (POSIX)
-    uint64_t size = 0;
-};
-Node Inspect(const std::string& path, bool followLinks);
+// The names in a folder (not "." or ".."), as the file system holds them: bytes on POSIX,
+// where a name need not be UTF-8, UTF-8 on Windows. Empty when the folder cannot be read.
+std::vector<std::string> FolderNames(const std::string& folder);
 // A link's text; empty when path is no link.
 std::string ReadLink(const std::string& path);
 bool IsAbsolute(const std::string& path);
@@ -87,6 +105,11 @@ intptr_t HandleOf(std::FILE* file);
 void SyncData(intptr_t handle) noexcept;
 // Data and the file's record on the disk, then the permissions (when given): false on an error.
 bool SyncAndSetMode(std::FILE* file, std::optional<unsigned> mode);
+// Gives the regular file at path (a link there is not followed) the permissions and the
+// modification time; a hint, errors are not reported.
+void SetModeAndTime(const std::string& path, unsigned mode, FileTime modified) noexcept;
+// True when a new file may be made in the folder; false sets errno.
+bool CanWriteIn(const std::string& folder);
 // Puts `from` in the place of `to`, atomically where the file system can.
 bool ReplaceFile(const std::string& from, const std::string& to);
 // May run in a signal handler.

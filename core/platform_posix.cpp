@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -71,11 +72,32 @@ void UnmapPages(char* p, size_t bytes) noexcept {
 
 void DropPages(char* p, size_t bytes) noexcept { ::madvise(p, bytes, MADV_DONTNEED); }
 
-std::optional<InputFile> InputFile::OpenRegular(const std::string& path, std::string& error) {
+namespace {
+
+Node NodeOf(const struct stat& st) {
+    Node node;
+    node.mode = st.st_mode & 07777;
+    node.size = static_cast<uint64_t>(st.st_size);
+    node.modified = {static_cast<int64_t>(st.st_mtim.tv_sec),
+                     static_cast<int64_t>(st.st_mtim.tv_nsec)};
+    node.kind = S_ISREG(st.st_mode)   ? Node::Kind::Regular
+                : S_ISDIR(st.st_mode) ? Node::Kind::Directory
+                : S_ISLNK(st.st_mode) ? Node::Kind::Link
+                                      : Node::Kind::Other;
+    return node;
+}
+
+}  // namespace
+
+std::optional<InputFile> InputFile::OpenRegular(const std::string& path, std::string& error,
+                                                bool followLinks) {
     // Without O_NONBLOCK a FIFO put in the file's place would block the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                            (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) {
-        error = std::string("cannot open the file (") + std::strerror(errno) + ")";
+        const int err = errno;
+        error = std::string("cannot open the file (") + std::strerror(err) + ")";
+        errno = err;
         return std::nullopt;
     }
     struct stat st {};
@@ -86,6 +108,17 @@ std::optional<InputFile> InputFile::OpenRegular(const std::string& path, std::st
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return InputFile(fd);
+}
+
+Node InputFile::info() const {
+    struct stat st {};
+    if (::fstat(static_cast<int>(handle_), &st) != 0) return {};
+    return NodeOf(st);
+}
+
+std::string InputFile::ownName(const std::string& path) const {
+    const std::string own = "/proc/self/fd/" + std::to_string(handle_);
+    return ::access(own.c_str(), R_OK) == 0 ? own : path;
 }
 
 InputFile::InputFile(InputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
@@ -131,14 +164,19 @@ const char* FindBytes(const char* p, size_t n, std::string_view what) {
 Node Inspect(const std::string& path, bool followLinks) {
     struct stat st {};
     if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return {};
-    Node node;
-    node.mode = st.st_mode & 07777;
-    node.size = static_cast<uint64_t>(st.st_size);
-    node.kind = S_ISREG(st.st_mode)   ? Node::Kind::Regular
-                : S_ISDIR(st.st_mode) ? Node::Kind::Directory
-                : S_ISLNK(st.st_mode) ? Node::Kind::Link
-                                      : Node::Kind::Other;
-    return node;
+    return NodeOf(st);
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 std::string ReadLink(const std::string& path) {
@@ -198,6 +236,19 @@ bool SyncAndSetMode(std::FILE* file, std::optional<unsigned> mode) {
     return ::fsync(::fileno(file)) == 0 &&
            (!mode || ::fchmod(::fileno(file), static_cast<mode_t>(*mode)) == 0);
 }
+
+void SetModeAndTime(const std::string& path, unsigned mode, FileTime modified) noexcept {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    const struct timespec times[2] = {
+        {static_cast<time_t>(modified.seconds), static_cast<long>(modified.nanoseconds)},
+        {static_cast<time_t>(modified.seconds), static_cast<long>(modified.nanoseconds)}};
+    ::fchmod(fd, static_cast<mode_t>(mode));
+    ::futimens(fd, times);
+    ::close(fd);
+}
+
+bool CanWriteIn(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;

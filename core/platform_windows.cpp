@@ -165,11 +165,26 @@ void DropPages(char* p, size_t bytes) noexcept {
     VirtualAlloc(p, bytes, MEM_RESET, PAGE_READWRITE);
 }
 
-std::optional<InputFile> InputFile::OpenRegular(const std::string& path, std::string& error) {
+namespace {
+
+// 100-nanosecond steps since 1601 against seconds since 1970.
+constexpr int64_t kEpochSteps = 116444736000000000;
+
+FileTime TimeOf(const FILETIME& t) {
+    const int64_t steps =
+        static_cast<int64_t>(uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime) - kEpochSteps;
+    return {steps / 10000000, steps % 10000000 * 100};
+}
+
+}  // namespace
+
+std::optional<InputFile> InputFile::OpenRegular(const std::string& path, std::string& error,
+                                                bool followLinks) {
     // Others may go on writing or even delete the file: a log is read as it is.
-    HANDLE h = CreateFileW(ApiPath(path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE h = CreateFileW(
+        ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING,
+        FILE_FLAG_SEQUENTIAL_SCAN | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
         if (e == ERROR_ACCESS_DENIED &&
@@ -181,14 +196,29 @@ std::optional<InputFile> InputFile::OpenRegular(const std::string& path, std::st
         return std::nullopt;
     }
     BY_HANDLE_FILE_INFORMATION info{};
+    const DWORD refused =
+        FILE_ATTRIBUTE_DIRECTORY | (followLinks ? 0 : FILE_ATTRIBUTE_REPARSE_POINT);
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        (info.dwFileAttributes & refused)) {
         CloseHandle(h);
         error = "not a regular file";
         return std::nullopt;
     }
     return InputFile(reinterpret_cast<intptr_t>(h));
 }
+
+Node InputFile::info() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &info)) return {};
+    Node node;
+    node.kind = Node::Kind::Regular;
+    node.mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    node.size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+    node.modified = TimeOf(info.ftLastWriteTime);
+    return node;
+}
+
+std::string InputFile::ownName(const std::string& path) const { return path; }
 
 InputFile::InputFile(InputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
@@ -231,6 +261,7 @@ Node Inspect(const std::string& path, bool followLinks) {
         return {};
     Node node;
     node.size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+    node.modified = TimeOf(data.ftLastWriteTime);
     node.mode = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     if (!followLinks && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         node.kind = Node::Kind::Link;
@@ -239,6 +270,19 @@ Node Inspect(const std::string& path, bool followLinks) {
     else
         node.kind = Node::Kind::Regular;
     return node;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(ApiPath(folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") names.push_back(Narrow(name));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
 }
 
 // Links are left to the file system: the replace below works on the name it is given.
@@ -278,6 +322,30 @@ void SyncData(intptr_t handle) noexcept { FlushFileBuffers(reinterpret_cast<HAND
 bool SyncAndSetMode(std::FILE* file, std::optional<unsigned> /*mode*/) {
     // ReplaceFile keeps the replaced file's attributes and security.
     return SetErrno(FlushFileBuffers(reinterpret_cast<HANDLE>(HandleOf(file))) != 0);
+}
+
+void SetModeAndTime(const std::string& path, unsigned mode, FileTime modified) noexcept {
+    const std::wstring name = ApiPath(path);
+    HANDLE h = CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        const uint64_t steps = static_cast<uint64_t>(modified.seconds * 10000000 +
+                                                     modified.nanoseconds / 100 + kEpochSteps);
+        const FILETIME t{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+        SetFileTime(h, nullptr, nullptr, &t);
+        CloseHandle(h);
+    }
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(mode & 0200))
+        SetFileAttributesW(name.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
+}
+
+bool CanWriteIn(const std::string& folder) {
+    const DWORD attributes = GetFileAttributesW(ApiPath(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return SetErrno(false);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {

@@ -1,9 +1,5 @@
 #include "exiftime.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +7,7 @@
 
 #include "datetimevalue.h"
 #include "photofiles.h"
+#include "platform.h"
 #include "textutil.h"
 
 namespace ts {
@@ -52,33 +49,20 @@ std::string ExifText(const Exiv2::ExifData& data, const char* key) {
 // in the photo's place after the look at its name).
 class PhotoDescriptor {
   public:
-    explicit PhotoDescriptor(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-        struct stat st {};
-        if (fd_ < 0) {
-            reason_ =
-                std::string("unreadable: cannot open the file (") + std::strerror(errno) + ")";
-        } else if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            reason_ = "not a regular file";
-        }
+    explicit PhotoDescriptor(const std::string& path) {
+        std::string error;
+        file_ = os::InputFile::OpenRegular(path, error);
+        if (!file_) reason_ = error == "not a regular file" ? error : "unreadable: " + error;
     }
-    ~PhotoDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    PhotoDescriptor(const PhotoDescriptor&) = delete;
-    PhotoDescriptor& operator=(const PhotoDescriptor&) = delete;
 
     // Why it cannot be read; empty when it can.
     const std::string& reason() const { return reason_; }
     // Exiv2 opens files by name: the descriptor's own name opens this very file, whatever
     // has taken its path since. Without /proc the path has to do.
-    std::string name(const std::string& path) const {
-        const std::string own = "/proc/self/fd/" + std::to_string(fd_);
-        return ::access(own.c_str(), R_OK) == 0 ? own : path;
-    }
+    std::string name(const std::string& path) const { return file_->ownName(path); }
 
   private:
-    int fd_;
+    std::optional<os::InputFile> file_;
     std::string reason_;
 };
 

@@ -1,9 +1,5 @@
 #include "geotagcopy.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +16,7 @@
 #include "atomicfile.h"
 #include "datetimevalue.h"
 #include "exiftime.h"
+#include "platform.h"
 
 namespace ts {
 namespace {
@@ -34,33 +31,30 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 // open that waits on a FIFO.
 struct FileBytes {
     std::string bytes;
-    struct timespec modified {};
-    mode_t mode = 0;
+    os::FileTime modified;
+    unsigned mode = 0;
     std::string problem;
 };
 
 // At most `limit` bytes from the start.
-FileBytes ReadWhole(const std::string& path, int extraFlags = 0,
+FileBytes ReadWhole(const std::string& path, bool followLinks = true,
                     size_t limit = static_cast<size_t>(-1)) {
     FileBytes out;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags);
-    if (fd < 0) {
-        out.problem = "cannot open the photo (" + ErrnoText(errno) + ")";
+    std::string error;
+    std::optional<os::InputFile> file = os::InputFile::OpenRegular(path, error, followLinks);
+    if (!file) {
+        out.problem = error == "not a regular file"
+                          ? error
+                          : "cannot open the photo (" + ErrnoText(errno) + ")";
         return out;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        out.problem = "not a regular file";
-        return out;
-    }
-    out.modified = st.st_mtim;
-    out.mode = st.st_mode & 07777;
-    out.bytes.resize(std::min(static_cast<size_t>(st.st_size), limit));
+    const os::Node node = file->info();
+    out.modified = node.modified;
+    out.mode = node.mode;
+    out.bytes.resize(std::min(static_cast<size_t>(node.size), limit));
     size_t done = 0;
     while (done < out.bytes.size()) {
-        const ssize_t n = ::read(fd, out.bytes.data() + done, out.bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const long long n = file->read(out.bytes.data() + done, out.bytes.size() - done);
         if (n < 0) {
             out.problem = "cannot read the photo (" + ErrnoText(errno) + ")";
             break;
@@ -69,7 +63,6 @@ FileBytes ReadWhole(const std::string& path, int extraFlags = 0,
         done += static_cast<size_t>(n);
     }
     out.bytes.resize(done);
-    ::close(fd);
     return out;
 }
 
@@ -239,7 +232,7 @@ std::optional<GeotagPoint> GeotagPointOf(const PhotoLogData& r) {
 bool IsGeotaggedCopy(const std::string& path) {
     // The EXIF block lies among the first segments: no need to read the image.
     constexpr size_t kHead = size_t{256} << 10;
-    const FileBytes file = ReadWhole(path, O_NOFOLLOW, kHead);
+    const FileBytes file = ReadWhole(path, false, kHead);
     const ExifPlace place = FindExif(file.bytes);
     const std::string_view tiff = ExifTiff(file.bytes, place);
     if (!file.problem.empty() || !place.problem.empty() || tiff.empty()) return false;
@@ -262,15 +255,15 @@ GeotagCopier::GeotagCopier(const QString& folder, const QString& photoFolder)
     : photoFolder_(photoFolder),
       folder_(folder.isEmpty()
                   ? folder
-                  : QDir::cleanPath(folder.startsWith(QLatin1Char('/')) ? folder
-                                                                        : photoFolder + folder)) {}
+                  : QDir::cleanPath(os::IsAbsolute(folder.toStdString()) ? folder
+                                                                         : photoFolder + folder)) {}
 
 std::string GeotagCopier::prepare() const {
     const std::string name = folder_.toStdString();
     if (folder_.isEmpty()) return "no folder given for the geotagged copies";
     const std::string local = LocalName(folder_);
-    struct stat st {};
-    if (::stat(local.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    const os::Node::Kind kind = os::Inspect(local, true).kind;
+    if (kind != os::Node::Kind::Missing && kind != os::Node::Kind::Directory)
         return name + ": not a folder; choose another folder for the geotagged copies";
     std::error_code ec;
     std::filesystem::create_directories(local, ec);
@@ -280,7 +273,7 @@ std::string GeotagCopier::prepare() const {
     if (QFileInfo(folder_).canonicalFilePath() == own)
         return name + ": this is the photos' own folder; choose another folder for the " +
                "geotagged copies";
-    if (::access(local.c_str(), W_OK | X_OK) != 0)
+    if (!os::CanWriteIn(local))
         return name + ": cannot write in the folder (" + ErrnoText(errno) + ")";
     return {};
 }
@@ -289,8 +282,7 @@ std::string GeotagCopier::copy(const QString& photoPath, const std::string& name
                                const GeotagPoint& point) const {
     if (!IsPlainName(name)) return "not a plain file name";
     const std::string target = LocalName(folder_) + "/" + name;
-    struct stat existing {};
-    if (::lstat(target.c_str(), &existing) == 0 && !IsGeotaggedCopy(target))
+    if (os::Inspect(target, false).kind != os::Node::Kind::Missing && !IsGeotaggedCopy(target))
         return folder_.toStdString() + "/" + name +
                " is there and is no copy written by this option; it is left as it is";
 
@@ -334,13 +326,7 @@ std::string GeotagCopier::copy(const QString& photoPath, const std::string& name
     if (!error.empty()) return error;
     // The copy gets the photo's permissions (the temporary file had the owner's only) and its
     // modification time, so tools that order photos by file time see the same order.
-    const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        const struct timespec times[2] = {photo.modified, photo.modified};
-        ::fchmod(fd, photo.mode);
-        ::futimens(fd, times);
-        ::close(fd);
-    }
+    os::SetModeAndTime(target, photo.mode, photo.modified);
     return {};
 }
 

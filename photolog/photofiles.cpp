@@ -1,8 +1,5 @@
 #include "photofiles.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <QCollator>
 #include <QDateTime>
 #include <QFile>
@@ -14,6 +11,7 @@
 #include <memory>
 
 #include "datetimevalue.h"
+#include "platform.h"
 
 namespace ts {
 
@@ -26,12 +24,12 @@ std::optional<double> FileTime(const QString& path) {
 }
 
 std::string PhotoFileProblem(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0)
-        return S_ISREG(st.st_mode) ? std::string() : "not a regular file";
+    const std::string name = QFile::encodeName(path).toStdString();
+    using Kind = os::Node::Kind;
+    const Kind kind = os::Inspect(name, true).kind;
+    if (kind != Kind::Missing) return kind == Kind::Regular ? std::string() : "not a regular file";
     const int error = errno;
-    if (error == ENOENT && ::lstat(name.constData(), &st) == 0) return "a broken link";
+    if (error == ENOENT && os::Inspect(name, false).kind != Kind::Missing) return "a broken link";
     if (error == ENOENT || error == ENOTDIR) return "not found";
     return std::string("cannot be read (") + std::strerror(error) + ")";
 }
@@ -43,17 +41,15 @@ QString PhotoFolder(const QString& photoPath) {
 QString PhotoName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 std::string PhotoLogFileName(const QString& photoPath, const std::string& outputName) {
-    if (!outputName.empty() && outputName.front() == '/') return outputName;
+    if (os::IsAbsolute(outputName)) return outputName;
     return QFile::encodeName(PhotoFolder(photoPath)).toStdString() + outputName;
 }
 
 void CollectPhotoFiles(const QString& folder, std::vector<PhotoFile>& files) {
     // Not QDirIterator: it leaves out every name that is not UTF-8 without a word.
     const QByteArray local = folder.isEmpty() ? QByteArray(".") : QFile::encodeName(folder);
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(local.constData()), ::closedir);
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
+    for (const std::string& entry : os::FolderNames(local.toStdString())) {
+        const QByteArray name = QByteArray::fromStdString(entry);
         if (!name.contains("JPG") && !name.contains("jpg")) continue;
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString text = utf8(name);
