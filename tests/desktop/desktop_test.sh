@@ -20,8 +20,25 @@ fail() {
 }
 read -r screenW screenH < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 
-openbox >/dev/null 2>&1 &
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+# The window manager must be up before the program maps a window, or nothing gets a frame. On
+# a loaded machine it can take seconds; one that died at its start is started once more.
+wmUp() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'; }
+for attempt in 1 2; do
+  openbox >>"$work/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 200); do
+    wmUp && break
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.1
+  done
+  wmUp && break
+  kill "$wm" 2>/dev/null
+done
+if ! wmUp; then
+  echo "FAIL: openbox did not start:"
+  cat "$work/openbox.log"
+  exit 1
+fi
 
 mapfile -t chartNames < <(tr -d '\r' <"$bin/CHARTS.INI" | sed -n 's/^ChartName=//p')
 pid=""
@@ -55,7 +72,9 @@ frame() {
   local x y w h l r t b
   eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print "x=" $4 } /Absolute upper-left Y/ { print "y=" $4 }
     /Width:/ { print "w=" $2 } /Height:/ { print "h=" $2 }')"
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  # No frame yet (the property is missing) reads as none.
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //; s/,//gp')
+  [[ "$l$r$t$b" =~ ^[0-9]+$ ]] || l=0 r=0 t=0 b=0
   echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))"
 }
 overlap() {  # two frames "x y w h"
@@ -70,6 +89,7 @@ painted() {  # the window's inside is not all black
 
 check() {
   local what="$1" main frames=() id name f
+  wmUp || fail "$what: the window manager is gone"
   main="$(mainWindow)"
   [ -n "$main" ] || { fail "$what: no main window"; return; }
   local mainFrame
@@ -171,6 +191,8 @@ key ctrl+q
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures at ${screenW}x${screenH}; the program said:"
   cat "$work/app.log"
+  echo "openbox said:"
+  cat "$work/openbox.log"
   exit 1
 fi
 echo "desktop checks passed at ${screenW}x${screenH}"
