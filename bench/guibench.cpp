@@ -11,10 +11,12 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "chartwindow.h"
@@ -222,6 +224,34 @@ void BM_ReplayStep(benchmark::State& state) {
     qunsetenv("windir");
 }
 
+// VmHWM of /proc/self/status: this process's peak resident memory so far, in kB.
+long PeakKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    return 0;
+}
+
+// For ts-memory-bench: the window without a file, then the log opened until the table is
+// painted and the default charts are built. Prints "start_kb peak_kb seconds".
+int WindowMemory(const QString& log) {
+    QTemporaryDir dir;
+    BenchWindow bench(dir.filePath("settings.ini"));
+    QCoreApplication::processEvents();
+    const long start = PeakKb();
+    const auto begin = std::chrono::steady_clock::now();
+    bench.window->LoadGpxFile(log);
+    WaitFor([&] { return bench.finished; });
+    bench.window->tableView()->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (!bench.answers->errors.isEmpty()) return 1;
+    std::printf("%ld %ld %.3f\n", start, PeakKb(), seconds);
+    return 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenToPaintedTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -232,6 +262,8 @@ BENCHMARK(BM_ReplayStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseReal
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the map's browser
     QApplication app(argc, argv);
+    if (argc == 3 && std::string_view(argv[1]) == "--window-memory")
+        return WindowMemory(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +160,45 @@ void BM_NulText(benchmark::State& state) {
 }
 
 }  // namespace
+
+#if TS_BENCH_WINDOW
+// The window (offscreen, the default charts built) opening a generated log of state.range(0)
+// points: its peak memory above its own start without a file, against the file's size.
+void BM_WindowOpen(benchmark::State& state) {
+    const std::string points = std::to_string(state.range(0));
+    const std::string log =
+        (fs::temp_directory_path() / ("trackscope2-bench-" + points + ".gpx")).string();
+    if (!fs::exists(log))
+        run({ts::ExecutableDir() + "/ts-genlog", "--points", points, "--out", log});
+    long startKb = 0, peakKb = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const std::string command =
+            "env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 '" + ts::ExecutableDir() +
+            "/ts-gui-bench' --window-memory '" + log + "'";
+        FILE* child = ::popen(command.c_str(), "r");
+        if (!child || std::fscanf(child, "%ld %ld %lf", &startKb, &peakKb, &seconds) != 3) {
+            if (child) ::pclose(child);
+            return state.SkipWithError("the window did not open the log");
+        }
+        ::pclose(child);
+    }
+    const double fileMb = static_cast<double>(fs::file_size(log)) / (1 << 20);
+    const double aboveMb = static_cast<double>(peakKb - startKb) / 1024;
+    state.counters["file_MB"] = fileMb;
+    state.counters["start_MB"] = static_cast<double>(startKb) / 1024;
+    state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024;
+    state.counters["above_start_MB"] = aboveMb;
+    state.counters["above_per_file"] = aboveMb / fileMb;
+    state.counters["open_s"] = seconds;
+}
+BENCHMARK(BM_WindowOpen)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
 
 BENCHMARK(BM_OrdinaryLog)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OrdinaryLogCutShort)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
