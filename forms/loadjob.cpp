@@ -15,7 +15,8 @@ LoadJob::LoadJob(QObject* parent) : QObject(parent) {
 
 LoadJob::~LoadJob() {
     if (chartAbort_) chartAbort_->store(true);
-    chartBuild_.waitForFinished();
+    // A future whose result was taken is reset and would never finish.
+    if (chartBuild_.isRunning()) chartBuild_.waitForFinished();
     // The worker's own destructor stops and waits for the read.
 }
 
@@ -107,7 +108,8 @@ void LoadJob::chartsDone() {
         setState(State::Cancelled);
         return;
     }
-    charts_ = chartBuild_.result();
+    // Moved out: result() would copy every series, and the future would keep its copy too.
+    charts_ = chartBuild_.future().takeResult();
     setState(State::Adopting);
     log_.reset();
     charts_.clear();
