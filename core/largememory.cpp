@@ -14,12 +14,8 @@ size_t LargeSize(size_t bytes) {
     return (std::max<size_t>(bytes, 1) + unit - 1) / unit * unit;
 }
 
-char* MapPages(size_t bytes) { return os::MapPages(bytes); }
+char* MapLarge(size_t bytes) { return os::MapPages(LargeSize(bytes)); }
 
-void UnmapPages(char* p, size_t bytes) noexcept { os::UnmapPages(p, bytes); }
-
-char* MapLarge(size_t bytes) { return MapPages(LargeSize(bytes)); }
-
-void UnmapLarge(char* p, size_t bytes) noexcept { UnmapPages(p, LargeSize(bytes)); }
+void UnmapLarge(char* p, size_t bytes) noexcept { os::UnmapPages(p, LargeSize(bytes)); }
 
 }  // namespace ts

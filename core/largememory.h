@@ -14,11 +14,6 @@ size_t LargeSize(size_t bytes);
 // LargeSize(bytes) of zeroed memory; throws std::bad_alloc.
 char* MapLarge(size_t bytes);
 void UnmapLarge(char* p, size_t bytes) noexcept;
-// Exactly `bytes` of zeroed memory (the last page filled up), in huge pages from a huge page
-// on: for a buffer whose size is known, where rounding up to a huge page would only waste.
-// Throws std::bad_alloc.
-char* MapPages(size_t bytes);
-void UnmapPages(char* p, size_t bytes) noexcept;
 
 struct LargeUnmap {
     size_t bytes = 0;

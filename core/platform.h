@@ -34,8 +34,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // CPUs this process may run on: under `taskset -c 0` one, however many the machine has.
 unsigned UsableCores();
 
-// Zeroed pages of memory, huge pages from a huge page on where the system gives them; throws
-// std::bad_alloc.
+// Exactly `bytes` of zeroed memory (the last page filled up), in huge pages from a huge page
+// on where the system gives them: for a buffer whose size is known, where rounding up to a
+// huge page would only waste. Throws std::bad_alloc.
 char* MapPages(size_t bytes);
 void UnmapPages(char* p, size_t bytes) noexcept;
 // The pages are not read again: the system may take them back.
@@ -58,8 +59,11 @@ Node Inspect(const std::string& path, bool followLinks);
 
 // A regular file open for reading. A FIFO or device in its place is refused, without blocking;
 // a link at the path itself is refused when `followLinks` is false.
+inline constexpr const char* kNotRegularFile = "not a regular file";
+
 class InputFile {
   public:
+    // On failure `error` says why: kNotRegularFile, or "cannot open the file (...)".
     static std::optional<InputFile> OpenRegular(const std::string& path, std::string& error,
                                                 bool followLinks = true);
     // The open file's own record.

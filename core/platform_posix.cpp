@@ -103,7 +103,7 @@ std::optional<InputFile> InputFile::OpenRegular(const std::string& path, std::st
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = "not a regular file";
+        error = kNotRegularFile;
         return std::nullopt;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

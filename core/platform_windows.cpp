@@ -189,7 +189,7 @@ std::optional<InputFile> InputFile::OpenRegular(const std::string& path, std::st
         const DWORD e = GetLastError();
         if (e == ERROR_ACCESS_DENIED &&
             GetFileAttributesW(ApiPath(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY) {
-            error = "not a regular file";
+            error = kNotRegularFile;
             return std::nullopt;
         }
         error = std::string("cannot open the file (") + std::strerror(ErrnoOf(e)) + ")";
@@ -201,7 +201,7 @@ std::optional<InputFile> InputFile::OpenRegular(const std::string& path, std::st
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
         (info.dwFileAttributes & refused)) {
         CloseHandle(h);
-        error = "not a regular file";
+        error = kNotRegularFile;
         return std::nullopt;
     }
     return InputFile(reinterpret_cast<intptr_t>(h));

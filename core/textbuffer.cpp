@@ -14,7 +14,7 @@ constexpr size_t kMapThreshold = 4u << 20;
 
 TextBuffer::TextBuffer(size_t size, size_t spare) : size_(size), capacity_(size + spare) {
     if (capacity_ >= kMapThreshold) {
-        data_ = MapPages(capacity_ + 1);
+        data_ = os::MapPages(capacity_ + 1);
         mapped_ = capacity_ + 1;
     } else {
         data_ = new char[capacity_ + 1];
@@ -59,7 +59,7 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
 void TextBuffer::release() {
     if (!data_) return;
     if (mapped_)
-        UnmapPages(data_, mapped_);
+        os::UnmapPages(data_, mapped_);
     else
         delete[] data_;
     data_ = nullptr;

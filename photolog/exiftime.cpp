@@ -52,7 +52,7 @@ class PhotoDescriptor {
     explicit PhotoDescriptor(const std::string& path) {
         std::string error;
         file_ = os::InputFile::OpenRegular(path, error);
-        if (!file_) reason_ = error == "not a regular file" ? error : "unreadable: " + error;
+        if (!file_) reason_ = error == os::kNotRegularFile ? error : "unreadable: " + error;
     }
 
     // Why it cannot be read; empty when it can.

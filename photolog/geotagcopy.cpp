@@ -43,7 +43,7 @@ FileBytes ReadWhole(const std::string& path, bool followLinks = true,
     std::string error;
     std::optional<os::InputFile> file = os::InputFile::OpenRegular(path, error, followLinks);
     if (!file) {
-        out.problem = error == "not a regular file"
+        out.problem = error == os::kNotRegularFile
                           ? error
                           : "cannot open the photo (" + ErrnoText(errno) + ")";
         return out;
