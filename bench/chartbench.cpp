@@ -67,10 +67,9 @@ ts::SeriesData syntheticSeries(ts::SeriesKind kind, size_t n) {
     s.kind = kind;
     s.title = "synthetic";
     for (size_t i = 0; i < n; ++i) {
-        s.x.push_back(static_cast<double>(i + 1));
-        s.y.push_back(100 * std::sin(static_cast<double>(i) / 500) + static_cast<double>(i % 17));
-        s.rows.push_back(static_cast<int>(i + 1));
-        s.colours.push_back(static_cast<ts::PointColour>(i % 5 + 1));
+        s.add(static_cast<double>(i + 1),
+              100 * std::sin(static_cast<double>(i) / 500) + static_cast<double>(i % 17),
+              static_cast<int>(i + 1), static_cast<ts::PointColour>(i % 5 + 1));
     }
     s.colourEachPoint = kind == ts::SeriesKind::LineExtPoints;
     return s;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <numeric>
+#include <ranges>
 
 #include "numbers.h"
 #include "platform.h"
@@ -43,24 +44,6 @@ std::string HexCellAsDecimal(std::string_view value) {
         v = ReadInteger(text);
     }
     return IntToText(v.value_or(0));
-}
-
-void SortByX(SeriesData& s) {
-    if (std::is_sorted(s.x.begin(), s.x.end())) return;
-    std::vector<size_t> order(s.x.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return s.x[a] < s.x[b]; });
-    auto permute = [&order](auto& v) {
-        std::remove_reference_t<decltype(v)> out;
-        out.reserve(v.size());
-        for (size_t i : order) out.push_back(v[i]);
-        v.swap(out);
-    };
-    permute(s.x);
-    permute(s.y);
-    permute(s.rows);
-    permute(s.colours);
 }
 
 void FillRows(const LogTable& table, SeriesData& series, const FillRequest& rq, int from, int to) {
@@ -131,10 +114,7 @@ void FillRows(const LogTable& table, SeriesData& series, const FillRequest& rq, 
         } else if (rq.position == kMaskBase || (rq.position > kMaskBase && *y == 0)) {
             continue;
         }
-        series.x.push_back(*x);
-        series.y.push_back(*y);
-        series.rows.push_back(r);
-        series.colours.push_back(colour);
+        series.add(*x, *y, r, colour);
     }
 }
 
@@ -158,10 +138,89 @@ const char* ColourName(PointColour c) {
     return "auto";
 }
 
+SeriesData::Reader SeriesData::reader() const {
+    Reader r;
+    r.x_ = x.reader();
+    r.y_ = y.reader();
+    r.rows_ = rows.empty() ? nullptr : rows.data();
+    r.colours_ = colours.empty() ? nullptr : colours.data();
+    r.firstRow_ = firstRow;
+    r.xIsRow_ = xIsRow;
+    return r;
+}
+
+void SeriesData::add(double px, double py, int row, PointColour colour) {
+    const size_t n = y.size();
+    if (n == 0 && rows.empty()) {
+        firstRow = row;
+    } else {
+        const int last = rowAt(n - 1);
+        rowsAscending_ = rowsAscending_ && row > last;
+        if (rows.empty() && row != last + 1) spellOutRows();
+        if (!rows.empty()) rows.push_back(row);
+    }
+    if (!xIsRow) x.push_back(px);
+    y.push_back(py);
+    if (!colours.empty()) {
+        colours.push_back(colour);
+    } else if (colour != PointColour::Auto) {
+        colours.reserve(std::max(reserved_, n + 1));
+        colours.assign(n, PointColour::Auto);
+        colours.push_back(colour);
+    }
+}
+
+void SeriesData::spellOutRows() {
+    rows.reserve(std::max(reserved_, y.size() + 1));
+    for (size_t i = 0; i < y.size(); ++i) rows.push_back(firstRow + static_cast<int>(i));
+}
+
+void SeriesData::reserve(size_t points) {
+    reserved_ = points;
+    y.reserve(points);
+    if (!xIsRow) x.reserve(points);
+}
+
+void SeriesData::shrink() {
+    x.shrink();
+    y.shrink();
+    if (rows.size() < rows.capacity() / 4 * 3) rows.shrink_to_fit();
+    if (colours.size() < colours.capacity() / 4 * 3) colours.shrink_to_fit();
+}
+
+void SeriesData::sortByX() {
+    const size_t n = size();
+    if (xIsRow || n == 0) return;
+    bool sorted = true;
+    for (size_t i = 1; i < n && sorted; ++i) sorted = x[i - 1] <= x[i];
+    if (sorted) return;
+    if (rows.empty()) spellOutRows();
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return x[a] < x[b]; });
+    auto permute = [&order](auto& v) {
+        if (v.empty()) return;
+        std::remove_reference_t<decltype(v)> out;
+        out.reserve(v.size());
+        for (size_t i : order) out.push_back(v[i]);
+        v = std::move(out);
+    };
+    permute(x);
+    permute(y);
+    permute(rows);
+    permute(colours);
+    rowsAscending_ = std::is_sorted(rows.begin(), rows.end()) &&
+                     std::adjacent_find(rows.begin(), rows.end()) == rows.end();
+}
+
 void FillSeries(const LogTable& table, SeriesData& series, const FillRequest& request) {
     if (request.identColumn < 0) return;
+    // x read as the row number's own text is the row.
+    series.xIsRow = series.empty() && request.xColumn == -1 && request.xField < 1;
+    series.reserve(static_cast<size_t>(std::max(0, table.rowCount() - 1)));
     FillRows(table, series, request, 1, table.rowCount());
-    if (!series.addedOrder) SortByX(series);
+    if (!series.addedOrder) series.sortByX();
+    series.shrink();
 }
 
 std::vector<SeriesData> AddChartSeries(const LogTable& table, const SeriesRequest& rq) {
@@ -279,12 +338,16 @@ std::vector<UserColumn> UserChartColumns(const LogTable& table) {
 }
 
 int PointIndexOfRow(const SeriesData& s, int row) {
-    if (s.addedOrder || !std::is_sorted(s.rows.begin(), s.rows.end())) {
-        const auto it = std::find(s.rows.begin(), s.rows.end(), row);
-        return it == s.rows.end() ? -1 : static_cast<int>(it - s.rows.begin());
+    const size_t n = s.size();
+    if (n == 0) return -1;
+    if (s.rowsAscending()) {
+        const size_t lo = *std::ranges::partition_point(std::views::iota(size_t{0}, n),
+                                                        [&](size_t i) { return s.rowAt(i) < row; });
+        return lo < n && s.rowAt(lo) == row ? static_cast<int>(lo) : -1;
     }
-    const auto it = std::lower_bound(s.rows.begin(), s.rows.end(), row);
-    return it != s.rows.end() && *it == row ? static_cast<int>(it - s.rows.begin()) : -1;
+    for (size_t i = 0; i < n; ++i)
+        if (s.rowAt(i) == row) return static_cast<int>(i);
+    return -1;
 }
 
 }  // namespace ts

@@ -9,6 +9,7 @@
 
 #include "chartdefinition.h"
 #include "logtable.h"
+#include "packednumbers.h"
 
 namespace ts {
 
@@ -26,17 +27,71 @@ enum class SeriesKind {
     LineExtLine,    // plain line of an XY chart, in row order
 };
 
+// The points of a series, kept compact: a window holds dozens of series of a million points.
+// x is left out where it is the point's row, the rows where they run on one by one, the colours
+// where every point is Auto, and the numbers are packed; read the points through the accessors.
 struct SeriesData {
     std::string title;
     SeriesKind kind = SeriesKind::Line;
     bool addedOrder = false;       // otherwise sorted by x, equal x in the order added
     bool colourEachPoint = false;  // the points carry their own colours
-    std::vector<double> x, y;
-    std::vector<int> rows;             // the log-table row of each point
-    std::vector<PointColour> colours;  // one per point
+    bool xIsRow = false;           // each point's x is its row: `x` stays empty
+
+    size_t size() const { return y.size(); }
+    bool empty() const { return y.empty(); }
+    double xAt(size_t i) const { return xIsRow ? static_cast<double>(rowAt(i)) : x[i]; }
+    double yAt(size_t i) const { return y[i]; }
+    // The log-table row of a point.
+    int rowAt(size_t i) const { return rows.empty() ? firstRow + static_cast<int>(i) : rows[i]; }
+    PointColour colourAt(size_t i) const {
+        return colours.empty() ? PointColour::Auto : colours[i];
+    }
+    // Any point that is not Auto.
+    bool coloured() const { return !colours.empty(); }
+    bool rowsAscending() const { return rowsAscending_; }
     bool isPointSeries() const {
         return kind != SeriesKind::Line && kind != SeriesKind::LineExtLine;
     }
+
+    // The same reads for loops over many points (drawing, ranges): valid while the series
+    // does not change.
+    class Reader {
+      public:
+        double xAt(size_t i) const { return xIsRow_ ? static_cast<double>(rowAt(i)) : x_[i]; }
+        double yAt(size_t i) const { return y_[i]; }
+        // Widens [low, high] to the y of the points [begin, end).
+        void yRange(size_t begin, size_t end, double& low, double& high) const {
+            y_.widenRange(begin, end, low, high);
+        }
+        int rowAt(size_t i) const { return rows_ ? rows_[i] : firstRow_ + static_cast<int>(i); }
+        PointColour colourAt(size_t i) const { return colours_ ? colours_[i] : PointColour::Auto; }
+
+      private:
+        friend struct SeriesData;
+        PackedNumbers::Reader x_, y_;
+        const int* rows_ = nullptr;
+        const PointColour* colours_ = nullptr;
+        int firstRow_ = 0;
+        bool xIsRow_ = false;
+    };
+    Reader reader() const;
+
+    void add(double px, double py, int row, PointColour colour = PointColour::Auto);
+    void reserve(size_t points);
+    // Orders the points by x, equal x in the order added (unless addedOrder).
+    void sortByX();
+    // Gives back memory reserved for points that did not come.
+    void shrink();
+
+  private:
+    void spellOutRows();
+
+    PackedNumbers x, y;
+    int firstRow = 0;  // while `rows` is empty, point i is row firstRow + i
+    std::vector<int> rows;
+    std::vector<PointColour> colours;
+    bool rowsAscending_ = true;
+    size_t reserved_ = 0;
 };
 
 struct ChartData {

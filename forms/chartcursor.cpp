@@ -8,14 +8,6 @@ void ChartCursor::setSeries(std::shared_ptr<const SeriesData> series, bool xy, b
     series_ = std::move(series);
     xy_ = xy;
     xIsRow_ = xIsRow;
-    // Points are found by their own row: dropped rows and sorted points make indexes lie.
-    indexOfRow_.clear();
-    if (!series_) return;
-    int last = 0;
-    for (int r : series_->rows) last = std::max(last, r);
-    indexOfRow_.assign(static_cast<size_t>(last) + 1, -1);
-    for (size_t i = series_->rows.size(); i-- > 0;)
-        indexOfRow_[static_cast<size_t>(series_->rows[i])] = static_cast<int>(i);
 }
 
 void ChartCursor::setRow(int row) { row_ = row; }
@@ -24,14 +16,15 @@ std::optional<QPointF> ChartCursor::position() const {
     if (!series_ || row_ < 1 || !mParentPlot) return std::nullopt;
     QCPAxis* x = mParentPlot->xAxis;
     QCPAxis* y = mParentPlot->yAxis;
-    const int index = row_ < static_cast<int>(indexOfRow_.size()) ? indexOfRow_[row_] : -1;
+    // Points are found by their own row: dropped rows and sorted points make indexes lie.
+    const int index = PointIndexOfRow(*series_, row_);
     if (index < 0) {
         // A row without a point (a flags chart, a dropped value) still has its place in time.
         if (xy_ || !xIsRow_) return std::nullopt;
         return QPointF(x->coordToPixel(row_), 0);
     }
-    return QPointF(x->coordToPixel(series_->x[static_cast<size_t>(index)]),
-                   y->coordToPixel(series_->y[static_cast<size_t>(index)]));
+    return QPointF(x->coordToPixel(series_->xAt(static_cast<size_t>(index))),
+                   y->coordToPixel(series_->yAt(static_cast<size_t>(index))));
 }
 
 void ChartCursor::applyDefaultAntialiasingHint(QCPPainter* painter) const {

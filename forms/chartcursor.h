@@ -29,7 +29,6 @@ class ChartCursor : public QCPLayerable {
 
   private:
     std::shared_ptr<const SeriesData> series_;
-    std::vector<int> indexOfRow_;
     bool xy_ = false;
     bool xIsRow_ = true;
     int row_ = -1;

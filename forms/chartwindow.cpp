@@ -14,7 +14,7 @@
 
 #include "chartcursor.h"
 #include "chartimage.h"
-#include "pointseriesgraph.h"
+#include "seriesgraph.h"
 #include "timeaxisticker.h"
 #include "userdialogs.h"
 #include "windowframe.h"
@@ -52,7 +52,7 @@ QString ValueText(double v) {
 
 double Magnitude(const SeriesData& s) {
     double m = 0;
-    for (const double y : s.y) m = std::max(m, std::abs(y));
+    for (size_t i = 0; i < s.size(); ++i) m = std::max(m, std::abs(s.yAt(i)));
     return m;
 }
 
@@ -155,8 +155,7 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
         auto shared = std::make_shared<const SeriesData>(std::move(data));
         const SeriesData& s = *shared;
         const QColor colour = nextColour();
-        const bool coloured = std::any_of(s.colours.begin(), s.colours.end(),
-                                          [](PointColour c) { return c != PointColour::Auto; });
+        const bool coloured = s.coloured();
         // A user chart keeps a column of another order of magnitude readable on its own axis.
         QCPAxis* yAxis = plot_->yAxis;
         if (userChart_ && !series_.empty()) {
@@ -171,31 +170,14 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
                 yAxis->setVisible(true);
             }
         }
-        QCPAbstractPlottable* plottable = nullptr;
-        if (s.isPointSeries()) {
-            plottable = new PointSeriesGraph(plot_->xAxis, yAxis, shared);
-        } else if (s.kind == SeriesKind::LineExtLine) {
-            auto* curve = new QCPCurve(plot_->xAxis, yAxis);
-            QVector<double> t(static_cast<int>(s.x.size()));
-            std::iota(t.begin(), t.end(), 0.0);
-            curve->setData(t, QVector<double>(s.x.begin(), s.x.end()),
-                           QVector<double>(s.y.begin(), s.y.end()), true);
-            plottable = curve;
-        } else {
-            auto* graph = new QCPGraph(plot_->xAxis, yAxis);
-            graph->setLineStyle(QCPGraph::lsStepRight);
-            graph->setData(QVector<double>(s.x.begin(), s.x.end()),
-                           QVector<double>(s.y.begin(), s.y.end()), true);
-            plottable = graph;
-        }
+        QCPAbstractPlottable* plottable = new SeriesGraph(plot_->xAxis, yAxis, shared);
         // Lines of a coloured chart are grey, so the coloured marks stand out.
         const QColor penColour = !s.isPointSeries() && coloured
-                                     ? PointSeriesGraph::ColourValue(PointColour::Grey, colour)
+                                     ? SeriesGraph::ColourValue(PointColour::Grey, colour)
                                      : colour;
         plottable->setPen(QPen(penColour, 1));
         plottable->setName(QString::fromStdString(s.title));
         if (s.kind == SeriesKind::LineExtPoints) xy_ = true;
-        rowsSorted_.push_back(!s.addedOrder && std::is_sorted(s.rows.begin(), s.rows.end()));
         plottables_.push_back(plottable);
         series_.push_back(std::move(shared));
     }
@@ -207,10 +189,14 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
         for (size_t i = 0; i < plottables_.size(); ++i) {
             QCPPlottableLegendItem* item = plot_->legend->itemWithPlottable(plottables_[i]);
             const SeriesData& s = *series_[i];
-            if (!item || s.y.empty()) continue;
-            const auto [lo, hi] = std::minmax_element(s.y.begin(), s.y.end());
+            if (!item || s.empty()) continue;
+            double lo = s.yAt(0), hi = lo;
+            for (size_t k = 1; k < s.size(); ++k) {
+                lo = std::min(lo, s.yAt(k));
+                hi = std::max(hi, s.yAt(k));
+            }
             QString widest = QString::fromStdString(s.title) + QStringLiteral(": ");
-            const QString a = ValueText(*lo), b = ValueText(*hi);
+            const QString a = ValueText(lo), b = ValueText(hi);
             widest += a.size() > b.size() ? a : b;
             const int width = metrics.horizontalAdvance(widest + QStringLiteral("0,000")) +
                               plot_->legend->iconSize().width() + plot_->legend->iconTextPadding();
@@ -235,7 +221,6 @@ void ChartWindow::removeSeries(int i) {
     plot_->removePlottable(plottables_[static_cast<size_t>(i)]);
     plottables_.erase(plottables_.begin() + i);
     series_.erase(series_.begin() + i);
-    rowsSorted_.erase(rowsSorted_.begin() + i);
     if (std::none_of(plottables_.begin(), plottables_.end(),
                      [this](QCPAbstractPlottable* p) { return p->valueAxis() == plot_->yAxis2; }))
         plot_->yAxis2->setVisible(false);
@@ -288,16 +273,8 @@ void ChartWindow::updateLegendValues() {
     for (size_t i = 0; i < series_.size(); ++i) {
         const SeriesData& s = *series_[i];
         QString name = QString::fromStdString(s.title);
-        int at = -1;
-        if (row >= 1) {
-            if (rowsSorted_[i]) {
-                const auto it = std::lower_bound(s.rows.begin(), s.rows.end(), row);
-                if (it != s.rows.end() && *it == row) at = static_cast<int>(it - s.rows.begin());
-            } else {
-                at = PointIndexOfRow(s, row);
-            }
-        }
-        if (at >= 0) name += QStringLiteral(": ") + ValueText(s.y[static_cast<size_t>(at)]);
+        const int at = row >= 1 ? PointIndexOfRow(s, row) : -1;
+        if (at >= 0) name += QStringLiteral(": ") + ValueText(s.yAt(static_cast<size_t>(at)));
         plottables_[i]->setName(name);
     }
 }
@@ -361,13 +338,13 @@ int ChartWindow::rowAt(const QPoint& pos) const {
     // XY charts pick the mark under the pointer; charts over an X column the nearest x.
     int best = -1;
     double bestDistance = xy_ ? kHitRadius : std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i < first.x.size(); ++i) {
-        const double px = plot_->xAxis->coordToPixel(first.x[i]);
+    for (size_t i = 0; i < first.size(); ++i) {
+        const double px = plot_->xAxis->coordToPixel(first.xAt(i));
         double d = std::abs(px - pos.x());
-        if (xy_) d = std::hypot(d, plot_->yAxis->coordToPixel(first.y[i]) - pos.y());
+        if (xy_) d = std::hypot(d, plot_->yAxis->coordToPixel(first.yAt(i)) - pos.y());
         if (d < bestDistance) {
             bestDistance = d;
-            best = first.rows[i];
+            best = first.rowAt(i);
         }
     }
     return best;

@@ -132,7 +132,6 @@ class ChartWindow : public QWidget {
     UserDialogs* dialogs_ = nullptr;
     std::vector<std::shared_ptr<const SeriesData>> series_;
     std::vector<QCPAbstractPlottable*> plottables_;  // one per series
-    std::vector<bool> rowsSorted_;                   // per series: points in row order
     std::vector<UserColumn> userColumns_;
     std::vector<UserColumn> userSeriesColumns_;  // the column of each series of a user chart
     bool userChart_ = false;

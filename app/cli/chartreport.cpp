@@ -17,13 +17,14 @@ std::string Number(double v) {
 std::string Limit(const std::optional<double>& v) { return v ? Number(*v) : "auto"; }
 
 std::string Point(const SeriesData& s, size_t i) {
-    return s.x.empty() ? std::string() : Number(s.x[i]) + "," + Number(s.y[i]);
+    return s.empty() ? std::string() : Number(s.xAt(i)) + "," + Number(s.yAt(i));
 }
 
 std::string Colours(const SeriesData& s) {
     std::string text;
     for (PointColour c : kAllColours) {
-        const auto n = std::count(s.colours.begin(), s.colours.end(), c);
+        size_t n = 0;
+        for (size_t i = 0; i < s.size(); ++i) n += s.colourAt(i) == c;
         if (n == 0) continue;
         if (!text.empty()) text += ",";
         text += std::string(ColourName(c)) + ":" + std::to_string(n);
@@ -41,9 +42,8 @@ void WriteChartReport(const std::vector<ChartData>& charts, std::ostream& out) {
             << "\txinverted=" << (c.limits.xInverted ? 1 : 0) << "\n";
         for (const SeriesData& s : c.series) {
             out << "series\ttitle=" << s.title
-                << "\tkind=" << (s.isPointSeries() ? "point" : "line") << "\tpoints=" << s.x.size()
-                << "\tfirst=" << Point(s, 0)
-                << "\tlast=" << Point(s, s.x.empty() ? 0 : s.x.size() - 1)
+                << "\tkind=" << (s.isPointSeries() ? "point" : "line") << "\tpoints=" << s.size()
+                << "\tfirst=" << Point(s, 0) << "\tlast=" << Point(s, s.empty() ? 0 : s.size() - 1)
                 << "\tcolours=" << Colours(s) << "\n";
         }
     }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,32 @@
 #include "chartseries.h"
 #include "inifile.h"
 #include "logtable.h"
+#include "packednumbers.h"
 
 using namespace ts;
 using ts::test::makeTable;
 
 namespace {
+
+// A series' points spelt out, however compactly it keeps them.
+template <class F>
+auto Each(const SeriesData& s, F f) {
+    std::vector<decltype(f(size_t{0}))> out;
+    for (size_t i = 0; i < s.size(); ++i) out.push_back(f(i));
+    return out;
+}
+std::vector<double> Xs(const SeriesData& s) {
+    return Each(s, [&](size_t i) { return s.xAt(i); });
+}
+std::vector<double> Ys(const SeriesData& s) {
+    return Each(s, [&](size_t i) { return s.yAt(i); });
+}
+std::vector<int> Rows(const SeriesData& s) {
+    return Each(s, [&](size_t i) { return s.rowAt(i); });
+}
+std::vector<PointColour> Colours(const SeriesData& s) {
+    return Each(s, [&](size_t i) { return s.colourAt(i); });
+}
 
 std::vector<ChartDefinition> defs(const std::string& ini) {
     return ReadChartDefinitions(IniFile::parse(ini));
@@ -162,11 +185,11 @@ TEST(FillSeries, ValueFieldsMasksAndNumbers) {
         const LogTable t = makeTable({"V"}, {{c.cell}});
         const SeriesData s = fill(t, "V", c.position);
         if (!c.y) {
-            EXPECT_TRUE(s.y.empty());
+            EXPECT_TRUE(s.empty());
         } else {
-            ASSERT_EQ(s.y.size(), 1u);
-            EXPECT_DOUBLE_EQ(s.y[0], *c.y);
-            EXPECT_EQ(s.colours[0], PointColour::Auto);
+            ASSERT_EQ(s.size(), 1u);
+            EXPECT_DOUBLE_EQ(s.yAt(0), *c.y);
+            EXPECT_EQ(s.colourAt(0), PointColour::Auto);
         }
     }
 }
@@ -175,26 +198,81 @@ TEST(FillSeries, RowsXValuesAndAltimeterScaling) {
     LogTable t = makeTable({"V", "X", "Altimeter"},
                            {{"5", "48,1", "2000"}, {"7", "48.1", "3,'L'"}, {"7", "47,5", "x"}});
     SeriesData s = fill(t, "V", 0);
-    EXPECT_EQ(s.x, (std::vector<double>{1, 2, 3}));
-    EXPECT_EQ(s.y, (std::vector<double>{5, 7, 7}));
-    EXPECT_EQ(s.rows, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Xs(s), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Ys(s), (std::vector<double>{5, 7, 7}));
+    EXPECT_EQ(Rows(s), (std::vector<int>{1, 2, 3}));
     // An x text with a point is no number; the others sort by x, equal x in row order.
     s = fill(t, "V", 0, t.findColumn("X"));
-    EXPECT_EQ(s.x, (std::vector<double>{47.5, 48.1}));
-    EXPECT_EQ(s.rows, (std::vector<int>{3, 1}));
+    EXPECT_EQ(Xs(s), (std::vector<double>{47.5, 48.1}));
+    EXPECT_EQ(Rows(s), (std::vector<int>{3, 1}));
     s = fill(t, "V", 0, t.findColumn("X"), 0, ColouringMode::None, SeriesKind::LineExtLine);
-    EXPECT_EQ(s.rows, (std::vector<int>{1, 3}));  // the XY line keeps row order
+    EXPECT_EQ(Rows(s), (std::vector<int>{1, 3}));  // the XY line keeps row order
     s = fill(t, "Altimeter", 1);
-    ASSERT_EQ(s.y.size(), 2u);
-    EXPECT_DOUBLE_EQ(s.y[0], 100);
-    EXPECT_DOUBLE_EQ(s.y[1], 0.15);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_DOUBLE_EQ(s.yAt(0), 100);
+    EXPECT_DOUBLE_EQ(s.yAt(1), 0.15);
+}
+
+TEST(PackedNumbers, GivesBackEveryDoubleExactly) {
+    struct Case {
+        std::vector<double> numbers;
+        bool wide;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {{25.2, -0.4, 0, 519.52, 12}, false},
+        // More places later: the earlier numbers are scaled up, not lost.
+        {{3, 25.2, 11.5754847, -180}, false},
+        {{0.5, 0.000000001}, false},
+        {{-180, 11.5754847, 0.000000001}, true},  // -180 scaled by 10^9 is too large
+        {{2147483647, -2147483648.0}, false},
+        {{1, 2147483648.0, 3}, true},   // beyond 32 bits
+        {{1, 21474836.48, 0.5}, true},  // places that no longer fit
+        {{1, 0.1 + 0.2, 2}, true},      // no short decimal
+        {{-0.0, 1}, true},              // -0 must stay -0
+        {{1, nan, 2}, true},
+        {{1, std::numeric_limits<double>::infinity()}, true},
+        {{1.0 / 3, 7}, true},
+    };
+    for (const Case& c : cases) {
+        PackedNumbers p;
+        for (const double v : c.numbers) p.push_back(v);
+        SCOPED_TRACE(testing::PrintToString(c.numbers));
+        EXPECT_EQ(p.wide(), c.wide);
+        ASSERT_EQ(p.size(), c.numbers.size());
+        for (size_t i = 0; i < c.numbers.size(); ++i) {
+            if (std::isnan(c.numbers[i])) {
+                EXPECT_TRUE(std::isnan(p[i]));
+                continue;
+            }
+            EXPECT_EQ(p[i], c.numbers[i]);
+            EXPECT_EQ(std::signbit(p[i]), std::signbit(c.numbers[i]));
+        }
+    }
+}
+
+TEST(FillSeries, CompactRowsFollowGapsAndSorting) {
+    // Row 3 is no number: the rows are spelt out from there, and found by their own row.
+    const LogTable t = makeTable({"V", "X"}, {{"5", "4"}, {"6", "3"}, {"x", "2"}, {"8", "1"}});
+    SeriesData s = fill(t, "V", 0);
+    EXPECT_EQ(Rows(s), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(Xs(s), (std::vector<double>{1, 2, 4}));
+    EXPECT_TRUE(s.rowsAscending());
+    for (const auto& [row, index] : {std::pair{1, 0}, {2, 1}, {3, -1}, {4, 2}, {5, -1}, {0, -1}})
+        EXPECT_EQ(PointIndexOfRow(s, row), index) << row;
+    // Sorted by x the rows run backwards and are searched one by one.
+    s = fill(t, "V", 0, t.findColumn("X"));
+    EXPECT_EQ(Rows(s), (std::vector<int>{4, 2, 1}));
+    EXPECT_FALSE(s.rowsAscending());
+    EXPECT_EQ(PointIndexOfRow(s, 1), 2);
+    EXPECT_EQ(PointIndexOfRow(s, 3), -1);
 }
 
 TEST(FillSeries, XFieldUsesTheValueCellsSeparator) {
     const LogTable t = makeTable({"V", "X"}, {{"1;2", "3,5;9"}, {"4,6", "7,8"}});
     const SeriesData s = fill(t, "V", 1, t.findColumn("X"), 2);
-    EXPECT_EQ(s.x, (std::vector<double>{8, 9}));
-    EXPECT_EQ(s.y, (std::vector<double>{4, 1}));
+    EXPECT_EQ(Xs(s), (std::vector<double>{8, 9}));
+    EXPECT_EQ(Ys(s), (std::vector<double>{4, 1}));
 }
 
 TEST(FillSeries, PointColoursFromOutputsAndWaypointEvents) {
@@ -210,7 +288,7 @@ TEST(FillSeries, PointColoursFromOutputsAndWaypointEvents) {
     const int lon = t.findColumn("Lon");
     auto colours = [&](ColouringMode m, SeriesKind kind = SeriesKind::LineExtPoints) {
         SeriesData s = fill(t, "Lat", 0, lon, 0, m, kind);
-        return s.colours;
+        return Colours(s);
     };
     using P = PointColour;
     EXPECT_EQ(colours(ColouringMode::Out1), (std::vector<P>{P::Grey, P::Green, P::Grey, P::Green}));
@@ -234,19 +312,19 @@ TEST(AddChartSeries, KindsOrdersAndMissingColumns) {
 
     auto flags = AddChartSeries(t, {"PH", "NCFlag", "Flags", 1002, ""});
     ASSERT_EQ(flags.size(), 1u);
-    EXPECT_EQ(flags[0].rows, (std::vector<int>{1, 2}));
-    EXPECT_EQ(flags[0].y, (std::vector<double>{2, 2}));
+    EXPECT_EQ(Rows(flags[0]), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Ys(flags[0]), (std::vector<double>{2, 2}));
 
     auto xy = AddChartSeries(t, {"track", "Lat", "LineExt", 0, "Lon"});
     ASSERT_EQ(xy.size(), 2u);
     EXPECT_EQ(xy[0].kind, SeriesKind::LineExtPoints);
-    EXPECT_EQ(xy[0].rows, (std::vector<int>{3, 2, 1}));  // plain XY points sort by x
-    EXPECT_EQ(xy[1].rows, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Rows(xy[0]), (std::vector<int>{3, 2, 1}));  // plain XY points sort by x
+    EXPECT_EQ(Rows(xy[1]), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(PointIndexOfRow(xy[0], 1), 2);
 
     xy = AddChartSeries(t, {"track", "Lat", "LineExt", 0, "Lon", 0, ColouringMode::Out1});
     EXPECT_TRUE(xy[0].colourEachPoint);
-    EXPECT_EQ(xy[0].rows, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Rows(xy[0]), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(BuildCharts, ChartsWithoutSeriesGetNoWindow) {

@@ -50,10 +50,7 @@ SeriesData Series(const std::string& title, std::vector<int> rows, std::vector<d
     SeriesData s;
     s.title = title;
     for (size_t i = 0; i < rows.size(); ++i) {
-        s.x.push_back(rows[i]);
-        s.y.push_back(ys[i]);
-        s.rows.push_back(rows[i]);
-        s.colours.push_back(PointColour::Auto);
+        s.add(rows[i], ys[i], rows[i]);
     }
     return s;
 }

@@ -193,11 +193,11 @@ class ChartWindowTest : public QObject {
         QVERIFY(track->isXY());
         Enlarge(track);
         const SeriesData* points = track->series(0);
-        QCOMPARE(points->x.size(), size_t(30));
+        QCOMPARE(points->size(), size_t(30));
         const size_t i = 20;
         QTest::mouseClick(track->plot(), Qt::LeftButton, {},
-                          PixelOf(track, points->x[i], points->y[i]));
-        QCOMPARE(w.selectedRow(), points->rows[i]);
+                          PixelOf(track, points->xAt(i), points->yAt(i)));
+        QCOMPARE(w.selectedRow(), points->rowAt(i));
     }
 
     // Axis titles say what the axes hold; a row axis follows the x axis mode, and shows point
@@ -417,7 +417,7 @@ class ChartWindowTest : public QObject {
         QVERIFY(!offered.contains("Add time"));  // not a number
         user->userMenu()->actions().at(offered.indexOf("Add Voltage"))->trigger();
         QCOMPARE(user->seriesCount(), 1);
-        QCOMPARE(user->series(0)->x.size(), size_t(30));
+        QCOMPARE(user->series(0)->size(), size_t(30));
         QCOMPARE(user->userMenu()->actions().size(), offered.size() - 1);
 
         // Before any log, a user chart offers nothing.

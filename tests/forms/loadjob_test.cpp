@@ -82,7 +82,7 @@ class LoadJobTest : public QObject {
         QCOMPARE(r.log->load.firmware, std::string("FC 2.1"));
         QCOMPARE(r.charts.size(), size_t(1));
         QCOMPARE(r.charts[0].name, std::string("Battery"));
-        QCOMPARE(r.charts[0].series.at(0).x.size(), size_t(3));
+        QCOMPARE(r.charts[0].series.at(0).size(), size_t(3));
         // Each stage fills the bar from 0; the charts begin when the read is done.
         QCOMPARE(r.progress.first(), 0);
         QVERIFY(r.progress.count(0) >= 2);
@@ -111,7 +111,7 @@ class LoadJobTest : public QObject {
         QCOMPARE(r.states, (QList<State>{State::BuildingCharts, State::Adopting, State::Done}));
         QVERIFY(r.log == nullptr);
         QCOMPARE(r.charts.size(), size_t(1));
-        QCOMPARE(r.charts[0].series.at(0).x.size(), size_t(3));
+        QCOMPARE(r.charts[0].series.at(0).size(), size_t(3));
     }
 
     void failedReadsKeepTheirFailure_data() {

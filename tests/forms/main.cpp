@@ -16,6 +16,7 @@ int RunUserDialogsTests(int argc, char** argv);
 int RunFlightAndFaultsTests(int argc, char** argv);
 int RunChartReadingTests(int argc, char** argv);
 int RunReplayTests(int argc, char** argv);
+int RunSeriesGraphTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     // The map view's browser: shared graphics contexts, and no sandbox when run as root.
@@ -40,5 +41,6 @@ int main(int argc, char** argv) {
     failed += RunFlightAndFaultsTests(argc, argv);
     failed += RunChartReadingTests(argc, argv);
     failed += RunReplayTests(argc, argv);
+    failed += RunSeriesGraphTests(argc, argv);
     return failed;
 }
