@@ -1,6 +1,7 @@
 #include "chartseries.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <numeric>
 #include <ranges>
@@ -151,7 +152,7 @@ SeriesData::Reader SeriesData::reader() const {
 
 void SeriesData::add(double px, double py, int row, PointColour colour) {
     const size_t n = y.size();
-    if (n == 0 && rows.empty()) {
+    if (n == 0) {
         firstRow = row;
     } else {
         const int last = rowAt(n - 1);
@@ -192,7 +193,7 @@ void SeriesData::sortByX() {
     const size_t n = size();
     if (xIsRow || n == 0) return;
     bool sorted = true;
-    for (size_t i = 1; i < n && sorted; ++i) sorted = x[i - 1] <= x[i];
+    for (size_t i = 1; i < n && sorted; ++i) sorted = !(x[i] < x[i - 1]);
     if (sorted) return;
     if (rows.empty()) spellOutRows();
     std::vector<size_t> order(n);
@@ -209,8 +210,7 @@ void SeriesData::sortByX() {
     permute(y);
     permute(rows);
     permute(colours);
-    rowsAscending_ = std::is_sorted(rows.begin(), rows.end()) &&
-                     std::adjacent_find(rows.begin(), rows.end()) == rows.end();
+    rowsAscending_ = std::ranges::adjacent_find(rows, std::greater_equal<>()) == rows.end();
 }
 
 void FillSeries(const LogTable& table, SeriesData& series, const FillRequest& request) {

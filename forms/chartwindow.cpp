@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <cmath>
+#include <limits>
 
 #include "chartcursor.h"
 #include "chartimage.h"
@@ -51,9 +52,9 @@ QString ValueText(double v) {
 }
 
 double Magnitude(const SeriesData& s) {
-    double m = 0;
-    for (size_t i = 0; i < s.size(); ++i) m = std::max(m, std::abs(s.yAt(i)));
-    return m;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    s.reader().yRange(0, s.size(), lo, hi);
+    return lo > hi ? 0 : std::max(std::abs(lo), std::abs(hi));
 }
 
 }  // namespace
@@ -191,10 +192,7 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
             const SeriesData& s = *series_[i];
             if (!item || s.empty()) continue;
             double lo = s.yAt(0), hi = lo;
-            for (size_t k = 1; k < s.size(); ++k) {
-                lo = std::min(lo, s.yAt(k));
-                hi = std::max(hi, s.yAt(k));
-            }
+            s.reader().yRange(1, s.size(), lo, hi);
             QString widest = QString::fromStdString(s.title) + QStringLiteral(": ");
             const QString a = ValueText(lo), b = ValueText(hi);
             widest += a.size() > b.size() ? a : b;

@@ -71,20 +71,14 @@ template <class Inside>
 size_t ColumnEnd(const Inside& inside, size_t begin, size_t last) {
     if (begin >= last || !inside(begin)) return begin;
     size_t in = begin, out = last;
-    for (size_t step = 1;; step *= 2) {
-        const size_t probe = in + step;
-        if (probe >= last) break;
-        if (!inside(probe)) {
-            out = probe;
+    for (size_t step = 1; in + step < last; step *= 2) {
+        if (!inside(in + step)) {
+            out = in + step;
             break;
         }
-        in = probe;
+        in += step;
     }
-    while (out - in > 1) {
-        const size_t mid = in + (out - in) / 2;
-        (inside(mid) ? in : out) = mid;
-    }
-    return out;
+    return *std::ranges::partition_point(std::views::iota(in + 1, out), inside);
 }
 
 }  // namespace
@@ -92,8 +86,10 @@ size_t ColumnEnd(const Inside& inside, size_t begin, size_t last) {
 SeriesGraph::SeriesGraph(QCPAxis* keyAxis, QCPAxis* valueAxis,
                          std::shared_ptr<const SeriesData> data)
     : QCPAbstractPlottable(keyAxis, valueAxis), series_(std::move(data)) {
-    for (size_t i = 0; i < series_->size(); ++i)
-        usedColours_ |= 1u << static_cast<unsigned>(series_->colourAt(i));
+    usedColours_ = 1u << static_cast<unsigned>(PointColour::Auto);
+    if (series_->coloured())
+        for (size_t i = 0; i < series_->size(); ++i)
+            usedColours_ |= 1u << static_cast<unsigned>(series_->colourAt(i));
 }
 
 double SeriesGraph::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
@@ -129,13 +125,12 @@ std::pair<size_t, size_t> SeriesGraph::visiblePoints() const {
     const SeriesData::Reader s = series_->reader();
     // Sorted by x: the points in the range, and one on each side that a line reaches in from.
     const QCPRange keys = keyAxis()->range();
-    const auto firstAtLeast = [&](double k) {
+    const auto firstWhere = [&](auto before) {
         return *std::ranges::partition_point(std::views::iota(size_t{0}, count),
-                                             [&](size_t i) { return s.xAt(i) < k; });
+                                             [&](size_t i) { return before(s.xAt(i)); });
     };
-    const size_t first = firstAtLeast(keys.lower);
-    size_t last = firstAtLeast(keys.upper);
-    while (last < count && s.xAt(last) <= keys.upper) ++last;
+    const size_t first = firstWhere([&](double x) { return x < keys.lower; });
+    const size_t last = firstWhere([&](double x) { return x <= keys.upper; });
     return {first > 0 ? first - 1 : 0, std::min(count, last + 1)};
 }
 
@@ -178,7 +173,7 @@ void SeriesGraph::drawSteps(QCPPainter* painter) const {
     // compared as numbers and only those four made pixels.
     double columnKey = keyAt(first), column = std::floor(columnKey);
     double firstY = s.yAt(first), lowY = firstY, highY = firstY, lastY = firstY;
-    double lastKey = columnKey, keyBefore = columnKey;
+    double lastKey = columnKey;
     size_t vertices = 2;  // the first point stands for both of its vertices
     const auto endColumn = [&] {
         const double entry = valuePixel(firstY);
@@ -207,7 +202,7 @@ void SeriesGraph::drawSteps(QCPPainter* painter) const {
         if (end > i) {
             vertices += 2 * (end - i);
             s.yRange(i, end, lowY, highY);
-            lastKey = keyBefore = keyAt(end - 1);
+            lastKey = keyAt(end - 1);
             lastY = s.yAt(end - 1);
         }
         if (end == last) break;
@@ -218,9 +213,8 @@ void SeriesGraph::drawSteps(QCPPainter* painter) const {
         highY = std::max(highY, y);
         lastY = y;
         ++vertices;
-        lastKey = keyBefore;
         endColumn();
-        columnKey = lastKey = keyBefore = key;
+        columnKey = lastKey = key;
         column = std::floor(key);
         firstY = lowY = highY = y;
         vertices = 1;

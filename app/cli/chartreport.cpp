@@ -21,10 +21,11 @@ std::string Point(const SeriesData& s, size_t i) {
 }
 
 std::string Colours(const SeriesData& s) {
+    std::array<size_t, std::size(kAllColours)> counts{};
+    for (size_t i = 0; i < s.size(); ++i) ++counts[static_cast<size_t>(s.colourAt(i))];
     std::string text;
     for (PointColour c : kAllColours) {
-        size_t n = 0;
-        for (size_t i = 0; i < s.size(); ++i) n += s.colourAt(i) == c;
+        const size_t n = counts[static_cast<size_t>(c)];
         if (n == 0) continue;
         if (!text.empty()) text += ",";
         text += std::string(ColourName(c)) + ":" + std::to_string(n);
