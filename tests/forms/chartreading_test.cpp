@@ -12,6 +12,7 @@
 #include "mainstatusbar.h"
 #include "settingsstore.h"
 #include "timeaxisticker.h"
+#include "windowsuite.h"
 
 using namespace ts;
 using namespace ts::test;
@@ -264,9 +265,6 @@ class ChartReadingTest : public QObject {
     }
 };
 
-int RunChartReadingTests(int argc, char** argv) {
-    ChartReadingTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(ChartReading, ChartReadingTest)
 
 #include "chartreading_test.moc"

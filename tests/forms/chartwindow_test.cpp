@@ -18,6 +18,7 @@
 #include "chartwindows.h"
 #include "formstestsupport.h"
 #include "placementcheck.h"
+#include "windowsuite.h"
 
 using namespace ts;
 using namespace ts::test;
@@ -446,9 +447,6 @@ class ChartWindowTest : public QObject {
     }
 };
 
-int RunChartWindowTests(int argc, char** argv) {
-    ChartWindowTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(ChartWindow, ChartWindowTest)
 
 #include "chartwindow_test.moc"

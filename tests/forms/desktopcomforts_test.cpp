@@ -17,6 +17,7 @@
 #include "mainstatusbar.h"
 #include "recentfiles.h"
 #include "version.h"
+#include "windowsuite.h"
 
 using namespace ts;
 using namespace ts::test;
@@ -289,9 +290,6 @@ class DesktopComfortsTest : public QObject {
     }
 };
 
-int RunDesktopComfortsTests(int argc, char** argv) {
-    DesktopComfortsTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(DesktopComforts, DesktopComfortsTest)
 
 #include "desktopcomforts_test.moc"

@@ -4,6 +4,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "windowsuite.h"
+
 using namespace ts;
 
 namespace {
@@ -83,9 +85,6 @@ class FileInfoWindowTest : public QObject {
     }
 };
 
-int RunFileInfoWindowTests(int argc, char** argv) {
-    FileInfoWindowTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(FileInfoWindow, FileInfoWindowTest)
 
 #include "fileinfowindow_test.moc"

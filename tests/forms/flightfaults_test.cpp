@@ -14,6 +14,7 @@
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mainstatusbar.h"
+#include "windowsuite.h"
 
 using namespace ts;
 using namespace ts::test;
@@ -177,9 +178,6 @@ class FlightAndFaultsTest : public QObject {
     }
 };
 
-int RunFlightAndFaultsTests(int argc, char** argv) {
-    FlightAndFaultsTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(FlightAndFaults, FlightAndFaultsTest)
 
 #include "flightfaults_test.moc"

@@ -6,6 +6,7 @@
 
 #include "formstestsupport.h"
 #include "inifile.h"
+#include "windowsuite.h"
 
 using namespace ts;
 using namespace ts::test;
@@ -234,9 +235,6 @@ class LoadJobTest : public QObject {
     }
 };
 
-int RunLoadJobTests(int argc, char** argv) {
-    LoadJobTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(LoadJob, LoadJobTest)
 
 #include "loadjob_test.moc"

@@ -10,6 +10,7 @@
 #include "logpipeline.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
+#include "windowsuite.h"
 
 using namespace ts;
 
@@ -176,9 +177,6 @@ class LogTableTest : public QObject {
     std::unique_ptr<LogTableModel> model_;
 };
 
-int RunLogTableTests(int argc, char** argv) {
-    LogTableTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(LogTable, LogTableTest)
 
 #include "logtable_test.moc"

@@ -2,45 +2,56 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
 
-int RunSettingsStoreTests(int argc, char** argv);
-int RunLogTableTests(int argc, char** argv);
-int RunFileInfoWindowTests(int argc, char** argv);
-int RunMainWindowTests(int argc, char** argv);
-int RunLoadJobTests(int argc, char** argv);
-int RunChartWindowTests(int argc, char** argv);
-int RunDesktopComfortsTests(int argc, char** argv);
-int RunPhotoLogDialogTests(int argc, char** argv);
-int RunMapViewTests(int argc, char** argv);
-int RunUserDialogsTests(int argc, char** argv);
-int RunFlightAndFaultsTests(int argc, char** argv);
-int RunChartReadingTests(int argc, char** argv);
-int RunReplayTests(int argc, char** argv);
-int RunSeriesGraphTests(int argc, char** argv);
+#include "windowsuite.h"
 
+namespace ts::test {
+
+std::map<std::string, SuiteRun>& WindowSuites() {
+    static std::map<std::string, SuiteRun> suites;
+    return suites;
+}
+
+bool RegisterWindowSuite(const char* name, SuiteRun run) {
+    WindowSuites().emplace(name, std::move(run));
+    return true;
+}
+
+}  // namespace ts::test
+
+// test_forms --list: the suites' names; test_forms NAME [Qt Test options]: that suite;
+// without a name, every suite in turn.
 int main(int argc, char** argv) {
+    const auto& suites = ts::test::WindowSuites();
+    if (argc > 1 && std::string(argv[1]) == "--list") {
+        for (const auto& [name, run] : suites) std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    std::vector<std::string> chosen;
+    std::vector<char*> args{argv[0]};
+    if (argc > 1 && suites.count(argv[1])) chosen.push_back(argv[1]);
+    for (int i = chosen.empty() ? 1 : 2; i < argc; ++i) args.push_back(argv[i]);
+    if (chosen.empty())
+        for (const auto& [name, run] : suites) chosen.push_back(name);
+
+    // Suites run side by side: each gets a home of its own, so their settings, caches and
+    // browser profiles never meet.
+    QTemporaryDir home;
+    if (home.isValid()) qputenv("HOME", home.path().toLocal8Bit());
     // The map view's browser: shared graphics contexts, and no sandbox when run as root.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
     app.setOrganizationName("TrackScope2Test");
     app.setApplicationName("TrackScope2Test");
     // Nothing here may read or write the user's own settings or folders.
     QStandardPaths::setTestModeEnabled(true);
     int failed = 0;
-    failed += RunSettingsStoreTests(argc, argv);
-    failed += RunLogTableTests(argc, argv);
-    failed += RunFileInfoWindowTests(argc, argv);
-    failed += RunMainWindowTests(argc, argv);
-    failed += RunLoadJobTests(argc, argv);
-    failed += RunChartWindowTests(argc, argv);
-    failed += RunDesktopComfortsTests(argc, argv);
-    failed += RunPhotoLogDialogTests(argc, argv);
-    failed += RunMapViewTests(argc, argv);
-    failed += RunUserDialogsTests(argc, argv);
-    failed += RunFlightAndFaultsTests(argc, argv);
-    failed += RunChartReadingTests(argc, argv);
-    failed += RunReplayTests(argc, argv);
-    failed += RunSeriesGraphTests(argc, argv);
+    for (const auto& name : chosen)
+        failed += suites.at(name)(static_cast<int>(args.size()), args.data());
     return failed;
 }

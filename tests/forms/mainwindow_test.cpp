@@ -18,6 +18,7 @@
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mapview.h"
+#include "windowsuite.h"
 
 using namespace ts;
 using namespace ts::test;
@@ -506,9 +507,6 @@ class MainWindowTest : public QObject {
     }
 };
 
-int RunMainWindowTests(int argc, char** argv) {
-    MainWindowTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(MainWindow, MainWindowTest)
 
 #include "mainwindow_test.moc"

@@ -25,6 +25,7 @@
 #include "photologdialog.h"
 #include "replaybar.h"
 #include "tilesource.h"
+#include "windowsuite.h"
 
 using namespace ts;
 using namespace ts::test;
@@ -757,9 +758,6 @@ class MapViewTest : public QObject {
     }
 };
 
-int RunMapViewTests(int argc, char** argv) {
-    MapViewTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(MapView, MapViewTest)
 
 #include "mapview_test.moc"

@@ -18,6 +18,7 @@
 #include "formstestsupport.h"
 #include "logloader.h"
 #include "settingsstore.h"
+#include "windowsuite.h"
 
 using namespace ts;
 using namespace ts::test;
@@ -378,9 +379,6 @@ class PhotoLogDialogTest : public QObject {
     }
 };
 
-int RunPhotoLogDialogTests(int argc, char** argv) {
-    PhotoLogDialogTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(PhotoLogDialog, PhotoLogDialogTest)
 
 #include "photologdialog_test.moc"

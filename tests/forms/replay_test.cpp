@@ -13,6 +13,7 @@
 #include "formstestsupport.h"
 #include "logtableview.h"
 #include "replaybar.h"
+#include "windowsuite.h"
 
 using namespace ts;
 using namespace ts::test;
@@ -186,9 +187,6 @@ class ReplayTest : public QObject {
     }
 };
 
-int RunReplayTests(int argc, char** argv) {
-    ReplayTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(Replay, ReplayTest)
 
 #include "replay_test.moc"

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 
+#include "windowsuite.h"
+
 using namespace ts;
 
 namespace {
@@ -145,9 +147,6 @@ class SeriesGraphTest : public QObject {
     }
 };
 
-int RunSeriesGraphTests(int argc, char** argv) {
-    SeriesGraphTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(SeriesGraph, SeriesGraphTest)
 
 #include "seriesgraph_test.moc"

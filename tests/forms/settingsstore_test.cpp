@@ -14,6 +14,7 @@
 
 #include "formstestsupport.h"
 #include "placementcheck.h"
+#include "windowsuite.h"
 
 using ts::MainWindowSettings;
 using ts::SettingsStore;
@@ -312,9 +313,6 @@ class SettingsStoreTest : public QObject {
     }
 };
 
-int RunSettingsStoreTests(int argc, char** argv) {
-    SettingsStoreTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(SettingsStore, SettingsStoreTest)
 
 #include "settingsstore_test.moc"

@@ -16,6 +16,7 @@
 #include "fileinfowindow.h"
 #include "flightsection.h"
 #include "mainstatusbar.h"
+#include "windowsuite.h"
 
 using namespace ts;
 
@@ -143,9 +144,6 @@ class UserDialogsTest : public QObject {
     }
 };
 
-int RunUserDialogsTests(int argc, char** argv) {
-    UserDialogsTest t;
-    return QTest::qExec(&t, argc, argv);
-}
+TS_WINDOW_SUITE(UserDialogs, UserDialogsTest)
 
 #include "userdialogs_test.moc"
