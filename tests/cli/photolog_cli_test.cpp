@@ -175,7 +175,7 @@ TEST_F(PhotologCli, InterpolateBetweenPointsUpToTheGap) {
               "# VD Photolog (Pix4D format)\r\n# Filename,Latitude,Longitude,Height_Baro\r\n"
               "a.JPG,50.1000003,8.1000003,101.65\r\nb.jpg,50.1000005,8.1000005,\r\n"
               "B2.jpg,50.1000004,8.1000004,\r\nIMG_9.jpg,50.1000001,8.1000001,100.50\r\n"
-              "JPG_notes.txt,50.1000005,8.1000005,\r\n");
+              "JPG_notes.jpeg,50.1000005,8.1000005,\r\n");
 }
 
 // Names the file system allows, with what each format makes of them: every record stays whole.

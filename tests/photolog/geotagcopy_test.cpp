@@ -226,14 +226,14 @@ TEST_F(GeotagRunTest, CopiesCarryTheLogsPositionAndKeepEverythingElse) {
               "Geotagged copies: 6 written to " + copies().chopped(1).toStdString());
     // Only the photos with a line in the log; nothing else is left in the folder.
     EXPECT_EQ(copyNames(),
-              QStringList({"B2.jpg", "IMG_9.jpg", "JPG_notes.txt", "a.JPG", "b.jpg", "e&<x>.JPG"}));
+              QStringList({"B2.jpg", "IMG_9.jpg", "JPG_notes.jpeg", "a.JPG", "b.jpg", "e&<x>.JPG"}));
 
     // a.JPG lies on the take-off point (row 3): its GPS height is the height above sea level.
     const GpsRead a = ReadGps(copies() + "a.JPG");
     EXPECT_NEAR(a.latitude, 50.1000003, 1e-9);
     EXPECT_NEAR(a.longitude, 8.1000003, 1e-9);
     EXPECT_DOUBLE_EQ(a.altitude, 203.5);
-    EXPECT_DOUBLE_EQ(a.direction, 354.7);  // the photo log's yaw, -5.3
+    EXPECT_DOUBLE_EQ(a.direction, 354.75);  // the compass heading, -5.25
     const std::map<std::string, std::string> expected = {
         {"GPSVersionID", "2 3 0 0"},
         {"GPSLatitudeRef", "N"},
@@ -245,7 +245,7 @@ TEST_F(GeotagRunTest, CopiesCarryTheLogsPositionAndKeepEverythingElse) {
         {"GPSTimeStamp", "12/1 0/1 0/1000"},
         {"GPSDateStamp", "2020:07:04"},
         {"GPSImgDirectionRef", "M"},
-        {"GPSImgDirection", "35470/100"},
+        {"GPSImgDirection", "35475/100"},
         {"GPSMapDatum", "WGS-84"},
         {"GPSProcessingMethod", "charset=Ascii TrackScope2 flight log"},
     };
@@ -264,7 +264,7 @@ TEST_F(GeotagRunTest, CopiesCarryTheLogsPositionAndKeepEverythingElse) {
               "GPSAltitude                     : 203.5", "GPSAltitudeRef                  : 0",
               "GPSTimeStamp                    : 12:00:00",
               "GPSDateStamp                    : 2020:07:04",
-              "GPSImgDirection                 : 354.7", "GPSImgDirectionRef              : M",
+              "GPSImgDirection                 : 354.75", "GPSImgDirectionRef              : M",
               "GPSMapDatum                     : WGS-84",
               "GPSVersionID                    : 2 3 0 0"})
             EXPECT_NE(tool.find(std::string(line) + "\n"), std::string::npos) << line << "\n"
@@ -374,15 +374,17 @@ TEST(GeotagPoint, FromARecordOrNoneForAPositionOutOfRange) {
     r.longitude = "-180.0000000";
     r.heightSea = "-12.25";
     r.yaw = "-5.3";
+    r.heading = -5.25;
     r.time = "2020-07-04T23:59:59,999Z";
     const auto p = GeotagPointOf(r);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->latitude, -33.5);
     EXPECT_EQ(p->longitude, -180);
     EXPECT_EQ(p->altitude, -12.25);
-    EXPECT_EQ(p->direction, -5.3);
+    EXPECT_EQ(p->direction, -5.25);  // the heading, not the yaw
     ASSERT_TRUE(p->utcTime);
     r.heightSea = r.yaw = r.time = "";
+    r.heading.reset();
     const auto bare = GeotagPointOf(r);
     ASSERT_TRUE(bare);
     EXPECT_FALSE(bare->altitude || bare->direction || bare->utcTime);
@@ -405,7 +407,7 @@ TEST(GeotagCopier, WritesSouthWestBelowSeaLevel) {
     p.altitude = -3.2;
     p.direction = 359.999;
     p.utcTime = *EncodeDate(2020, 7, 4) + EncodeTime(23, 59, 59, 999);
-    ASSERT_EQ(copier.copy(photos.path() + "/p.jpg", "p.jpg", p), "");
+    ASSERT_EQ(copier.copy(photos.path() + "/p.jpg", "p.jpg", p).error, "");
     const GpsRead g = ReadGps(photos.path() + "/out/p.jpg");
     EXPECT_EQ(g.text.at("GPSLatitudeRef"), "S");
     EXPECT_EQ(g.text.at("GPSLatitude"), "34/1 0/1 0/1000000");
@@ -416,15 +418,15 @@ TEST(GeotagCopier, WritesSouthWestBelowSeaLevel) {
     EXPECT_EQ(g.text.at("GPSImgDirection"), "0/100");
     EXPECT_EQ(g.text.at("GPSTimeStamp"), "23/1 59/1 59999/1000");
     EXPECT_EQ(g.text.at("GPSDateStamp"), "2020:07:04");
-    EXPECT_EQ(copier.copy(photos.path() + "/p.jpg", "../p.jpg", p), "not a plain file name");
+    EXPECT_EQ(copier.copy(photos.path() + "/p.jpg", "../p.jpg", p).error, "not a plain file name");
 
     // A photo without EXIF gets its block after the JFIF segment, which stays first.
     ASSERT_TRUE(test::WriteFile(photos.path() + "/bare.jpg", test::TinyJpeg()));
-    ASSERT_EQ(copier.copy(photos.path() + "/bare.jpg", "bare.jpg", p), "");
+    ASSERT_EQ(copier.copy(photos.path() + "/bare.jpg", "bare.jpg", p).error, "");
     const std::string copy = ReadBytes(photos.path() + "/out/bare.jpg");
     EXPECT_EQ(copy.substr(0, 24), test::TinyJpeg().substr(0, 20) + "\xFF\xE1" + copy.substr(22, 2));
     EXPECT_EQ(ReadGps(photos.path() + "/out/bare.jpg").text.at("GPSLatitudeRef"), "S");
     ASSERT_TRUE(test::WriteFile(photos.path() + "/text.jpg", "no picture"));
-    EXPECT_EQ(copier.copy(photos.path() + "/text.jpg", "text.jpg", p), "not a JPEG image");
+    EXPECT_EQ(copier.copy(photos.path() + "/text.jpg", "text.jpg", p).error, "not a JPEG image");
     EXPECT_FALSE(QFile::exists(photos.path() + "/out/text.jpg"));
 }
