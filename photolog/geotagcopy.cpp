@@ -189,9 +189,12 @@ void PutDegrees(Exiv2::ExifData& exif, const char* tag, double degrees) {
                   {micro % kPerMinute, 1'000'000}});
 }
 
+// Shortest, without an exponent unless the number is huge.
 std::string NumberText(double value) {
     char text[32];
-    return {text, std::to_chars(text, text + sizeof text, value).ptr};
+    const auto format =
+        std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+    return {text, std::to_chars(text, text + sizeof text, value, format).ptr};
 }
 
 using Notes = std::vector<std::string>;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <pugixml.hpp>
 #include <sstream>
@@ -287,4 +288,38 @@ TEST_F(PhotologCli, HeightAboveSeaLevelAndGeotaggedCopies) {
                            ": this is the photos' own folder; choose another folder for the "
                            "geotagged copies\n");
     EXPECT_FALSE(QFile::exists(dir.path() + "/other.txt"));
+}
+
+// A failed copy fails the command; the photo log is written all the same.
+TEST_F(PhotologCli, AFailedGeotaggedCopyExitsWithOne) {
+    const std::string tagged = folder() + "tagged/";
+    const struct {
+        const char* what;
+        std::function<bool()> prepare;  // what stands in the way of a copy
+        int status;
+        const char* summary;
+    } kCases[] = {
+        {"nothing in the way", [] { return true; }, 0, "6 written to "},
+        {"a FIFO at a copy's name",
+         [&] { return ::mkfifo((tagged + "a.JPG").c_str(), 0600) == 0; }, 1,
+         "5 written to "},
+        {"a link and someone's own file",
+         [&] {
+             return ::symlink((folder() + "Z.jpg").c_str(), (tagged + "b.jpg").c_str()) == 0 &&
+                    ts::test::WriteFile(QString::fromStdString(tagged + "B2.jpg"), "own");
+         },
+         1, "4 written to "},
+    };
+    for (const auto& c : kCases) {
+        QDir(QString::fromStdString(tagged)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(tagged)));
+        ASSERT_TRUE(c.prepare()) << c.what;
+        QFile::remove(QString::fromStdString(folder() + "photolog.txt"));
+        const CliRun r =
+            cli({"photolog", kLog, "--photo", photo(), "--row", "3", "--write-exif", tagged});
+        EXPECT_EQ(r.status, c.status) << c.what << r.err;
+        EXPECT_NE(r.out.find(std::string("Geotagged copies: ") + c.summary), std::string::npos)
+            << c.what << r.out;
+        EXPECT_EQ(readFile(folder() + "photolog.txt"), golden("agisoft.txt")) << c.what;
+    }
 }
