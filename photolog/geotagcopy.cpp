@@ -118,8 +118,8 @@ ExifPlace FindExif(std::string_view jpeg) {
             place.problem = "not a JPEG image: its segments break off";
             return place;
         }
-        const size_t length = static_cast<unsigned char>(jpeg[at]) * 256u +
-                              static_cast<unsigned char>(jpeg[at + 1]);
+        const size_t length =
+            static_cast<unsigned char>(jpeg[at]) * 256u + static_cast<unsigned char>(jpeg[at + 1]);
         if (length < 2 || at + length > jpeg.size()) {
             place.problem = "not a JPEG image: a segment runs past its end";
             return place;
@@ -277,8 +277,8 @@ bool MustKeep(const std::string& key) {
 
 // The new EXIF segment's payload (header and TIFF structure), or why there is none. Exiv2
 // leaves out the largest tags when the block would not fit a JPEG segment: those are named.
-std::string EncodeExif(std::string_view oldTiff, const Exiv2::ExifData& exif, Exiv2::ByteOrder order,
-                       std::string& segment, Notes& notes) {
+std::string EncodeExif(std::string_view oldTiff, const Exiv2::ExifData& exif,
+                       Exiv2::ByteOrder order, std::string& segment, Notes& notes) {
     std::string tiff(oldTiff);
     auto* data = reinterpret_cast<Exiv2::byte*>(tiff.data());
     const auto size = static_cast<uint32_t>(tiff.size());
@@ -297,7 +297,8 @@ std::string EncodeExif(std::string_view oldTiff, const Exiv2::ExifData& exif, Ex
         if (MustKeep(key)) return "its EXIF block would not fit a JPEG segment with " + key;
         names += (names.empty() ? "" : ", ") + key;
     }
-    if (!names.empty()) notes.push_back("left out so that the EXIF block fits its segment: " + names);
+    if (!names.empty())
+        notes.push_back("left out so that the EXIF block fits its segment: " + names);
     segment = std::string(kExifHeader) + tiff;
     if (segment.size() + 2 > kMaxSegment) return "its EXIF block would not fit a JPEG segment";
     return {};
@@ -422,10 +423,10 @@ GeotagCopyResult GeotagCopier::copy(const QString& photoPath, const std::string&
         const std::string_view tiff = ExifTiff(photo.bytes, place);
         Exiv2::ExifData exif;
         const Exiv2::ByteOrder order =
-            tiff.empty() ? Exiv2::littleEndian
-                         : Exiv2::ExifParser::decode(
-                               exif, reinterpret_cast<const Exiv2::byte*>(tiff.data()),
-                               static_cast<uint32_t>(tiff.size()));
+            tiff.empty()
+                ? Exiv2::littleEndian
+                : Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.data()),
+                                            static_cast<uint32_t>(tiff.size()));
         SetGpsTags(exif, point, result.notes);
         gps = GpsTagBytes(exif);
         result.error = EncodeExif(tiff, exif, order, segment, result.notes);

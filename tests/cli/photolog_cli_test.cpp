@@ -300,9 +300,8 @@ TEST_F(PhotologCli, AFailedGeotaggedCopyExitsWithOne) {
         const char* summary;
     } kCases[] = {
         {"nothing in the way", [] { return true; }, 0, "6 written to "},
-        {"a FIFO at a copy's name",
-         [&] { return ::mkfifo((tagged + "a.JPG").c_str(), 0600) == 0; }, 1,
-         "5 written to "},
+        {"a FIFO at a copy's name", [&] { return ::mkfifo((tagged + "a.JPG").c_str(), 0600) == 0; },
+         1, "5 written to "},
         {"a link and someone's own file",
          [&] {
              return ::symlink((folder() + "Z.jpg").c_str(), (tagged + "b.jpg").c_str()) == 0 &&

@@ -233,8 +233,8 @@ TEST_F(GeotagRunTest, CopiesCarryTheLogsPositionAndKeepEverythingElse) {
     EXPECT_EQ(messages[messages.size() - 2],
               "Geotagged copies: 6 written to " + copies().chopped(1).toStdString());
     // Only the photos with a line in the log; nothing else is left in the folder.
-    EXPECT_EQ(copyNames(),
-              QStringList({"B2.jpg", "IMG_9.jpg", "JPG_notes.jpeg", "a.JPG", "b.jpg", "e&<x>.JPG"}));
+    EXPECT_EQ(copyNames(), QStringList({"B2.jpg", "IMG_9.jpg", "JPG_notes.jpeg", "a.JPG", "b.jpg",
+                                        "e&<x>.JPG"}));
 
     // a.JPG lies on the take-off point (row 3): its GPS height is the height above sea level.
     const GpsRead a = ReadGps(copies() + "a.JPG");
@@ -442,8 +442,8 @@ TEST(GeotagCopier, WritesSouthWestBelowSeaLevel) {
 // Logs with the usual two compass fields have no yaw, but the KML track's heading.
 TEST_F(GeotagRunTest, TheDirectionIsTheCompassHeadingAsTheTrackHasIt) {
     ASSERT_EQ(run("geotagged", false).copies, 6);
-    EXPECT_EQ(ReadGps(copies() + "b.jpg").text.at("GPSImgDirection"), "8400/100");  // "90,84"
-    EXPECT_EQ(ReadGps(copies() + "a.JPG").text.at("GPSImgDirection"), "35475/100");  // -5.25
+    EXPECT_EQ(ReadGps(copies() + "b.jpg").text.at("GPSImgDirection"), "8400/100");      // "90,84"
+    EXPECT_EQ(ReadGps(copies() + "a.JPG").text.at("GPSImgDirection"), "35475/100");     // -5.25
     EXPECT_EQ(ReadGps(copies() + "JPG_notes.jpeg").text.count("GPSImgDirection"), 0u);  // "abc"
 }
 
@@ -454,8 +454,9 @@ TEST_F(GeotagRunTest, AHeightThatDoesNotFitLeavesTheAltitudeOutAndSaysWhy) {
     const PhotoRunResult r = run();
     EXPECT_EQ(r.copies, 6);
     EXPECT_EQ(r.copyFailures, 0);
-    EXPECT_TRUE(said("Geotagged copy: a.JPG - no altitude tags: the height 5000000 m does not "
-                     "fit GPSAltitude"))
+    EXPECT_TRUE(
+        said("Geotagged copy: a.JPG - no altitude tags: the height 5000000 m does not "
+             "fit GPSAltitude"))
         << ::testing::PrintToString(messages);
     const GpsRead a = ReadGps(copies() + "a.JPG");
     EXPECT_EQ(a.text.count("GPSAltitude") + a.text.count("GPSAltitudeRef"), 0u);
@@ -469,8 +470,8 @@ TEST_F(GeotagRunTest, CopiesThatFailForSpaceAreWrittenOneAtATime) {
     constexpr size_t kPhotoBytes = size_t{1} << 20;
     for (const QString& name : QDir(dir.path()).entryList({"*.jpg", "*.JPG", "*.jpeg"})) {
         const QDateTime taken = QFileInfo(folder() + name).lastModified();
-        ASSERT_TRUE(test::WriteFile(folder() + name, ReadBytes(folder() + name) +
-                                                         std::string(kPhotoBytes, '\0')));
+        ASSERT_TRUE(test::WriteFile(folder() + name,
+                                    ReadBytes(folder() + name) + std::string(kPhotoBytes, '\0')));
         ASSERT_TRUE(test::SetModified(folder() + name, taken));
     }
     ASSERT_TRUE(QDir(dir.path()).mkdir("geotagged"));
@@ -539,7 +540,9 @@ TEST_F(CopierTest, CopiesKeepOnlyThePermissionBits) {
         ASSERT_TRUE(test::WriteFile(photo(name.c_str()), test::ExifJpeg("2024:03:01 08:00:00")));
         const std::string local = Local(photo(name.c_str()));
         // Another user's photo: a copy the tool's user owns must not run with its rights.
-        if (::geteuid() == 0) ASSERT_EQ(::chown(local.c_str(), 65534, 65534), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(local.c_str(), 65534, 65534), 0);
+        }
         ASSERT_EQ(::chmod(local.c_str(), mode), 0);
         ASSERT_EQ(copier.copy(photo(name.c_str()), name, SomePoint()).error, "");
         struct stat st {};
@@ -556,9 +559,9 @@ TEST_F(CopierTest, AsciiTagsCountTheirNulAndAHeightThatDoesNotFitIsLeftOut) {
     image->readMetadata();
     for (const Exiv2::Exifdatum& d : image->exifData())
         if (d.typeId() == Exiv2::asciiString) counts[d.tagName()] = d.count();
-    const std::map<std::string, long> expected = {
-        {"DateTimeOriginal", 20}, {"GPSLatitudeRef", 2},     {"GPSLongitudeRef", 2},
-        {"GPSDateStamp", 11},     {"GPSImgDirectionRef", 2}, {"GPSMapDatum", 7}};
+    const std::map<std::string, long> expected = {{"DateTimeOriginal", 20},  {"GPSLatitudeRef", 2},
+                                                  {"GPSLongitudeRef", 2},    {"GPSDateStamp", 11},
+                                                  {"GPSImgDirectionRef", 2}, {"GPSMapDatum", 7}};
     EXPECT_EQ(counts, expected);
     if (!QStandardPaths::findExecutable("exiftool").isEmpty()) {
         // The tiny photo lacks IFD0 tags that EXIF wants; GPSProcessingMethod holds the marker
@@ -600,8 +603,7 @@ TEST_F(CopierTest, AsciiTagsCountTheirNulAndAHeightThatDoesNotFitIsLeftOut) {
             EXPECT_EQ(g.text.at("GPSAltitudeRef"), h.ref);
             EXPECT_TRUE(r.notes.empty());
         } else {
-            EXPECT_EQ(g.text.count("GPSAltitude") + g.text.count("GPSAltitudeRef"), 0u)
-                << h.height;
+            EXPECT_EQ(g.text.count("GPSAltitude") + g.text.count("GPSAltitudeRef"), 0u) << h.height;
             EXPECT_EQ(r.notes, std::vector<std::string>({std::string("no altitude tags: the "
                                                                      "height ") +
                                                          h.ref + " m does not fit GPSAltitude"}));
@@ -631,7 +633,12 @@ TEST_F(CopierTest, WalksTheMarkersAsExiv2Does) {
         // Exiv2 takes FF 0A alone and stops at the scan that follows: no block, a new one.
         {"FF 0A then a scan", std::string("\xFF\x0A\x00\x06\xFF\xDA\x00\x02", 8) + camera, false},
         // Too short for the header: no block, whatever follows.
-        {"short APP1, then the camera's", std::string("\xFF\xE1\x00\x04" "Ex", 6) + camera, true},
+        {"short APP1, then the camera's",
+         std::string("\xFF\xE1\x00\x04"
+                     "Ex",
+                     6) +
+             camera,
+         true},
         {"short APP1, a header after it",
          std::string("\xFF\xE1\x00\x02", 4) + std::string("Exif\0\0", 6) + tiffWithTime, false},
     };

@@ -25,11 +25,13 @@ TEST(PhotoFiles, APhotoNameEndsJpgOrJpegInAnyCase) {
         const char* name;
         bool photo;
     } kCases[] = {
-        {"a.JPG", true},           {"b.jpg", true},         {"c.Jpg", true},
-        {"d.jpeg", true},          {"e.JPEG", true},        {".jpg", true},
-        {"notes.jpg.txt", false},  {"JPG_notes.txt", false}, {"x.jpgx", false},
-        {"photo.jpg ", false},     {"jpg", false},          {"a.jpe", false},
-        {"b.jpg.JPEG", true},      {"", false},
+        {"a.JPG", true},          {"b.jpg", true},
+        {"c.Jpg", true},          {"d.jpeg", true},
+        {"e.JPEG", true},         {".jpg", true},
+        {"notes.jpg.txt", false}, {"JPG_notes.txt", false},
+        {"x.jpgx", false},        {"photo.jpg ", false},
+        {"jpg", false},           {"a.jpe", false},
+        {"b.jpg.JPEG", true},     {"", false},
     };
     for (const auto& c : kCases) EXPECT_EQ(IsPhotoName(c.name), c.photo) << c.name;
 }
@@ -49,9 +51,9 @@ TEST(PhotoFiles, ListsEveryEntryWithAPhotosName) {
     CollectPhotoFiles(folder, files);
     QStringList paths = Paths(files);
     paths.sort();
-    EXPECT_EQ(paths, QStringList({folder + ".hidden.jpg", folder + "a.JPG", folder + "d.jpeg",
-                                  folder + "old.jpg",
-                                  folder + QString::fromUtf8("\uFFFDt\uFFFD.jpg")}));
+    EXPECT_EQ(paths,
+              QStringList({folder + ".hidden.jpg", folder + "a.JPG", folder + "d.jpeg",
+                           folder + "old.jpg", folder + QString::fromUtf8("\uFFFDt\uFFFD.jpg")}));
     for (const PhotoFile& f : files) EXPECT_EQ(f.nameIsUtf8, !f.path.contains(u'\uFFFD'));
 }
 
