@@ -1,14 +1,11 @@
 #include "exiftime.h"
 
 #include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <exiv2/exiv2.hpp>
 
 #include "datetimevalue.h"
 #include "exiftags.h"
 #include "photofiles.h"
-#include "platform.h"
 #include "textutil.h"
 
 namespace ts {
