@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exiv2/exiv2.hpp>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -24,14 +25,16 @@ namespace {
     std::abort();
 }
 
-// A folder of its own, on a tmpfs where there is one: the copies are synced to the disk.
-const std::string& WorkFolder() {
-    static const std::string folder = [] {
-        std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-        pattern += "/fuzz_geotag.XXXXXX";
-        if (!::mkdtemp(pattern.data())) fail("cannot make a work folder");
-        return pattern;
-    }();
+// A folder of its own, on a tmpfs where there is one: the copies are synced to the disk. Kept
+// in a plain array, which outlives the exit handler that removes the folder.
+const char* WorkFolder() {
+    static char folder[64];
+    if (folder[0] == '\0') {
+        std::snprintf(folder, sizeof folder, "%s/fuzz_geotag.XXXXXX",
+                      ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        if (!::mkdtemp(folder)) fail("cannot make a work folder");
+        std::atexit([] { std::filesystem::remove_all(folder); });
+    }
     return folder;
 }
 
