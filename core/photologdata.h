@@ -1,6 +1,7 @@
 #pragma once
 // One photo's values from its track point, as the photo log writers take them. Every
 // number already uses "." as decimal separator.
+#include <optional>
 #include <string>
 
 namespace ts {
@@ -24,6 +25,9 @@ struct PhotoLogData {
     // A track point gave the photo its position; without one the photo is skipped and the
     // texts above mean nothing.
     bool matched = false;
+    // The compass heading in degrees, as the KML track takes it (the last "Compass" field, which
+    // logs with two fields have too; `yaw` is the fourth): the geotagged copies' direction.
+    std::optional<double> heading{};
 };
 
 }  // namespace ts

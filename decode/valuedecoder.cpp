@@ -407,6 +407,14 @@ std::optional<double> AltimeterMetres(std::string_view text) {
     return *d * 0.05;
 }
 
+std::optional<double> CompassHeading(std::string_view text) {
+    const size_t semicolon = text.rfind(';');
+    const std::optional<double> value =
+        ReadDecimal(semicolon == std::string_view::npos ? text : text.substr(semicolon + 1));
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
 std::optional<uint32_t> FlightControlFirstByte(std::string_view text) {
     const auto v = ReadInteger(Substring(text, 1, 4));
     if (!v) return std::nullopt;

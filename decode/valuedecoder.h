@@ -90,6 +90,9 @@ inline DecodedCell ParseValue(std::string_view columnName, std::string_view text
 // The barometric height of an "Altimeter" cell in metres: its first field times 0.05, or the
 // whole text unscaled when it has no second field (as the cell's display text shows it).
 std::optional<double> AltimeterMetres(std::string_view text);
+// The heading of a "Compass" cell: its last field (the reader keeps the logged commas as ";"),
+// which every compass log has, read as a decimal; none when it is no finite number.
+std::optional<double> CompassHeading(std::string_view text);
 // The first byte of an "FCFlags2" cell (bit 0: motors run, bit 1: flying).
 std::optional<uint32_t> FlightControlFirstByte(std::string_view text);
 

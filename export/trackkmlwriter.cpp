@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "privatefolder.h"
 #include "textutil.h"
+#include "valuedecoder.h"
 #include "xmltext.h"
 
 namespace ts {
@@ -36,14 +37,11 @@ class ExportColumn {
 
 std::string DecimalPoint(std::string_view text) { return ReplaceAll(text, ",", "."); }
 
-// The heading of a compass cell: its last ";"-field (the reader keeps the logged commas as
-// ";"), read as a decimal and written with a decimal point; none when it is not a number.
+// The compass cell's heading written with a decimal point; none when it is not a number.
 std::optional<std::string> Heading(std::string_view cell) {
     if (cell == kNotFound) return std::nullopt;
-    const size_t semicolon = cell.rfind(';');
-    const std::optional<double> value =
-        ReadDecimal(semicolon == std::string_view::npos ? cell : cell.substr(semicolon + 1));
-    if (!value || !std::isfinite(*value)) return std::nullopt;
+    const std::optional<double> value = CompassHeading(cell);
+    if (!value) return std::nullopt;
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, *value).ptr;
     return std::string(text, end);

@@ -1,13 +1,11 @@
 #include "exiftime.h"
 
 #include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <exiv2/exiv2.hpp>
 
 #include "datetimevalue.h"
+#include "exiftags.h"
 #include "photofiles.h"
-#include "platform.h"
 #include "textutil.h"
 
 namespace ts {
@@ -45,27 +43,6 @@ std::string ExifText(const Exiv2::ExifData& data, const char* key) {
     return it == data.end() ? std::string() : it->toString();
 }
 
-// A photo opened for reading: only a regular file, and never an open that waits (a FIFO put
-// in the photo's place after the look at its name).
-class PhotoDescriptor {
-  public:
-    explicit PhotoDescriptor(const std::string& path) {
-        std::string error;
-        file_ = os::InputFile::OpenRegular(path, error);
-        if (!file_) reason_ = error == os::kNotRegularFile ? error : "unreadable: " + error;
-    }
-
-    // Why it cannot be read; empty when it can.
-    const std::string& reason() const { return reason_; }
-    // Exiv2 opens files by name: the descriptor's own name opens this very file, whatever
-    // has taken its path since. Without /proc the path has to do.
-    std::string name(const std::string& path) const { return file_->ownName(path); }
-
-  private:
-    std::optional<os::InputFile> file_;
-    std::string reason_;
-};
-
 }  // namespace
 
 void MuteExiv2Log() {
@@ -95,26 +72,12 @@ ExifTime ReadExifTime(const QString& path) {
     // Looked at before it is opened: opening a device may already do something.
     out.reason = PhotoFileProblem(path);
     if (!out.reason.empty()) return out;
-    const std::string local = QFile::encodeName(path).toStdString();
-    const PhotoDescriptor photo(local);
-    if (!photo.reason().empty()) {
-        out.reason = photo.reason();
-        return out;
-    }
-    const std::string name = photo.name(local);
-    std::string dateTime, subSeconds;
-    try {
-        // Opens the file for reading only ("rb"); nothing is ever written back.
-        const auto image = Exiv2::ImageFactory::open(name);
-        image->readMetadata();
-        const Exiv2::ExifData& data = image->exifData();
-        dateTime = ExifText(data, "Exif.Photo.DateTimeOriginal");
-        if (dateTime.empty()) dateTime = ExifText(data, "Exif.Image.DateTimeOriginal");
-        subSeconds = ExifText(data, "Exif.Photo.SubSecTimeOriginal");
-    } catch (const std::exception& e) {
-        out.reason = "unreadable: " + ReplaceAll(Trim(e.what()), name, local);
-        return out;
-    }
+    Exiv2::ExifData data;
+    out.reason = ReadExifTags(QFile::encodeName(path).toStdString(), data);
+    if (!out.reason.empty()) return out;
+    std::string dateTime = ExifText(data, "Exif.Photo.DateTimeOriginal");
+    if (dateTime.empty()) dateTime = ExifText(data, "Exif.Image.DateTimeOriginal");
+    const std::string subSeconds = ExifText(data, "Exif.Photo.SubSecTimeOriginal");
     const std::string_view trimmed = TrimExif(dateTime);
     if (trimmed.empty() || trimmed.find_first_not_of("0: -") == std::string_view::npos) {
         out.reason = "no EXIF original time";

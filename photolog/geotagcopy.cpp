@@ -11,10 +11,13 @@
 #include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string_view>
 
 #include "atomicfile.h"
 #include "datetimevalue.h"
+#include "exiftags.h"
 #include "exiftime.h"
 #include "platform.h"
 
@@ -77,6 +80,16 @@ struct ExifPlace {
 constexpr std::string_view kExifHeader("Exif\0\0", 6);
 constexpr size_t kMaxSegment = 65535;  // length field included
 
+// Whether a length field follows the marker, as Exiv2 reads the segments before the image
+// data: the frames (C0 to CF, DHT among them), DQT, DRI, APPn and COM. The markers JPEG has
+// stand alone (RSTn, SOI, EOI, TEM) do so here too, and so does every other one (reserved,
+// DNL, JPGn), which no photo has before its image data: a copy must carry its tags where
+// Exiv2 looks for them.
+bool MarkerHasLength(unsigned char marker) {
+    return (marker >= 0xC0 && marker <= 0xCF) || marker == 0xDB || marker == 0xDD ||
+           (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+}
+
 ExifPlace FindExif(std::string_view jpeg) {
     ExifPlace place;
     if (jpeg.size() < 4 || jpeg.substr(0, 2) != "\xFF\xD8") {
@@ -87,25 +100,38 @@ ExifPlace FindExif(std::string_view jpeg) {
     bool leadingApp0 = true;
     place.begin = place.end = at;
     while (true) {
-        while (at + 1 < jpeg.size() && jpeg[at] == '\xFF' && jpeg[at + 1] == '\xFF') ++at;
-        if (at + 4 > jpeg.size() || jpeg[at] != '\xFF') {
+        // Bytes before a marker are padding, and a marker may have any number of fill bytes.
+        while (at < jpeg.size() && jpeg[at] != '\xFF') ++at;
+        while (at < jpeg.size() && jpeg[at] == '\xFF') ++at;
+        if (at >= jpeg.size()) {
             place.problem = "not a JPEG image: its segments break off";
             return place;
         }
-        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const size_t markerAt = at - 1;
+        const auto marker = static_cast<unsigned char>(jpeg[at++]);
         if (marker == 0xDA || marker == 0xD9) return place;  // the image data: no EXIF block
-        const size_t length = static_cast<unsigned char>(jpeg[at + 2]) * 256u +
-                              static_cast<unsigned char>(jpeg[at + 3]);
-        if (length < 2 || at + 2 + length > jpeg.size()) {
+        if (!MarkerHasLength(marker)) {
+            leadingApp0 = false;
+            continue;
+        }
+        if (at + 2 > jpeg.size()) {
+            place.problem = "not a JPEG image: its segments break off";
+            return place;
+        }
+        const size_t length =
+            static_cast<unsigned char>(jpeg[at]) * 256u + static_cast<unsigned char>(jpeg[at + 1]);
+        if (length < 2 || at + length > jpeg.size()) {
             place.problem = "not a JPEG image: a segment runs past its end";
             return place;
         }
-        if (marker == 0xE1 && jpeg.substr(at + 4, kExifHeader.size()) == kExifHeader) {
-            place.begin = at;
-            place.end = at + 2 + length;
+        // A segment too short for the header is no EXIF block, whatever follows it.
+        if (marker == 0xE1 && length >= 2 + kExifHeader.size() &&
+            jpeg.substr(at + 2, kExifHeader.size()) == kExifHeader) {
+            place.begin = markerAt;
+            place.end = at + length;
             return place;
         }
-        at += 2 + length;
+        at += length;
         leadingApp0 = leadingApp0 && marker == 0xE0;
         if (leadingApp0) place.begin = place.end = at;
     }
@@ -113,8 +139,8 @@ ExifPlace FindExif(std::string_view jpeg) {
 
 // The TIFF structure inside the EXIF segment.
 std::string_view ExifTiff(std::string_view jpeg, const ExifPlace& place) {
-    if (place.begin == place.end) return {};
     const size_t from = place.begin + 4 + kExifHeader.size();
+    if (place.begin == place.end || place.end < from) return {};
     return jpeg.substr(from, place.end - from);
 }
 
@@ -130,8 +156,12 @@ void Put(Exiv2::ExifData& exif, const char* tag, const Exiv2::Value& value) {
     exif.add(Exiv2::ExifKey(std::string(kGps) + tag), &value);
 }
 
+// With the terminating NUL that EXIF counts: AsciiValue's constructor leaves it out, its
+// read() adds it.
 void PutAscii(Exiv2::ExifData& exif, const char* tag, const std::string& text) {
-    Put(exif, tag, Exiv2::AsciiValue(text));
+    Exiv2::AsciiValue value;
+    value.read(text);
+    Put(exif, tag, value);
 }
 
 void PutBytes(Exiv2::ExifData& exif, const char* tag, std::initializer_list<Exiv2::byte> bytes) {
@@ -159,13 +189,27 @@ void PutDegrees(Exiv2::ExifData& exif, const char* tag, double degrees) {
                   {micro % kPerMinute, 1'000'000}});
 }
 
-void PutTime(Exiv2::ExifData& exif, double utcTime) {
+// Shortest, without an exponent unless the number is huge.
+std::string NumberText(double value) {
+    char text[32];
+    const auto format =
+        std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+    return {text, std::to_chars(text, text + sizeof text, value, format).ptr};
+}
+
+using Notes = std::vector<std::string>;
+
+void PutTime(Exiv2::ExifData& exif, double utcTime, Notes& notes) {
     using namespace std::chrono;
     const long long ms = std::llround(utcTime * kMsPerDay);
     constexpr long long kDay = 86'400'000;
     const long long day = ms >= 0 ? ms / kDay : -((-ms + kDay - 1) / kDay);
     const long long ofDay = ms - day * kDay;
     const year_month_day date{sys_days(1899y / December / 30) + days(day)};
+    if (!date.ok() || date.year() < 1y || date.year() > 9999y) {
+        notes.push_back("no GPS time tags: the date does not fit GPSDateStamp");
+        return;
+    }
     PutRationals(exif, "GPSTimeStamp",
                  {{ofDay / 3'600'000, 1}, {ofDay / 60'000 % 60, 1}, {ofDay % 60'000, 1000}});
     char text[16];
@@ -174,9 +218,12 @@ void PutTime(Exiv2::ExifData& exif, double utcTime) {
     PutAscii(exif, "GPSDateStamp", text);
 }
 
+// GPSAltitude is one unsigned rational, here in millimetres.
+constexpr double kMaxAltitudeMm = 4294967295.0;
+
 // The copy's GPS tags are the log's alone: a camera's own (its DOP, speed, a stale fix) would
 // not belong to the position written.
-void SetGpsTags(Exiv2::ExifData& exif, const GeotagPoint& p) {
+void SetGpsTags(Exiv2::ExifData& exif, const GeotagPoint& p, Notes& notes) {
     for (auto it = exif.begin(); it != exif.end();)
         it = it->groupName() == "GPSInfo" ? exif.erase(it) : std::next(it);
     PutBytes(exif, "GPSVersionID", {2, 3, 0, 0});
@@ -185,10 +232,16 @@ void SetGpsTags(Exiv2::ExifData& exif, const GeotagPoint& p) {
     PutAscii(exif, "GPSLongitudeRef", p.longitude < 0 ? "W" : "E");
     PutDegrees(exif, "GPSLongitude", p.longitude);
     if (p.altitude) {
-        PutBytes(exif, "GPSAltitudeRef", {static_cast<Exiv2::byte>(*p.altitude < 0 ? 1 : 0)});
-        PutRationals(exif, "GPSAltitude", {{std::llround(std::fabs(*p.altitude) * 1000), 1000}});
+        const double mm = std::round(std::fabs(*p.altitude) * 1000);
+        if (mm <= kMaxAltitudeMm) {
+            PutBytes(exif, "GPSAltitudeRef", {static_cast<Exiv2::byte>(*p.altitude < 0 ? 1 : 0)});
+            PutRationals(exif, "GPSAltitude", {{static_cast<long long>(mm), 1000}});
+        } else {
+            notes.push_back("no altitude tags: the height " + NumberText(*p.altitude) +
+                            " m does not fit GPSAltitude");
+        }
     }
-    if (p.utcTime) PutTime(exif, *p.utcTime);
+    if (p.utcTime) PutTime(exif, *p.utcTime, notes);
     if (p.direction) {
         double direction = std::fmod(*p.direction, 360.0);
         if (direction < 0) direction += 360;
@@ -198,6 +251,71 @@ void SetGpsTags(Exiv2::ExifData& exif, const GeotagPoint& p) {
     PutAscii(exif, "GPSMapDatum", "WGS-84");
     Put(exif, "GPSProcessingMethod",
         Exiv2::CommentValue(std::string("charset=Ascii ") + kGeotagMarker));
+}
+
+// A tag as Exiv2 holds it: its type and bytes (little-endian), to compare what was written
+// with what reads back.
+using TagBytes = std::map<std::string, std::pair<int, std::string>>;
+
+TagBytes GpsTagBytes(const Exiv2::ExifData& exif) {
+    TagBytes out;
+    for (const Exiv2::Exifdatum& d : exif) {
+        if (d.groupName() != "GPSInfo") continue;
+        std::string raw(static_cast<size_t>(d.size()), '\0');
+        d.copy(reinterpret_cast<Exiv2::byte*>(raw.data()), Exiv2::littleEndian);
+        out[d.key()] = {d.typeId(), std::move(raw)};
+    }
+    return out;
+}
+
+// The tags that a copy must keep: its position, and the original time a later run may place
+// it by.
+bool MustKeep(const std::string& key) {
+    return key.rfind(kGps, 0) == 0 || key == "Exif.Photo.DateTimeOriginal" ||
+           key == "Exif.Image.DateTimeOriginal" || key == "Exif.Photo.SubSecTimeOriginal";
+}
+
+// The new EXIF segment's payload (header and TIFF structure), or why there is none. Exiv2
+// leaves out the largest tags when the block would not fit a JPEG segment: those are named.
+std::string EncodeExif(std::string_view oldTiff, const Exiv2::ExifData& exif,
+                       Exiv2::ByteOrder order, std::string& segment, Notes& notes) {
+    std::string tiff(oldTiff);
+    auto* data = reinterpret_cast<Exiv2::byte*>(tiff.data());
+    const auto size = static_cast<uint32_t>(tiff.size());
+    Exiv2::Blob blob;
+    if (Exiv2::ExifParser::encode(blob, data, size, order, exif) == Exiv2::wmIntrusive)
+        tiff.assign(reinterpret_cast<const char*>(blob.data()), blob.size());
+    Exiv2::ExifData written;
+    Exiv2::ExifParser::decode(written, reinterpret_cast<const Exiv2::byte*>(tiff.data()),
+                              static_cast<uint32_t>(tiff.size()));
+    std::set<std::string> kept, dropped;
+    for (const Exiv2::Exifdatum& d : written) kept.insert(d.key());
+    for (const Exiv2::Exifdatum& d : exif)
+        if (!kept.count(d.key())) dropped.insert(d.key());
+    std::string names;
+    for (const std::string& key : dropped) {
+        if (MustKeep(key)) return "its EXIF block would not fit a JPEG segment with " + key;
+        names += (names.empty() ? "" : ", ") + key;
+    }
+    if (!names.empty())
+        notes.push_back("left out so that the EXIF block fits its segment: " + names);
+    segment = std::string(kExifHeader) + tiff;
+    if (segment.size() + 2 > kMaxSegment) return "its EXIF block would not fit a JPEG segment";
+    return {};
+}
+
+// Why the written copy does not read back with the GPS tags it was given; empty when it does.
+std::string ReadBackProblem(const std::string& path, const TagBytes& gps) {
+    Exiv2::ExifData exif;
+    if (std::string problem = ReadExifTags(path, exif, false); !problem.empty())
+        return "the copy does not read back (" + problem + ")";
+    if (GpsTagBytes(exif) != gps) return "Exiv2 does not read the copy's GPS tags back";
+    return {};
+}
+
+bool IsOutOfSpace(const std::string& error) {
+    // The atomic writer names the reason by its system text.
+    return error.find(std::string("(") + std::strerror(ENOSPC) + ")") != std::string::npos;
 }
 
 // The record's numbers already use "." as their decimal separator.
@@ -224,7 +342,7 @@ std::optional<GeotagPoint> GeotagPointOf(const PhotoLogData& r) {
     p.latitude = *lat;
     p.longitude = *lon;
     p.altitude = FiniteNumber(r.heightSea);
-    p.direction = FiniteNumber(r.yaw);
+    p.direction = r.heading;
     p.utcTime = ReadGpsDateTimeWithFraction(r.time);
     return p;
 }
@@ -278,42 +396,47 @@ std::string GeotagCopier::prepare() const {
     return {};
 }
 
-std::string GeotagCopier::copy(const QString& photoPath, const std::string& name,
-                               const GeotagPoint& point) const {
-    if (!IsPlainName(name)) return "not a plain file name";
+GeotagCopyResult GeotagCopier::copy(const QString& photoPath, const std::string& name,
+                                    const GeotagPoint& point) const {
+    GeotagCopyResult result;
+    if (!IsPlainName(name)) {
+        result.error = "not a plain file name";
+        return result;
+    }
     const std::string target = LocalName(folder_) + "/" + name;
-    if (os::Inspect(target, false).kind != os::Node::Kind::Missing && !IsGeotaggedCopy(target))
-        return folder_.toStdString() + "/" + name +
-               " is there and is no copy written by this option; it is left as it is";
+    if (os::Inspect(target, false).kind != os::Node::Kind::Missing && !IsGeotaggedCopy(target)) {
+        result.error = folder_.toStdString() + "/" + name +
+                       " is there and is no copy written by this option; it is left as it is";
+        return result;
+    }
 
     const FileBytes photo = ReadWhole(LocalName(photoPath));
-    if (!photo.problem.empty()) return photo.problem;
     const ExifPlace place = FindExif(photo.bytes);
-    if (!place.problem.empty()) return place.problem;
+    result.error = !photo.problem.empty() ? photo.problem : place.problem;
+    if (!result.error.empty()) return result;
     // Exiv2 encodes the new EXIF block; it replaces the old one in an otherwise untouched copy
     // of the photo. Exiv2's own JPEG writer would also rewrite or drop other segments.
-    std::string segment(kExifHeader);
+    std::string segment;
+    TagBytes gps;
     MuteExiv2Log();
     try {
-        std::string tiff(ExifTiff(photo.bytes, place));
-        auto* data = reinterpret_cast<Exiv2::byte*>(tiff.data());
-        const auto size = static_cast<uint32_t>(tiff.size());
+        const std::string_view tiff = ExifTiff(photo.bytes, place);
         Exiv2::ExifData exif;
         const Exiv2::ByteOrder order =
-            tiff.empty() ? Exiv2::littleEndian : Exiv2::ExifParser::decode(exif, data, size);
-        SetGpsTags(exif, point);
-        Exiv2::Blob blob;
-        if (Exiv2::ExifParser::encode(blob, data, size, order, exif) == Exiv2::wmIntrusive)
-            segment.append(reinterpret_cast<const char*>(blob.data()), blob.size());
-        else
-            segment += tiff;
+            tiff.empty()
+                ? Exiv2::littleEndian
+                : Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.data()),
+                                            static_cast<uint32_t>(tiff.size()));
+        SetGpsTags(exif, point, result.notes);
+        gps = GpsTagBytes(exif);
+        result.error = EncodeExif(tiff, exif, order, segment, result.notes);
     } catch (const std::exception& e) {
-        return std::string("cannot write its tags: ") + e.what();
+        result.error = std::string("cannot write its tags: ") + e.what();
     }
-    if (segment.size() + 2 > kMaxSegment) return "its EXIF block would not fit a JPEG segment";
+    if (!result.error.empty()) return result;
     const size_t length = segment.size() + 2;
     const std::string_view bytes(photo.bytes);
-    const std::string error = WriteFileAtomically(
+    result.error = WriteFileAtomically(
         target,
         [&](AtomicFile& f) {
             f.write(bytes.substr(0, place.begin));
@@ -323,11 +446,22 @@ std::string GeotagCopier::copy(const QString& photoPath, const std::string& name
             f.write(bytes.substr(place.end));
         },
         AtomicFile::Target::ReplaceName);
-    if (!error.empty()) return error;
-    // The copy gets the photo's permissions (the temporary file had the owner's only) and its
-    // modification time, so tools that order photos by file time see the same order.
-    os::SetModeAndTime(target, photo.mode, photo.modified);
-    return {};
+    if (!result.error.empty()) {
+        result.outOfSpace = IsOutOfSpace(result.error);
+        return result;
+    }
+    // The copy gets the photo's permission bits (the temporary file had the owner's only), as
+    // `cp` gives them when it cannot keep the owner: never set-user-ID, set-group-ID or
+    // sticky, which on a copy the tool's user owns would run with that user's rights. Then
+    // its modification time, so tools that order photos by file time see the same order.
+    os::SetModeAndTime(target, photo.mode & 0777, photo.modified);
+    result.error = ReadBackProblem(target, gps);
+    if (!result.error.empty()) {
+        os::RemoveFile(target.c_str());
+        result.error += "; it is removed";
+        result.notes.clear();
+    }
+    return result;
 }
 
 }  // namespace ts

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "photologdata.h"
 
@@ -15,16 +16,23 @@ struct GeotagPoint {
     double latitude = 0;
     double longitude = 0;
     std::optional<double> altitude;   // metres above sea level
-    std::optional<double> direction;  // the yaw, degrees from magnetic north
+    std::optional<double> direction;  // the compass heading, degrees from magnetic north
     std::optional<double> utcTime;    // the point's GPS date and time, a day count
 };
 
-// From a placed photo's record (the height above sea level for the altitude); none when its
-// position is no number in range.
+// From a placed photo's record (the height above sea level for the altitude, the compass
+// heading for the direction); none when its position is no number in range.
 std::optional<GeotagPoint> GeotagPointOf(const PhotoLogData& record);
 
 // The GPSProcessingMethod text by which a later run knows a copy as one it wrote.
 inline constexpr const char* kGeotagMarker = "TrackScope2 flight log";
+
+// What became of one copy.
+struct GeotagCopyResult {
+    std::string error;               // empty: written
+    std::vector<std::string> notes;  // what a written copy leaves out, and why
+    bool outOfSpace = false;         // failed for want of space: may fit when written alone
+};
 
 class GeotagCopier {
   public:
@@ -37,10 +45,11 @@ class GeotagCopier {
     std::string prepare() const;
 
     // Writes the copy of `photoPath` under `name` in the folder, whole or not at all, with the
-    // photo's modification time. An existing file of that name is replaced only when it is a
-    // copy this wrote before. Empty on success, else why not.
-    std::string copy(const QString& photoPath, const std::string& name,
-                     const GeotagPoint& point) const;
+    // photo's permission bits and modification time, then reads it back with Exiv2: a copy
+    // whose GPS tags do not read back as written is removed and failed. An existing file of
+    // that name is replaced only when it is a copy this wrote before.
+    GeotagCopyResult copy(const QString& photoPath, const std::string& name,
+                          const GeotagPoint& point) const;
 
     // The folder as the messages name it.
     const QString& folder() const { return folder_; }

@@ -45,12 +45,24 @@ std::string PhotoLogFileName(const QString& photoPath, const std::string& output
     return QFile::encodeName(PhotoFolder(photoPath)).toStdString() + outputName;
 }
 
+bool IsPhotoName(std::string_view name) {
+    for (const std::string_view suffix : {".jpg", ".jpeg"}) {
+        if (name.size() < suffix.size()) continue;
+        const std::string_view end = name.substr(name.size() - suffix.size());
+        if (std::equal(end.begin(), end.end(), suffix.begin(), [](char a, char b) {
+                return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+            }))
+            return true;
+    }
+    return false;
+}
+
 void CollectPhotoFiles(const QString& folder, std::vector<PhotoFile>& files) {
     // Not QDirIterator: it leaves out every name that is not UTF-8 without a word.
     const QByteArray local = folder.isEmpty() ? QByteArray(".") : QFile::encodeName(folder);
     for (const std::string& entry : os::FolderNames(local.toStdString())) {
+        if (!IsPhotoName(entry)) continue;
         const QByteArray name = QByteArray::fromStdString(entry);
-        if (!name.contains("JPG") && !name.contains("jpg")) continue;
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString text = utf8(name);
         files.push_back({folder + text, !utf8.hasError()});

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ts {
@@ -30,8 +31,11 @@ struct PhotoFile {
     bool nameIsUtf8 = true;  // false: the name's bytes show as U+FFFD and cannot be opened
 };
 
-// Appends every entry of the folder (files, folders, hidden ones; no recursion) whose name
-// holds "JPG" or "jpg", in the order the folder lists them.
+// Whether the name is a photo's: it ends ".jpg" or ".jpeg", in any case.
+bool IsPhotoName(std::string_view name);
+
+// Appends every entry of the folder (files, folders, hidden ones; no recursion) with a photo's
+// name, in the order the folder lists them.
 void CollectPhotoFiles(const QString& folder, std::vector<PhotoFile>& files);
 
 // The locale's case-insensitive text order: IMG_10.JPG before IMG_9.JPG.

@@ -106,6 +106,11 @@ std::string FillBetweenRows(const LogTable& table, int from, int to, double f, d
     }
     if (const Pair yaw = Numbers(table, "Compass", from, to, 4, ';'); yaw.ok())
         r.yaw = Dotted(FormatPattern(InterpolateAngle(*yaw.from, *yaw.to, f), "##0.0"));
+    if (const auto column = table.findColumn("Compass"); column >= 0) {
+        const auto a = CompassHeading(table.cell(column, from));
+        const auto b = CompassHeading(table.cell(column, to));
+        if (a && b) r.heading = InterpolateAngle(*a, *b, f);
+    }
     const auto time = NamedCell(table, "time", from);
     r.time = GpsDateTimeText(photoTime) + std::string(time ? ZoneMark(*time) : "");
     return {};

@@ -68,19 +68,15 @@ class CopyJobs {
     CopyJobs& operator=(const CopyJobs&) = delete;
 
     void add(const QString& path, const std::string& name, std::optional<GeotagPoint> point) {
-        auto job = std::make_shared<Job>();
-        job->name = name;
+        // Once one copy has failed for space, each is written alone.
+        auto job = std::make_shared<Job>(Job{path, name, point, oneAtATime_, {}});
         if (!point) {
-            job->error = "its position is not a number";
+            job->result.error = "its position is not a number";
             pending_.push_back({0, job});
         } else {
-            const GeotagCopier& copier = copier_;
-            pending_.push_back({queue_.submit([job, &copier, path, point] {
-                                    job->error = copier.copy(path, job->name, *point);
-                                }),
-                                job});
+            pending_.push_back({queue_.submit([job, this] { write(*job); }), job});
         }
-        settle(kCopiesInFlight);
+        settle(oneAtATime_ ? 0 : kCopiesInFlight);
     }
 
     // Reports the oldest copies until at most `keep` are left.
@@ -88,10 +84,20 @@ class CopyJobs {
         for (; pending_.size() > keep; pending_.pop_front()) {
             const auto& [ticket, job] = pending_.front();
             if (ticket) queue_.waitFor(ticket);
-            if (job->error.empty()) {
+            if (job->result.outOfSpace && !job->alone) {
+                // Copies written side by side fill a nearly full disk together where one at a
+                // time would fit: once the others are through (written, or their temporary
+                // files gone), they go one at a time, this one again first.
+                queue_.waitAll();
+                oneAtATime_ = true;
+                write(*job);
+            }
+            for (const std::string& note : job->result.notes)
+                say_("Geotagged copy: " + job->name + " - " + note);
+            if (job->result.error.empty()) {
                 ++result_.copies;
             } else {
-                say_("No geotagged copy: " + job->name + " - " + job->error);
+                say_("No geotagged copy: " + job->name + " - " + job->result.error);
                 ++result_.copyFailures;
             }
         }
@@ -99,14 +105,20 @@ class CopyJobs {
 
   private:
     struct Job {
+        QString path;
         std::string name;
-        std::string error;
+        std::optional<GeotagPoint> point;
+        bool alone = false;
+        GeotagCopyResult result;
     };
+    void write(Job& job) const { job.result = copier_.copy(job.path, job.name, *job.point); }
+
     const GeotagCopier& copier_;
     PhotoRunResult& result_;
     std::function<void(const std::string&)> say_;
     WorkQueue queue_;
     std::deque<std::pair<WorkQueue::Ticket, std::shared_ptr<Job>>> pending_;
+    bool oneAtATime_ = false;
 };
 
 }  // namespace

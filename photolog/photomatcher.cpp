@@ -46,6 +46,7 @@ void FillPositionAndAngles(const LogTable& table, int row, PhotoLogData& r) {
 void FillYaw(const LogTable& table, int row, PhotoLogData& r) {
     const auto compass = NamedCell(table, "Compass", row);
     if (!compass) return;
+    r.heading = CompassHeading(*compass);
     r.yaw = std::string(GetField(4, *compass, ';'));
     const auto yaw = ReadDecimal(r.yaw);
     if (!yaw) return;

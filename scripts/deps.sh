@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-svg-dev qt6-webchannel-dev
   libpugixml-dev libjs-leaflet libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libxml2-utils desktop-file-utils gpsbabel
+  xvfb xauth libxml2-utils desktop-file-utils gpsbabel libimage-exiftool-perl
   openbox xdotool x11-utils imagemagick poppler-utils
 )
 [ "${1:-}" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)

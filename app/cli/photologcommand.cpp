@@ -178,7 +178,8 @@ int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, s
         err << error << "\n";
         return 1;
     }
-    return 0;
+    // Each failed copy is named in the messages; a script learns of them by the status.
+    return run.copyFailures > 0 ? 1 : 0;
 }
 
 }  // namespace ts

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <pugixml.hpp>
 #include <sstream>
@@ -175,7 +176,7 @@ TEST_F(PhotologCli, InterpolateBetweenPointsUpToTheGap) {
               "# VD Photolog (Pix4D format)\r\n# Filename,Latitude,Longitude,Height_Baro\r\n"
               "a.JPG,50.1000003,8.1000003,101.65\r\nb.jpg,50.1000005,8.1000005,\r\n"
               "B2.jpg,50.1000004,8.1000004,\r\nIMG_9.jpg,50.1000001,8.1000001,100.50\r\n"
-              "JPG_notes.txt,50.1000005,8.1000005,\r\n");
+              "JPG_notes.jpeg,50.1000005,8.1000005,\r\n");
 }
 
 // Names the file system allows, with what each format makes of them: every record stays whole.
@@ -287,4 +288,37 @@ TEST_F(PhotologCli, HeightAboveSeaLevelAndGeotaggedCopies) {
                            ": this is the photos' own folder; choose another folder for the "
                            "geotagged copies\n");
     EXPECT_FALSE(QFile::exists(dir.path() + "/other.txt"));
+}
+
+// A failed copy fails the command; the photo log is written all the same.
+TEST_F(PhotologCli, AFailedGeotaggedCopyExitsWithOne) {
+    const std::string tagged = folder() + "tagged/";
+    const struct {
+        const char* what;
+        std::function<bool()> prepare;  // what stands in the way of a copy
+        int status;
+        const char* summary;
+    } kCases[] = {
+        {"nothing in the way", [] { return true; }, 0, "6 written to "},
+        {"a FIFO at a copy's name", [&] { return ::mkfifo((tagged + "a.JPG").c_str(), 0600) == 0; },
+         1, "5 written to "},
+        {"a link and someone's own file",
+         [&] {
+             return ::symlink((folder() + "Z.jpg").c_str(), (tagged + "b.jpg").c_str()) == 0 &&
+                    ts::test::WriteFile(QString::fromStdString(tagged + "B2.jpg"), "own");
+         },
+         1, "4 written to "},
+    };
+    for (const auto& c : kCases) {
+        QDir(QString::fromStdString(tagged)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(tagged)));
+        ASSERT_TRUE(c.prepare()) << c.what;
+        QFile::remove(QString::fromStdString(folder() + "photolog.txt"));
+        const CliRun r =
+            cli({"photolog", kLog, "--photo", photo(), "--row", "3", "--write-exif", tagged});
+        EXPECT_EQ(r.status, c.status) << c.what << r.err;
+        EXPECT_NE(r.out.find(std::string("Geotagged copies: ") + c.summary), std::string::npos)
+            << c.what << r.out;
+        EXPECT_EQ(readFile(folder() + "photolog.txt"), golden("agisoft.txt")) << c.what;
+    }
 }

@@ -20,13 +20,30 @@ QStringList Paths(const std::vector<PhotoFile>& files) {
 
 }  // namespace
 
-TEST(PhotoFiles, TakesNamesHoldingJpgOrJPGOnly) {
+TEST(PhotoFiles, APhotoNameEndsJpgOrJpegInAnyCase) {
+    const struct {
+        const char* name;
+        bool photo;
+    } kCases[] = {
+        {"a.JPG", true},          {"b.jpg", true},
+        {"c.Jpg", true},          {"d.jpeg", true},
+        {"e.JPEG", true},         {".jpg", true},
+        {"notes.jpg.txt", false}, {"JPG_notes.txt", false},
+        {"x.jpgx", false},        {"photo.jpg ", false},
+        {"jpg", false},           {"a.jpe", false},
+        {"b.jpg.JPEG", true},     {"", false},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(IsPhotoName(c.name), c.photo) << c.name;
+}
+
+TEST(PhotoFiles, ListsEveryEntryWithAPhotosName) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
-    for (const char* name : {"a.JPG", "b.jpg", "JPG_notes.txt", "c.Jpg", "d.jpeg", "x.png",
-                             ".hidden.jpg", "photolog.txt"})
+    for (const char* name :
+         {"a.JPG", "d.jpeg", "notes.jpg.txt", "x.png", ".hidden.jpg", "photolog.txt"})
         ASSERT_TRUE(test::WritePhoto(dir.path(), name, QTime(8, 0)));
-    ASSERT_TRUE(QDir(dir.path()).mkdir("old_jpg"));  // every entry counts, folders too
+    ASSERT_TRUE(QDir(dir.path()).mkdir("old.jpg"));  // every entry counts, folders too
+    ASSERT_TRUE(QDir(dir.path()).mkdir("jpg"));
     // A name that is not UTF-8 is listed too, to be skipped by name.
     const test::NonUtf8File latin1(QFile::encodeName(folder).toStdString() + "\xE9t\xE9.jpg", "");
 
@@ -34,9 +51,9 @@ TEST(PhotoFiles, TakesNamesHoldingJpgOrJPGOnly) {
     CollectPhotoFiles(folder, files);
     QStringList paths = Paths(files);
     paths.sort();
-    EXPECT_EQ(paths, QStringList({folder + ".hidden.jpg", folder + "JPG_notes.txt",
-                                  folder + "a.JPG", folder + "b.jpg", folder + "old_jpg",
-                                  folder + QString::fromUtf8("\uFFFDt\uFFFD.jpg")}));
+    EXPECT_EQ(paths,
+              QStringList({folder + ".hidden.jpg", folder + "a.JPG", folder + "d.jpeg",
+                           folder + "old.jpg", folder + QString::fromUtf8("\uFFFDt\uFFFD.jpg")}));
     for (const PhotoFile& f : files) EXPECT_EQ(f.nameIsUtf8, !f.path.contains(u'\uFFFD'));
 }
 

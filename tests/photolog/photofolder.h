@@ -69,16 +69,16 @@ inline bool MakePhotoFolder(const QString& folder, QDate date = QDate(2024, 3, 1
         const char* name;
         QTime time;
     } kPhotos[] = {
-        {"Z.jpg", QTime(8, 35, 0)},          // no track point at that time: skipped
-        {"b.jpg", QTime(8, 30, 1, 700)},     // row 4: fractions count as the second below
-        {"a.JPG", QTime(8, 30, 0)},          // row 3, the anchor
-        {"c.Jpg", QTime(8, 30, 4)},          // not a photo by name
-        {"d.jpeg", QTime(8, 30, 4)},         // not a photo by name
-        {"B2.jpg", QTime(8, 30, 1, 200)},    // row 4 as well
-        {"IMG_10.jpg", QTime(8, 30, 3)},     // row 6, whose latitude is "0": skipped
-        {"JPG_notes.txt", QTime(8, 30, 2)},  // row 5: no yaw, no barometric height
-        {"e&<x>.JPG", QTime(8, 30, 5)},      // row 8
-        {"IMG_9.jpg", QTime(8, 29, 58)},     // row 1
+        {"Z.jpg", QTime(8, 35, 0)},           // no track point at that time: skipped
+        {"b.jpg", QTime(8, 30, 1, 700)},      // row 4: fractions count as the second below
+        {"a.JPG", QTime(8, 30, 0)},           // row 3, the anchor
+        {"c.jpg.txt", QTime(8, 30, 4)},       // not a photo by name
+        {"d.JPEG~", QTime(8, 30, 4)},         // not a photo by name
+        {"B2.jpg", QTime(8, 30, 1, 200)},     // row 4 as well
+        {"IMG_10.jpg", QTime(8, 30, 3)},      // row 6, whose latitude is "0": skipped
+        {"JPG_notes.jpeg", QTime(8, 30, 2)},  // row 5: no yaw, no barometric height
+        {"e&<x>.JPG", QTime(8, 30, 5)},       // row 8
+        {"IMG_9.jpg", QTime(8, 29, 58)},      // row 1
     };
     for (const auto& p : kPhotos)
         if (!WritePhoto(folder, QString::fromUtf8(p.name), p.time.addSecs(shiftSeconds), date))

@@ -295,7 +295,7 @@ TEST_F(PhotoRunTest, ExifTimesGiveTheSameLogAndSurviveResetFileTimes) {
 TEST_F(PhotoRunTest, PhotosWithoutExifTimeAreSkippedWithTheReason) {
     ASSERT_TRUE(test::WriteFile(folder() + "IMG_11.jpg", test::ExifJpeg("")));
     ASSERT_TRUE(test::WriteFile(folder() + "IMG_12.jpg", "not a picture"));
-    ASSERT_TRUE(QDir(dir.path()).mkdir("old_jpg"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("old.jpg"));
     timeSource = PhotoTimeSource::Exif;
     const RunOutcome r = run(PhotoLogFormat::Agisoft);
     ASSERT_EQ(r.result.error + r.finishError, "");
@@ -309,7 +309,7 @@ TEST_F(PhotoRunTest, PhotosWithoutExifTimeAreSkippedWithTheReason) {
     EXPECT_EQ(skipped[0], "File skipped: IMG_10.jpg");
     EXPECT_EQ(skipped[1], "File skipped: IMG_11.jpg - no EXIF original time");
     EXPECT_EQ(skipped[2].rfind("File skipped: IMG_12.jpg - unreadable: ", 0), 0u) << skipped[2];
-    EXPECT_EQ(skipped[3], "File skipped: old_jpg - not a regular file");
+    EXPECT_EQ(skipped[3], "File skipped: old.jpg - not a regular file");
     EXPECT_EQ(skipped[4], "File skipped: Z.jpg");
 }
 
