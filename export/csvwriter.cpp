@@ -1,6 +1,7 @@
 #include "csvwriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -92,7 +93,7 @@ inline bool isUnitByte(char c) {
 // Whether a text that begins with a sign is a number as the logs write them: digits with "."
 // or "," before a fraction and maybe an exponent, then nothing, a logged value's flag
 // (",'L'") or a unit after a space.
-bool isNumberText(std::string_view t) {
+inline bool isNumberText(std::string_view t) {
     size_t i = 1;
     const auto digits = [&] {
         const size_t from = i;
@@ -117,13 +118,36 @@ bool isNumberText(std::string_view t) {
     return rest[0] == ' ' && std::all_of(rest.begin(), rest.end(), isUnitByte);
 }
 
-// OWASP's rule: a spreadsheet runs a field that begins with one of these as a formula.
-inline bool mayStartFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
-bool runsAsFormula(std::string_view text) {
+// The usual short number in a word's low n bytes (the rest zero), as isNumberText takes it: a
+// sign, then digits with at most one "," or "." among them, a digit last.
+inline bool isShortNumber(uint64_t word, size_t n) {
+    const auto sign = static_cast<unsigned char>(word);
+    if (sign != '-' && sign != '+') return false;
+    bool separator = false, digit = false;
+    for (size_t i = 1; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(word >> (8 * i));
+        digit = static_cast<unsigned>(b - '0') < 10u;
+        if (digit) continue;
+        if ((b != ',' && b != '.') || separator) return false;
+        separator = true;
+    }
+    return digit;
+}
+
+// OWASP's rule: a spreadsheet runs a field that begins with "=", "@", a tab or a CR as a
+// formula, and one that begins with a sign unless it is a number. A table, as every cell is
+// looked at: 1 a formula, 2 a sign.
+constexpr auto kFormulaStart = [] {
+    std::array<uint8_t, 256> starts{};
+    for (const unsigned char c : {'=', '@', '\t', '\r'}) starts[c] = 1;
+    starts['+'] = starts['-'] = 2;
+    return starts;
+}();
+inline uint8_t formulaStart(char c) { return kFormulaStart[static_cast<unsigned char>(c)]; }
+inline bool runsAsFormula(std::string_view text) {
     if (text.empty()) return false;
-    const char c = text[0];
-    if (c == '\t' || c == '\r' || c == '=' || c == '@') return true;
-    return mayStartFormula(c) && !isNumberText(text);
+    const uint8_t start = formulaStart(text[0]);
+    return start == 1 || (start == 2 && !isNumberText(text));
 }
 
 // The cell as stored, quoted when needsQuotes says so, after a separator if asked, at p;
@@ -135,11 +159,17 @@ inline char* putCell(char* p, std::string_view text, bool separator) {
     const size_t n = text.size();
     const bool short8 = n - 1 < 8;
     const uint64_t word = short8 ? loadShort(text.data(), n) : 0;
-    // Line breaks and a leading tab are found among the bytes below 0x0E; the rare word with
-    // one of the others, or with a sign first, takes the exact test below.
-    if (short8 && !hasByte(word, ';', n) && !hasByteBelow(word, 0x0E, n) &&
-        !mayStartFormula(static_cast<char>(word))) {
+    // Line breaks and a leading tab or CR are found among the bytes below 0x0E; the rare word
+    // with one of the others takes the exact test below.
+    if (short8 && !hasByte(word, ';', n) && !hasByteBelow(word, 0x0E, n)) {
         std::memcpy(p, &word, sizeof word);
+        // A sign first: a number as a rule, else the text again after the formula mark.
+        if (formulaStart(static_cast<char>(word))) [[unlikely]] {
+            if (!isShortNumber(word, n) && runsAsFormula(text)) {
+                *p++ = '\'';
+                std::memcpy(p, &word, sizeof word);
+            }
+        }
         return p + n;
     }
     if (n == 0) return p;  // an empty text may have no address to copy from
@@ -340,9 +370,13 @@ std::string CsvWriter::quoteField(std::string_view text, CsvStyle style) {
 }
 
 void CsvWriter::appendField(std::string& out, std::string_view text, CsvStyle style) {
-    // Most cells are a few bytes: a plain loop beats a call to memchr.
+    // Most cells are a few bytes: a plain loop beats a call to memchr, and the table's style
+    // one with its separator known.
     const bool plain =
-        std::none_of(text.begin(), text.end(), [style](char c) { return needsQuotes(c, style); });
+        style.separator == ';' && !style.quoteQuotes
+            ? std::none_of(text.begin(), text.end(), [](char c) { return needsQuotes(c); })
+            : std::none_of(text.begin(), text.end(),
+                           [style](char c) { return needsQuotes(c, style); });
     const bool formula = runsAsFormula(text);
     if (plain) {
         if (formula) out += '\'';
