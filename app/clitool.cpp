@@ -51,6 +51,8 @@ constexpr const char* kUsage =
     "                                      the track KML file (default: a private folder; prints "
     "the path)\n"
     "  summary LOG... [--csv]              the flight summary of each log; --csv: a logbook\n"
+    "                                      (key=value lines: tab, CR, LF and \\ in values as\n"
+    "                                      \\t, \\r, \\n and \\\\)\n"
     "options: --errorcodes FILE  error code texts (default: errorcodes.txt of the data folders)\n";
 
 class Cli {
@@ -154,19 +156,8 @@ class Cli {
             return loadIntoFile(a, TableCsvFile(a.get("-o")));
         const std::string& path = logArg(a);
         LoadResult r = loadLog(path);
-        if (!reportLoad(path, r)) return 1;
+        if (!ReportLoad(r, path, err_)) return 1;
         return emit(a, [&](const CsvWriter::Sink& sink) { CsvWriter(sink).writeTable(r.table); });
-    }
-
-    // What the window's load says about a log on its way: an error (false) or a warning.
-    bool reportLoad(const std::string& path, const LoadResult& r) {
-        if (r.status != LoadStatus::Ok) {
-            err_ << (r.status == LoadStatus::NotFound ? path + ": " + kNotFoundText : r.error)
-                 << "\n";
-            return false;
-        }
-        if (!r.warning.empty()) err_ << path << ": " << r.warning << "\n";
-        return true;
     }
 
     // -o into a file: the rows go to it while they are read, and are not kept.
@@ -175,7 +166,7 @@ class Cli {
         LoadOptions options;
         file.hookInto(options);
         const LoadResult r = loadLog(path, options);
-        if (!reportLoad(path, r)) return 1;
+        if (!ReportLoad(r, path, err_)) return 1;
         const std::string error = file.finish(r);
         if (error.empty()) return 0;
         err_ << error << "\n";

@@ -41,11 +41,17 @@ std::string directoryOf(const std::string& path) {
 }
 
 // The path with its symbolic links followed, as far as they lead; a dangling link gives
-// the file it names. Empty with errno set on a loop.
-std::string followLinks(std::string path) {
+// the file it names. Empty with errno set on a loop, and at a link that the system would not
+// follow either (another user's, planted in a shared folder), which `refused` then names: we
+// read the links ourselves, so the kernel's own check never sees them.
+std::string followLinks(std::string path, std::string& refused) {
     for (int hops = 0; hops < 40; ++hops) {
         const std::string link = os::ReadLink(path);
         if (link.empty()) return path;
+        if (!os::MayFollowLink(path)) {
+            refused = std::move(path);
+            return {};
+        }
         path = os::IsAbsolute(link) ? link : directoryOf(path) + link;
     }
     errno = ELOOP;
@@ -96,7 +102,13 @@ bool AtomicFile::writesInPlace(const std::string& path) {
 
 bool AtomicFile::open() {
     const bool replaceName = targetRule_ == Target::ReplaceName;
-    target_ = replaceName ? path_ : followLinks(path_);
+    std::string refused;
+    target_ = replaceName ? path_ : followLinks(path_, refused);
+    if (!refused.empty()) {
+        error_ = path_ + ": another user's link in a shared folder is not followed" +
+                 (refused == path_ ? std::string() : " (" + refused + ")");
+        return false;
+    }
     if (target_.empty()) return fail("cannot create the file", errno);
     using Kind = os::Node::Kind;
     const os::Node node = os::Inspect(target_, !replaceName);

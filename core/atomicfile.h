@@ -1,8 +1,9 @@
 #pragma once
 // Output files are written whole or not at all: a temporary file beside the target,
 // renamed over it only when every byte is on disk. A symbolic link's target is what gets
-// replaced, an existing file keeps its permissions, a device or FIFO is written directly,
-// and an interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary file.
+// replaced (a link only where the system would follow it: not another user's, planted in a
+// shared folder), an existing file keeps its permissions, a device or FIFO is written
+// directly, and an interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary file.
 #include <atomic>
 #include <cstdio>
 #include <functional>

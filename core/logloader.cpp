@@ -313,16 +313,16 @@ FileCheck CheckLogFile(const std::string& path, const LoadOptions& options) {
     if (node.kind == Kind::Missing) {
         if (path.empty() || errno == ENOENT || errno == ENOTDIR) {
             check.status = LoadStatus::NotFound;
-            check.error = kNotFoundText;
+            check.error = path + ": " + kNotFoundText;
             return check;
         }
         // A folder on the way that may not be searched, a loop of links, a name too long.
         return fail(std::string("cannot open the file (") + std::strerror(errno) + ")");
     }
-    // A folder is, to the user, a file that is not there.
+    // A folder is, to the window, a file that is not there; the error says what it is.
     if (node.kind == Kind::Directory) {
         check.status = LoadStatus::NotFound;
-        check.error = kNotFoundText;
+        check.error = path + ": is a folder";
         return check;
     }
     if (node.kind != Kind::Regular) return fail("not a regular file");

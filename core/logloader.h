@@ -63,7 +63,8 @@ struct LoadResult {
 
 inline constexpr const char* kNotFoundText = "GPX-File not found !";
 
-// The checks before a file is read: NotFound for a missing path or a folder; Failed with
+// The checks before a file is read: NotFound for a missing path ("LOG: GPX-File not found !")
+// or a folder ("LOG: is a folder"), which the window both takes as a missing file; Failed with
 // the error for what cannot be read as a log (a FIFO, a device, a folder that may not be
 // searched, a file too large); Ok with the file's size otherwise.
 struct FileCheck {

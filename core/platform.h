@@ -94,6 +94,11 @@ const char* FindBytes(const char* p, size_t n, std::string_view what);
 std::vector<std::string> FolderNames(const std::string& folder);
 // A link's text; empty when path is no link.
 std::string ReadLink(const std::string& path);
+// Whether the system lets this user follow the link at path, by the rule of Linux's
+// fs.protected_symlinks: in a sticky folder that others may write to, only a link of this
+// user or of the folder's owner is followed. False too when path is no link any more, so a
+// link read before and swapped since is not followed either. Always true on Windows.
+bool MayFollowLink(const std::string& path);
 bool IsAbsolute(const std::string& path);
 
 // Output files. The functions that fail set errno.

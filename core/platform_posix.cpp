@@ -189,6 +189,20 @@ std::string ReadLink(const std::string& path) {
     return link;
 }
 
+bool MayFollowLink(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+    if (link.st_uid == ::geteuid()) return true;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) return false;
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    return (dir.st_mode & kShared) != kShared || dir.st_uid == link.st_uid;
+}
+
 bool IsAbsolute(const std::string& path) { return path.starts_with('/'); }
 
 std::FILE* CreateNewFile(const std::string& path, unsigned mode) {

@@ -288,6 +288,8 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 // Links are left to the file system: the replace below works on the name it is given.
 std::string ReadLink(const std::string&) { return {}; }
 
+bool MayFollowLink(const std::string&) { return true; }
+
 bool IsAbsolute(const std::string& path) {
     if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
     return path.starts_with("\\\\") || path.starts_with("//");

@@ -1,6 +1,7 @@
 #include "csvwriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -67,12 +68,87 @@ inline bool hasByte(uint64_t word, char c, size_t n) {
     return hasByteBelow(word ^ (0x0101010101010101ull * static_cast<unsigned char>(c)), 1, n);
 }
 
-// Room putCell may use: separator, quotes, every byte doubled at most, and a word's slack.
-inline size_t maxCellBytes(std::string_view text) { return 2 * text.size() + 11; }
+// Room putCell may use: separator, quotes, the formula mark, every byte doubled at most, and a
+// word's slack.
+inline size_t maxCellBytes(std::string_view text) { return 2 * text.size() + 12; }
 
 // A field that holds the separator or a line break is quoted: unquoted, a line break would
 // split the record.
 inline bool needsQuotes(char c) { return c == ';' || c == '\n' || c == '\r'; }
+inline bool needsQuotes(char c, CsvStyle style) {
+    return c == style.separator || c == '\n' || c == '\r' || (style.quoteQuotes && c == '"');
+}
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What may follow a number after a space: the units and states the decoded cells write
+// ("m/s", "° C", "m   == ", "NC: up"). None of them lets a formula call a function, reach
+// another program or another file: no "(", "|", "!", "[", quote or operator beyond these.
+inline bool isUnitByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) ||
+           std::string_view(" %/:=.,-_").find(c) != std::string_view::npos;
+}
+
+// Whether a text that begins with a sign is a number as the logs write them: digits with "."
+// or "," before a fraction and maybe an exponent, then nothing, a logged value's flag
+// (",'L'") or a unit after a space.
+inline bool isNumberText(std::string_view t) {
+    size_t i = 1;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < t.size() && isDigit(t[i])) ++i;
+        return i - from;
+    };
+    size_t count = digits();
+    if (i + 1 < t.size() && (t[i] == '.' || t[i] == ',') && isDigit(t[i + 1])) {
+        ++i;
+        count += digits();
+    }
+    if (count == 0) return false;
+    if (i + 1 < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        const size_t mark = i++;
+        if (t[i] == '+' || t[i] == '-') ++i;
+        if (digits() == 0) i = mark;
+    }
+    const std::string_view rest = t.substr(i);
+    if (rest.empty()) return true;
+    if (rest.size() == 4 && rest[0] == ',' && rest[1] == '\'' && rest[3] == '\'')
+        return rest[2] >= ' ' && rest[2] <= '~';
+    return rest[0] == ' ' && std::all_of(rest.begin(), rest.end(), isUnitByte);
+}
+
+// The usual short number in a word's low n bytes (the rest zero), as isNumberText takes it: a
+// sign, then digits with at most one "," or "." among them, a digit last.
+inline bool isShortNumber(uint64_t word, size_t n) {
+    const auto sign = static_cast<unsigned char>(word);
+    if (sign != '-' && sign != '+') return false;
+    bool separator = false, digit = false;
+    for (size_t i = 1; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(word >> (8 * i));
+        digit = static_cast<unsigned>(b - '0') < 10u;
+        if (digit) continue;
+        if ((b != ',' && b != '.') || separator) return false;
+        separator = true;
+    }
+    return digit;
+}
+
+// OWASP's rule: a spreadsheet runs a field that begins with "=", "@", a tab or a CR as a
+// formula, and one that begins with a sign unless it is a number. A table, as every cell is
+// looked at: 1 a formula, 2 a sign.
+constexpr auto kFormulaStart = [] {
+    std::array<uint8_t, 256> starts{};
+    for (const unsigned char c : {'=', '@', '\t', '\r'}) starts[c] = 1;
+    starts['+'] = starts['-'] = 2;
+    return starts;
+}();
+inline uint8_t formulaStart(char c) { return kFormulaStart[static_cast<unsigned char>(c)]; }
+inline bool runsAsFormula(std::string_view text) {
+    if (text.empty()) return false;
+    const uint8_t start = formulaStart(text[0]);
+    return start == 1 || (start == 2 && !isNumberText(text));
+}
 
 // The cell as stored, quoted when needsQuotes says so, after a separator if asked, at p;
 // returns its end. Most cells are one word: looked at for those bytes and stored whole, the
@@ -83,18 +159,30 @@ inline char* putCell(char* p, std::string_view text, bool separator) {
     const size_t n = text.size();
     const bool short8 = n - 1 < 8;
     const uint64_t word = short8 ? loadShort(text.data(), n) : 0;
-    // Line breaks are found among the bytes below 0x0E; the rare word with one of the others
-    // takes the exact test below.
+    // Line breaks and a leading tab or CR are found among the bytes below 0x0E; the rare word
+    // with one of the others takes the exact test below.
     if (short8 && !hasByte(word, ';', n) && !hasByteBelow(word, 0x0E, n)) {
         std::memcpy(p, &word, sizeof word);
+        // A sign first: a number as a rule, else the text again after the formula mark.
+        if (formulaStart(static_cast<char>(word))) [[unlikely]] {
+            if (!isShortNumber(word, n) && runsAsFormula(text)) {
+                *p++ = '\'';
+                std::memcpy(p, &word, sizeof word);
+            }
+        }
         return p + n;
     }
     if (n == 0) return p;  // an empty text may have no address to copy from
-    if (std::none_of(text.begin(), text.end(), needsQuotes)) {
+    const bool formula = runsAsFormula(text);
+    if (std::none_of(text.begin(), text.end(), [](char c) { return needsQuotes(c); })) {
+        *p = '\'';
+        p += formula;
         std::memcpy(p, text.data(), n);
         return p + n;
     }
     *p++ = '"';
+    *p = '\'';
+    p += formula;
     for (const char c : text) {
         if (c == '"') *p++ = '"';
         *p++ = c;
@@ -275,20 +363,28 @@ void formatBlockParts(const LogTable& table, const CsvCells& cells, const Decode
 
 }  // namespace
 
-std::string CsvWriter::quoteField(std::string_view text) {
+std::string CsvWriter::quoteField(std::string_view text, CsvStyle style) {
     std::string out;
-    appendField(out, text);
+    appendField(out, text, style);
     return out;
 }
 
-void CsvWriter::appendField(std::string& out, std::string_view text) {
-    // Most cells are a few bytes: a plain loop beats a call to memchr.
-    const bool plain = std::none_of(text.begin(), text.end(), needsQuotes);
+void CsvWriter::appendField(std::string& out, std::string_view text, CsvStyle style) {
+    // Most cells are a few bytes: a plain loop beats a call to memchr, and the table's style
+    // one with its separator known.
+    const bool plain =
+        style.separator == ';' && !style.quoteQuotes
+            ? std::none_of(text.begin(), text.end(), [](char c) { return needsQuotes(c); })
+            : std::none_of(text.begin(), text.end(),
+                           [style](char c) { return needsQuotes(c, style); });
+    const bool formula = runsAsFormula(text);
     if (plain) {
+        if (formula) out += '\'';
         out += text;
         return;
     }
     out += '"';
+    if (formula) out += '\'';
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;

@@ -24,6 +24,15 @@ struct CsvCells {
     const ErrorCodeTexts* errorCodes = nullptr;  // for Decoded; null: codes as bare numbers
 };
 
+// How fields are quoted. The table's CSV (";") quotes a field that holds the separator or a
+// line break and leaves a quote alone, as the device's tools do; the logbook (",") quotes one
+// that holds a quote too, as RFC 4180 asks.
+struct CsvStyle {
+    char separator = ';';
+    bool quoteQuotes = false;
+};
+inline constexpr CsvStyle kLogbookCsv{',', true};
+
 // How a whole table is shared out.
 struct CsvThreads {
     unsigned count = 0;     // 0: one for every core this process may use
@@ -37,9 +46,12 @@ class CsvWriter {
 
     explicit CsvWriter(Sink out, CsvCells cells = {}) : out_(std::move(out)), cells_(cells) {}
 
-    static std::string quoteField(std::string_view text);
-    // Appends the field, quoted when it holds the separator or a line break.
-    static void appendField(std::string& out, std::string_view text);
+    static std::string quoteField(std::string_view text, CsvStyle style = {});
+    // Appends the field, quoted as the style asks. A field that a spreadsheet would run as a
+    // formula gets a leading "'" (OWASP's rule): one that begins with "=", "+", "-", "@", a
+    // tab or a CR and is no number. A number stays as it is, also with what logs and
+    // decoded cells write after it ("-5,3", "-5.3", "+3", "-1,'L'", "-0,1 m/s", "-7,0 °").
+    static void appendField(std::string& out, std::string_view text, CsvStyle style = {});
 
     // The whole table, formatted in blocks on several threads (at most two blocks a thread
     // held at once) and handed to the sink in row order on the calling thread.

@@ -59,18 +59,19 @@ std::string ChartFileArg(const Args& a) {
     return {};
 }
 
+bool ReportLoad(const LoadResult& r, const std::string& path, std::ostream& err) {
+    if (r.status != LoadStatus::Ok) {
+        err << r.error << "\n";
+        return false;
+    }
+    if (!r.warning.empty()) err << path << ": " << r.warning << "\n";
+    return true;
+}
+
 std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const PipelineOptions& options,
                                          std::ostream& err) {
     LoadedLog log = RunLoadPipeline(path, options);
-    if (log.load.status == LoadStatus::NotFound) {
-        err << path << ": " << kNotFoundText << "\n";
-        return std::nullopt;
-    }
-    if (!log.ok()) {
-        err << log.load.error << "\n";
-        return std::nullopt;
-    }
-    if (!log.load.warning.empty()) err << path << ": " << log.load.warning << "\n";
+    if (!ReportLoad(log.load, path, err)) return std::nullopt;
     if (!log.checksum.error.empty())
         err << path << ": " << log.checksum.error
             << (log.checksum.reason.empty() ? "" : " (" + log.checksum.reason + ")") << "\n";

@@ -39,6 +39,10 @@ const Args& checkedOutput(const Args& a);
 // else empty. Throws UsageError for an --ini that is not a file.
 std::string ChartFileArg(const Args& a);
 
+// What a load says about a log on its way, one line each: its error (false) or the line of a
+// log cut short, which still loads. Every command reports its load through this.
+bool ReportLoad(const LoadResult& r, const std::string& path, std::ostream& err);
+
 // The whole headless load, as the window does it; prints the error line when it fails, and
 // the line of a log cut short, which still loads.
 std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const PipelineOptions& options,

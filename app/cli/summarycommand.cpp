@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "clicommon.h"
+#include "csvwriter.h"
 #include "logpipeline.h"
 #include "logtime.h"
 #include "workqueue.h"
@@ -37,15 +38,31 @@ std::string Duration(std::optional<double> seconds) {
     return seconds ? FormatDuration(*seconds) : std::string();
 }
 
-// A logbook field: quoted when it holds the separator, a quote or a line break.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+// A value of the block form on one line: a line break in a time cell, a fault text or a file
+// name would otherwise start a line of its own ("points=..."), and a tab would look like the
+// one after a fault's count.
+std::string BlockValue(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
+        }
     }
-    return quoted + '"';
+    return out;
 }
 
 struct SummaryJob {
@@ -137,17 +154,19 @@ int RunSummaryCommand(const std::vector<std::string>& logs, bool csv,
         }
         const std::vector<std::string> values = SummaryValues(job.path, *job.summary);
         if (csv) {
-            for (size_t k = 0; k < keys.size(); ++k) out << (k ? "," : "") << CsvField(values[k]);
+            for (size_t k = 0; k < keys.size(); ++k)
+                out << (k ? "," : "") << CsvWriter::quoteField(values[k], kLogbookCsv);
             out << "\n";
             return;
         }
         if (!first) out << "\n";
         first = false;
         for (size_t k = 0; k < keys.size(); ++k) {
-            out << keys[k] << "=" << values[k] << "\n";
+            out << keys[k] << "=" << BlockValue(values[k]) << "\n";
             if (keys[k] == "faults")
                 for (const FaultCount& f : job.summary->faults)
-                    out << "fault=" << std::to_string(f.count) << "\t" << f.text << "\n";
+                    out << "fault=" << std::to_string(f.count) << "\t" << BlockValue(f.text)
+                        << "\n";
         }
     };
     // A log to a core, each parsed by one thread beside its reading: the cores stay busy with

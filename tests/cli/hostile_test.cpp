@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "../photolog/photofolder.h"
@@ -43,9 +44,10 @@ struct CliResult {
     long peakKb = 0;
 };
 
-// Runs the tool with standard output to `out`; as user nobody when asked and we are root.
+// Runs the tool with standard output to `out`; as user nobody when asked and we are root; in
+// `cwd` when given.
 CliResult runCli(const std::vector<std::string>& args, bool asNobody = false,
-                 const char* out = "/dev/null") {
+                 const char* out = "/dev/null", const char* cwd = nullptr) {
     std::vector<std::string> argv;
     if (asNobody && ::geteuid() == 0)
         argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
@@ -60,6 +62,7 @@ CliResult runCli(const std::vector<std::string>& args, bool asNobody = false,
     // fork, not posix_spawn: a vfork child would count our own memory as its peak.
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (cwd && ::chdir(cwd) != 0) ::_exit(126);
         const int o = ::open(out, O_WRONLY);
         ::dup2(o, 1);
         ::dup2(pipeFds[1], 2);
@@ -228,7 +231,7 @@ TEST(HostileFiles, EachEndsWithItsStatusAndOneLine) {
              fs::create_directory(d / "folder.gpx");
              return d / "folder.gpx";
          },
-         1, "GPX-File not found !"},
+         1, "is a folder"},
         {"a FIFO",
          [](auto d) {
              ::mkfifo((d / "fifo.gpx").c_str(), 0666);
@@ -419,6 +422,185 @@ TEST(HostileFiles, ExportsStayWellFormedAndInTheirOwnPlace) {
         std::error_code ec;
         if (c.args[0] == "kml") fs::remove_all(fs::path(out).parent_path(), ec);
     }
+}
+
+// A folder given as the log is named so, the same way by every command that reads a log.
+TEST(HostileFiles, AFolderAsTheLogIsNamedSoByEveryCommand) {
+    Folder dir;
+    const std::string log = (dir.path() / "flight.gpx").string();
+    fs::create_directory(log);
+    const std::string photo = (dir.path() / "a.JPG").string();
+    const std::string out = (dir.path() / "out").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"table", log},
+        {"table", log, "-o", out},
+        {"decode", log, "-o", out},
+        {"info", log, "--verify"},
+        {"errors", log},
+        {"verify", log},
+        {"charts", log},
+        {"kml", log, "-o", out},
+        {"summary", log},
+        {"summary", log, "--csv"},
+        {"photolog", log, "--photo", photo, "--row", "1"},
+        {"plot", log, "--chart", "Battery", "-o", out + ".png"},
+    };
+    const bool plot = fs::exists(std::string(TS_BIN) + "/trackscope2-plot.so");
+    for (const std::vector<std::string>& args : commands) {
+        if (args[0] == "plot" && !plot) continue;
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, log + ": is a folder\n") << args[0];
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// In a shared folder (mode 1777) another user plants a link to the user's own file where an
+// output goes. The tool reads the link itself, so the kernel's protected_symlinks never sees
+// it: it follows such a link only where that rule would, for every output it writes.
+TEST(HostileFiles, AnotherUsersLinkIsFollowedOnlyWhereTheSystemWould) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link another owner needs root";
+    constexpr uid_t kOther = 65534;
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool folderTheirs, linkTheirs, followed;
+    } places[] = {
+        {"own link in a shared folder", 01777, false, false, true},
+        {"another user's link in a shared folder", 01777, false, true, false},
+        {"another user's link in a folder without the sticky bit", 0777, false, true, true},
+        {"another user's link in their own shared folder", 01777, true, true, true},
+    };
+    const std::string flight = std::string(TS_FIXTURES) + "/small-flight.gpx";
+    const std::string demo = std::string(TS_SAMPLES) + "/demo-flight.gpx";
+    const std::string photoLog = std::string(TS_FIXTURES) + "/photo-flight.gpx";
+    const bool plot = fs::exists(std::string(TS_BIN) + "/trackscope2-plot.so");
+    const struct {
+        const char* planted;  // the name in the shared folder the output takes
+        std::function<std::vector<std::string>(const std::string& folder)> args;
+    } outputs[] = {
+        {"out.csv",
+         [&](auto f) {
+             return std::vector<std::string>{"table", flight, "-o", f + "/out.csv"};
+         }},
+        {"out.csv",
+         [&](auto f) {
+             return std::vector<std::string>{"decode", flight, "-o", f + "/out.csv"};
+         }},
+        {"out.kml",
+         [&](auto f) {
+             return std::vector<std::string>{"kml", flight, "-o", f + "/out.kml"};
+         }},
+        {"chart.png",
+         [&](auto f) {
+             return std::vector<std::string>{"plot",    demo, "--chart",
+                                             "Battery", "-o", f + "/chart.png"};
+         }},
+        {"Battery.png",
+         [&](auto f) {
+             return std::vector<std::string>{"plot", demo, "--all", "-o", f};
+         }},
+        {"photolog.txt",
+         [&](auto f) {
+             return std::vector<std::string>{"photolog",   photoLog, "--photo",
+                                             f + "/a.JPG", "--row",  "3"};
+         }},
+    };
+    for (const auto& place : places) {
+        for (const auto& output : outputs) {
+            Folder dir;
+            const std::string shared = (dir.path() / "shared").string();
+            const std::string victim = (dir.path() / "victim.txt").string();
+            const std::string link = shared + "/" + output.planted;
+            const std::vector<std::string> args = output.args(shared);
+            SCOPED_TRACE(std::string(place.name) + ": " + args[0] + " " + args[2]);
+            if (args[0] == "plot" && !plot) continue;
+            fs::create_directory(shared);
+            ASSERT_TRUE(ts::test::MakePhotoFolder(QString::fromStdString(shared)));
+            writeFile(victim, "precious");
+            fs::create_symlink(victim, link);
+            if (place.linkTheirs) {
+                ASSERT_EQ(::lchown(link.c_str(), kOther, kOther), 0);
+            }
+            if (place.folderTheirs) {
+                ASSERT_EQ(::chown(shared.c_str(), kOther, kOther), 0);
+            }
+            ASSERT_EQ(::chmod(shared.c_str(), place.mode), 0);
+
+            const CliResult r = runCli(args);
+            ASSERT_FALSE(r.hung);
+            EXPECT_EQ(fs::read_symlink(link), victim);
+            if (place.followed) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_NE(readFile(victim), "precious");
+            } else {
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err,
+                          link + ": another user's link in a shared folder is not followed\n");
+                EXPECT_EQ(readFile(victim), "precious");
+            }
+            for (const auto& e : fs::directory_iterator(shared))
+                EXPECT_NE(e.path().filename().string().rfind(std::string(output.planted) + ".", 0),
+                          0u)
+                    << "a temporary file is left: " << e.path();
+        }
+    }
+}
+
+// Log texts made to do harm in the files written from them: a cell or file name that a
+// spreadsheet would run as a formula, and line breaks that would forge lines of the summary's
+// block form.
+TEST(HostileFiles, LogTextsNeitherRunInASpreadsheetNorForgeSummaryLines) {
+    Folder dir;
+    const std::string log =
+        kHead + "<trkpt lat=\"48.1\" lon=\"11.5\"><ele>500</ele>" +
+        "<time>=HYPERLINK(\"http://evil/x\",\"click\")\npoints=1</time>" +
+        "<FCFlags2>0x10,0x00\nfaults=0\tx\\y\r</FCFlags2></trkpt>\r\n" +
+        "<trkpt lat=\"48.1\" lon=\"-11.5\"><ele>-5,3</ele><time>2020-07-04T12:00:00Z</time>" +
+        "</trkpt>\r\n" + kTail;
+    const std::string formulaName = "+cmd|' -C calc'!A0.gpx";
+    const std::string forgedName = "evil\npoints=424242.gpx";
+    writeFile((dir.path() / formulaName).string(), log);
+    writeFile((dir.path() / forgedName).string(), log);
+    const std::string out = (dir.path() / "out.txt").string();
+    const auto run = [&](const std::vector<std::string>& args) {
+        writeFile(out, "");
+        const CliResult r = runCli(args, false, out.c_str(), dir.path().c_str());
+        EXPECT_EQ(r.status, 0) << args[0] << r.err;
+        return readFile(out);
+    };
+
+    const std::string logbook = run({"summary", formulaName, "--csv"});
+    EXPECT_NE(logbook.find("\n'+cmd|' -C calc'!A0.gpx,2,\"'=HYPERLINK(\"\"http://evil/x\"\","),
+              std::string::npos)
+        << logbook;
+    for (const char* command : {"table", "decode"}) {
+        const std::string csv = (dir.path() / "out.csv").string();
+        run({command, formulaName, "-o", csv});
+        const std::string text = readFile(csv);
+        EXPECT_NE(text.find(";\"'=HYPERLINK(\"\"http://evil/x\"\",\"\"click\"\")\npoints=1\";"),
+                  std::string::npos)
+            << command << "\n"
+            << text;
+        // Numbers stay as they are.
+        EXPECT_NE(text.find(";-11,5;-5,3"), std::string::npos) << command << "\n" << text;
+    }
+
+    // Every value stays on its own line: the keys are those of the block form, once each.
+    const std::string block = run({"summary", forgedName});
+    EXPECT_NE(block.find("log=evil\\npoints=424242.gpx\n"), std::string::npos) << block;
+    EXPECT_NE(block.find("start==HYPERLINK(\"http://evil/x\",\"click\")\\npoints=1\n"),
+              std::string::npos)
+        << block;
+    EXPECT_NE(block.find("\tFCFlags2: 0x10,0x00\\nfaults=0\\tx\\\\y"), std::string::npos) << block;
+    std::istringstream lines(block);
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(lines, line);)
+        keys.push_back(line.substr(0, line.find('=')));
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "points"), 1) << block;
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "faults"), 1) << block;
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "fault"), 1) << block;
+    EXPECT_EQ(std::count(block.begin(), block.end(), '\t'), 1) << block;  // the fault's count
 }
 
 // A FIFO, a folder or a device among the photos, or as the chosen photo, is never opened.

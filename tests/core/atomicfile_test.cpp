@@ -122,6 +122,60 @@ TEST(AtomicFile, WritesThroughASymbolicLink) {
               std::string::npos);
 }
 
+// We read the links ourselves, so the kernel's protected_symlinks never judges them: the
+// writer follows another user's link only where that rule would. Giving a link another owner
+// needs root.
+TEST(AtomicFile, FollowsAnotherUsersLinkOnlyWhereTheSystemWould) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+    const uid_t me = ::geteuid(), other = 65534;
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    } cases[] = {
+        {"own link in a shared folder", 01777, me, me, true},
+        {"another user's link in a shared folder", 01777, me, other, false},
+        {"another user's link in a folder without the sticky bit", 0777, me, other, true},
+        {"another user's link in a sticky folder others may not write to", 01775, me, other, true},
+        {"a link of the shared folder's owner", 01777, other, other, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder dir;
+        const std::string shared = dir / "shared", victim = dir / "victim.txt";
+        const std::string link = shared + "/out.csv";
+        ASSERT_TRUE(os::MakeDirectory(shared));
+        ASSERT_EQ(write(victim, "precious"), "");
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const std::string error = write(link, "output");
+        EXPECT_EQ(error, c.followed ? std::string()
+                                    : link +
+                                          ": another user's link in a shared folder is not "
+                                          "followed");
+        EXPECT_EQ(readFile(victim), c.followed ? "output" : "precious");
+        EXPECT_EQ(fs::read_symlink(link), victim);
+        EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+    }
+
+    // Every hop of a chain is judged: the user's own link to another user's.
+    Folder dir;
+    const std::string shared = dir / "shared", victim = dir / "victim.txt";
+    ASSERT_TRUE(os::MakeDirectory(shared));
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(write(victim, "precious"), "");
+    fs::create_symlink(victim, shared + "/theirs.csv");
+    ASSERT_EQ(::lchown((shared + "/theirs.csv").c_str(), other, static_cast<gid_t>(-1)), 0);
+    fs::create_symlink("theirs.csv", shared + "/mine.csv");
+    EXPECT_EQ(write(shared + "/mine.csv", "output"),
+              shared + "/mine.csv: another user's link in a shared folder is not followed (" +
+                  shared + "/theirs.csv)");
+    EXPECT_EQ(readFile(victim), "precious");
+}
+
 TEST(AtomicFile, WritesAFifoDirectly) {
     Folder dir;
     const std::string fifo = dir / "pipe";

@@ -264,10 +264,12 @@ TEST(GpxReader, ErrorPositionIsTheSameForBothParses) {
 #ifndef _WIN32
 TEST(LoadLog, MissingFileFolderAndNonFiles) {
     EXPECT_EQ(loadLog("/nonexistent/flight.gpx").status, LoadStatus::NotFound);
-    EXPECT_EQ(loadLog("/nonexistent/flight.gpx").error, "GPX-File not found !");
-    // A folder is a file that is not there.
-    EXPECT_EQ(loadLog(std::filesystem::temp_directory_path().string()).status,
-              LoadStatus::NotFound);
+    EXPECT_EQ(loadLog("/nonexistent/flight.gpx").error,
+              "/nonexistent/flight.gpx: GPX-File not found !");
+    // A folder is a file that is not there to the window; its error says what it is.
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    EXPECT_EQ(loadLog(folder).status, LoadStatus::NotFound);
+    EXPECT_EQ(loadLog(folder).error, folder + ": is a folder");
     const std::string fifo = (std::filesystem::temp_directory_path() / "ts_loadlog_fifo").string();
     std::filesystem::remove(fifo);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -140,7 +140,7 @@ TEST(CsvWriter, QuotesSeparatorsAndLineBreaks) {
         {"123;80", "\"123;80\""},
         {"a\nb", "\"a\nb\""},
         {"a\r\nb", "\"a\r\nb\""},
-        {"\r", "\"\r\""},
+        {"\r", "\"'\r\""},
         {"say \"x\"", "say \"x\""},
         {"\"\n", "\"\"\"\n\""},
         {"x;\"y\"", "\"x;\"\"y\"\"\""},
@@ -149,15 +149,58 @@ TEST(CsvWriter, QuotesSeparatorsAndLineBreaks) {
     for (const auto& [cell, field] : cases) EXPECT_EQ(CsvWriter::quoteField(cell), field) << cell;
 }
 
-// Short cells are looked at a word at a time: a separator or quote at any place of a cell of
-// any length up to past a word is quoted as quoteField quotes it, and nothing else is.
+// A spreadsheet runs a field that begins with "=", "+", "-", "@", a tab or a CR as a formula:
+// such a field gets a leading "'", unless it is a number as logs and decoded cells write them.
+TEST(CsvWriter, MarksFieldsThatASpreadsheetWouldRun) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"=HYPERLINK(\"http://evil/x\",\"click\")", "'=HYPERLINK(\"http://evil/x\",\"click\")"},
+        {"+cmd|' -C calc'!A0.gpx", "'+cmd|' -C calc'!A0.gpx"},
+        {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"},
+        {"-1 +cmd|' /C calc'!A0", "'-1 +cmd|' /C calc'!A0"},
+        {"-1 m(", "'-1 m("},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "\"'\r=1\""},
+        {"=1;2", "\"'=1;2\""},
+        {"-", "'-"},
+        {"+", "'+"},
+        {"-,", "'-,"},
+        {"-e5", "'-e5"},
+        {"-1,'L'x", "'-1,'L'x"},
+        // Numbers, also with a logged value's flag or a decoded cell's unit.
+        {"-5,3", "-5,3"},
+        {"-5.3", "-5.3"},
+        {"+3", "+3"},
+        {"-,5", "-,5"},
+        {"-2E+05", "-2E+05"},
+        {"-1,'L'", "-1,'L'"},
+        {"-2,'-'", "-2,'-'"},
+        {"-0,1 m/s", "-0,1 m/s"},
+        {"-7,0 \xC2\xB0", "-7,0 \xC2\xB0"},
+        {"-5 \xC2\xB0 C", "-5 \xC2\xB0 C"},
+        {"-0,10 m   == ", "-0,10 m   == "},
+        {"-0,10 m NC: up", "-0,10 m NC: up"},
+        {"-1;2", "\"'-1;2\""},
+        {"1=2", "1=2"},
+        {"a-b", "a-b"},
+    };
+    for (const auto& [cell, field] : cases) EXPECT_EQ(CsvWriter::quoteField(cell), field) << cell;
+    // The logbook's style quotes a quote too, after the mark.
+    EXPECT_EQ(CsvWriter::quoteField("=HYPERLINK(\"x\")", kLogbookCsv),
+              "\"'=HYPERLINK(\"\"x\"\")\"");
+    EXPECT_EQ(CsvWriter::quoteField("-5.3", kLogbookCsv), "-5.3");
+    EXPECT_EQ(CsvWriter::quoteField("a,b;c", kLogbookCsv), "\"a,b;c\"");
+}
+
+// Short cells are looked at a word at a time: a separator, quote or formula sign at any place
+// of a cell of any length up to past a word is written as quoteField writes it.
 TEST(CsvWriter, EveryCellIsQuotedAsQuoteFieldQuotesIt) {
     std::vector<std::string> texts;
     for (size_t n = 0; n <= 20; ++n) {
         const std::string plain = std::string("0123456789abcdefghijk").substr(0, n);
         texts.push_back(plain);
         for (size_t at = 0; at < n; ++at)
-            for (char c : {';', '"', '\0', '\xBB', '\x3A', '\n', '\r'}) {
+            for (char c : {';', '"', '\0', '\xBB', '\x3A', '\n', '\r', '\t', '=', '-', '+', '@'}) {
                 std::string t = plain;
                 t[at] = c;
                 texts.push_back(t);
