@@ -121,14 +121,6 @@ int RowTimes::firstRowReaching(double seconds) const {
                             seconds_.begin());
 }
 
-double RowTimes::rowAt(double seconds) const {
-    const int r = firstRowReaching(seconds);
-    if (r <= 1) return 1;
-    if (r > lastRow()) return lastRow();
-    const double b = secondsOf(r), a = secondsOf(r - 1);
-    return b > a ? r - (b - seconds) / (b - a) : r;
-}
-
 std::string RowTimes::FlightText(double seconds) {
     const long long s = std::llround(std::max(seconds, 0.0));
     char buf[32];
@@ -155,12 +147,6 @@ double RowTimes::NextRoundStep(double step) {
     double s = 86400;
     while (s <= step) s *= 2;
     return s;
-}
-
-double RowTimes::RoundStep(double span, int maxTicks) {
-    double step = 1;
-    while (span / step > maxTicks && step < 1e12) step = NextRoundStep(step);
-    return step;
 }
 
 }  // namespace ts

@@ -28,8 +28,6 @@ class RowTimes {
 
     // Seconds of a (fractional) row, on the log's own clock (past midnight: above 86,400).
     double secondsAt(double row) const;
-    // The (fractional) row at these seconds: the first one that reaches them.
-    double rowAt(double seconds) const;
     // The seconds of a whole row (1 to lastRow()).
     double secondsOf(int row) const { return seconds_[static_cast<size_t>(row)]; }
     // The first row whose time reaches these seconds; lastRow() + 1 when none does.
@@ -46,10 +44,8 @@ class RowTimes {
     static std::string FlightText(double seconds);
     // "hh:mm:ss" of the day.
     static std::string ClockText(double seconds);
-    // A step of 1, 2, 5, 10, 15, 30 s, 1, 2, 5, 10, 15, 30 min, 1, 2, 3, 6, 12 h or days that
-    // gives at most `maxTicks` ticks over `span` seconds.
-    static double RoundStep(double span, int maxTicks);
-    // The round step after `step` in that list (1 s before the first; days go on doubling).
+    // The round step after `step` of 1, 2, 5, 10, 15, 30 s, 1, 2, 5, 10, 15, 30 min, 1, 2, 3,
+    // 6, 12 h and days doubling.
     static double NextRoundStep(double step);
 
   private:

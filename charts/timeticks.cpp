@@ -12,6 +12,8 @@ namespace {
 constexpr double kGapIntervals = 4;
 // No axis shows more labels than this; a step that gives more is too small.
 constexpr size_t kMostMarks = 2000;
+// Steps stop growing here (some 30,000 years), however far out the axis is zoomed.
+constexpr double kLongestStep = 1e12;
 
 struct Mark {
     double row;
@@ -103,7 +105,8 @@ std::vector<TimeTick> TimeTicks(const RowTimes& t, XAxisMode mode, double lower,
     if (!(to > from) || !std::isfinite(to - from)) return {};
     // The step suits the whole axis, also where it reaches past the log's ends, less the
     // time the gaps leap over.
-    const double span = std::max(t.secondsAt(upper) - t.secondsAt(lower), to - from);
+    double span = std::max(t.secondsAt(upper) - t.secondsAt(lower), to - from);
+    if (!std::isfinite(span)) span = to - from;
     const int most = std::max(2, room.maxTicks);
     const Placer placer(t, mode, lower, upper, room);
     Layout layout;
@@ -111,7 +114,7 @@ std::vector<TimeTick> TimeTicks(const RowTimes& t, XAxisMode mode, double lower,
         layout = placer.place(step, from, to, most);
         const double steady = std::max(0.0, span - layout.gapSeconds);
         if (!layout.tooMany && steady / step <= most && placer.roundTimesApart(layout)) break;
-        if (step > span) break;
+        if (step > span || step > kLongestStep) break;
     }
     // A gap's mark goes before the round times beside it; of two gaps closer than their
     // labels, the first keeps its mark.
