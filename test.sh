@@ -6,17 +6,25 @@
 # (the window's tests are left out: Qt itself is not built for it and would only add noise).
 # --plain: the tests of the libraries built without the vector paths (-DTS_SIMD=OFF) in
 # build-plain/, as a CPU other than x86-64 runs them.
+# --clang: everything (the window too) built with clang++ in build-clang/, and the tests of the
+# libraries and the tool run; the window's own tests are left to the gcc build.
 # CI=1 turns compiler warnings into errors.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
+[ "${1:-}" = --clang ] && "$here/scripts/deps.sh" clang
 dir=build
+tests=()
 werror=(-DTS_WERROR=OFF)
 [ -n "${CI:-}" ] && werror=(-DTS_WERROR=ON)
 if [ "${1:-}" = --plain ]; then
   BUILD_DIR=build-plain "$here/scripts/build.sh" -DTS_SIMD=OFF -DTS_BUILD_GUI=OFF -DTS_BUILD_BENCH=OFF \
     -DTS_BUILD_PHOTOLOG=OFF "${werror[@]}"
   dir=build-plain
+elif [ "${1:-}" = --clang ]; then
+  dir=build-clang
+  BUILD_DIR=$dir "$here/scripts/build.sh" -DCMAKE_CXX_COMPILER=clang++ "${werror[@]}"
+  tests=(-E '^(test_forms|desktop_.*|install_and_desktop_entry|gui_.*)$')
 elif [ "${1:-}" = --tsan ]; then
   dir=build-tsan
   BUILD_DIR=$dir BUILD_TYPE=RelWithDebInfo "$here/scripts/build.sh" -DTS_TSAN=ON -DTS_BUILD_GUI=OFF \
@@ -39,4 +47,4 @@ fi
 export QT_QPA_PLATFORM=offscreen
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 cd "$here/$dir"
-ctest --output-on-failure -j"${JOBS:-2}" --timeout 600
+ctest --output-on-failure -j"${JOBS:-2}" --timeout 600 "${tests[@]}"

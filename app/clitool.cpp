@@ -244,8 +244,11 @@ class Cli {
         if (!log) return 1;
         // Without a default file the window opens no chart, and so prints nothing here.
         if (ini.empty()) return 0;
-        WriteChartReport(BuildCharts(log->load.table, ReadChartDefinitions(IniFile::load(ini))),
-                         out_);
+        std::string leftOut;
+        const std::vector<ChartDefinition> defs =
+            ReadChartDefinitions(IniFile::load(ini), &leftOut);
+        if (!leftOut.empty()) err_ << ini << ": " << leftOut << "\n";
+        WriteChartReport(BuildCharts(log->load.table, defs), out_);
         return out_ ? 0 : 1;
     }
 

@@ -34,6 +34,35 @@ AxisLimits ReadAxisLimits(const IniFile& ini, const std::string& s) {
     return l;
 }
 
+std::string ChartSection(int p) { return "Chart" + std::to_string(p); }
+std::string SeriesIdent(int n) { return "Series" + std::to_string(n) + "Ident"; }
+
+// "Chart4" or "Chart4 to Chart9", and the like for series.
+std::string Run(const std::string& name, int first, int last) {
+    std::string text = name + std::to_string(first);
+    if (last > first) text += " to " + name + std::to_string(last);
+    return text;
+}
+
+// What the limits left out after chart `p`, whose series ended at `n` (the first one not
+// read, 0 when it was read whole).
+std::string LeftOut(const IniFile& ini, int p, int n) {
+    std::string parts;
+    if (n > 0 && ini.value(ChartSection(p), SeriesIdent(n))) {
+        int last = n;
+        while (ini.value(ChartSection(p), SeriesIdent(last + 1))) ++last;
+        parts = Run("Series", n, last) + " of " + ChartSection(p);
+    }
+    if (ini.hasSection(ChartSection(p + 1))) {
+        int last = p + 1;
+        while (ini.hasSection(ChartSection(last + 1))) ++last;
+        parts += (parts.empty() ? "" : ", ") + Run("Chart", p + 1, last);
+    }
+    if (parts.empty()) return {};
+    return "only the first " + std::to_string(kMaxCharts) + " charts and " +
+           std::to_string(kMaxSeriesPerFile) + " series are read; left out: " + parts;
+}
+
 }  // namespace
 
 ColouringMode ColouringModeOf(const std::string& extra) {
@@ -45,12 +74,13 @@ ColouringMode ColouringModeOf(const std::string& extra) {
     return ColouringMode::None;
 }
 
-std::vector<ChartDefinition> ReadChartDefinitions(const IniFile& ini) {
+std::vector<ChartDefinition> ReadChartDefinitions(const IniFile& ini, std::string* leftOut) {
     std::vector<ChartDefinition> charts;
+    if (leftOut) leftOut->clear();
     int seriesLeft = kMaxSeriesPerFile;
     for (int p = 1; p <= kMaxCharts && seriesLeft > 0; ++p) {
         ChartDefinition c;
-        c.section = "Chart" + std::to_string(p);
+        c.section = ChartSection(p);
         if (!ini.hasSection(c.section)) break;
         const std::string& s = c.section;
         c.x = ini.readString(s, "ChartX", "");
@@ -59,7 +89,8 @@ std::vector<ChartDefinition> ReadChartDefinitions(const IniFile& ini) {
             c.xField = ini.readInteger(s, "ChartXPosition", 0);
             c.mode = ColouringModeOf(ini.readString(s, "ChartExtra", ""));
         }
-        for (int n = 1; seriesLeft > 0; ++n, --seriesLeft) {
+        int n = 1;
+        for (; seriesLeft > 0; ++n, --seriesLeft) {
             const std::string prefix = "Series" + std::to_string(n);
             const auto ident = ini.value(s, prefix + "Ident");
             if (!ident) break;
@@ -80,6 +111,8 @@ std::vector<ChartDefinition> ReadChartDefinitions(const IniFile& ini) {
         c.name = ini.readString(s, "ChartName", s);
         c.limits = ReadAxisLimits(ini, s);
         charts.push_back(std::move(c));
+        if (leftOut && (p == kMaxCharts || seriesLeft == 0))
+            *leftOut = LeftOut(ini, p, seriesLeft == 0 ? n : 0);
     }
     return charts;
 }

@@ -36,11 +36,15 @@ struct ChartDefinition {
 ColouringMode ColouringModeOf(const std::string& chartExtra);
 
 // A file can ask for more windows and series than a screen or the memory holds (100,000
-// sections): reading stops at these, as if the file ended there.
+// sections): reading stops at these, as if the file ended there, and says what it left out.
 inline constexpr int kMaxCharts = 64;
 inline constexpr int kMaxSeriesPerFile = 128;
 
 // Charts Chart1, Chart2, ... up to the first missing section, with the Flags translation done.
-std::vector<ChartDefinition> ReadChartDefinitions(const IniFile& ini);
+// `leftOut`, when given, becomes the note on what the limits left out ("only the first 64
+// charts and 128 series are read; left out: Series3 to Series9 of Chart40, Chart41 to
+// Chart70"), or empty.
+std::vector<ChartDefinition> ReadChartDefinitions(const IniFile& ini,
+                                                  std::string* leftOut = nullptr);
 
 }  // namespace ts

@@ -341,8 +341,7 @@ int PointIndexOfRow(const SeriesData& s, int row) {
     const size_t n = s.size();
     if (n == 0) return -1;
     if (s.rowsAscending()) {
-        const size_t lo = *std::ranges::partition_point(std::views::iota(size_t{0}, n),
-                                                        [&](size_t i) { return s.rowAt(i) < row; });
+        const size_t lo = PartitionPoint(0, n, [&](size_t i) { return s.rowAt(i) < row; });
         return lo < n && s.rowAt(lo) == row ? static_cast<int>(lo) : -1;
     }
     for (size_t i = 0; i < n; ++i)

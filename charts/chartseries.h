@@ -2,6 +2,7 @@
 // Chart series as data: the points a chart definition builds from the log table, with their
 // source rows and colours. The chart window only hands these to the plotting widget.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -147,5 +148,21 @@ std::vector<UserColumn> UserChartColumns(const LogTable& table);
 
 // Index of the point of `series` that stands for `row`, or -1.
 int PointIndexOfRow(const SeriesData& series, int row);
+
+// The first index of [first, last) at which `before` turns false, `before` being true up to
+// some index and false from there on: a binary search over indices, as
+// std::ranges::partition_point over views::iota would be if every compiler we build with
+// took that (clang 14 does not with libstdc++ 12).
+template <class Before>
+size_t PartitionPoint(size_t first, size_t last, const Before& before) {
+    while (first < last) {
+        const size_t mid = first + (last - first) / 2;
+        if (before(mid))
+            first = mid + 1;
+        else
+            last = mid;
+    }
+    return first;
+}
 
 }  // namespace ts

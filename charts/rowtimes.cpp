@@ -42,16 +42,52 @@ std::vector<double> RowTimes::ClockSeconds(const LogTable& table) {
     return s;
 }
 
+namespace {
+
+// The median of the mean interval over runs of `run` rows: a gap or a step back moves it no
+// more than one run does, and a log that writes whole seconds at 5 Hz reads 0.2 s.
+double UsualInterval(const std::vector<double>& s) {
+    const size_t rows = s.size() - 1;
+    const size_t run = std::min<size_t>(16, rows - 1);
+    std::vector<double> means;
+    for (size_t r = 1; r + run <= rows; r += run) means.push_back((s[r + run] - s[r]) / run);
+    if (means.empty()) return 0;
+    const auto mid = means.begin() + static_cast<std::ptrdiff_t>(means.size() / 2);
+    std::nth_element(means.begin(), mid, means.end());
+    return *mid;
+}
+
+}  // namespace
+
 std::shared_ptr<const RowTimes> RowTimes::FromTable(const LogTable& table) {
     const int rows = table.rowCount();
-    if (table.findColumn("time", 1) < 0 || rows < 3) return nullptr;
+    const int column = table.findColumn("time", 1);
+    if (column < 0 || rows < 3) return nullptr;
     auto times = std::make_shared<RowTimes>();
     std::vector<double>& s = times->seconds_;
-    s = ClockSeconds(table);
-    if (std::count_if(s.begin() + 1, s.end(), [](double t) { return !std::isnan(t); }) < 2)
-        return nullptr;
+    s.assign(static_cast<size_t>(rows), std::nan(""));
+    // Each rise of the clock is added to the time of the row before; a fall adds nothing.
+    LogClock clock;
+    std::optional<double> reading;
+    int before = -1, timed = 0;
+    for (int r = 1; r < rows; ++r) {
+        const std::string_view cell = table.cell(column, r);
+        const auto t = clock.next(cell);
+        if (!t) continue;
+        if (before < 0) {
+            s[static_cast<size_t>(r)] = *t;
+            times->zone_ = ReadLogTime(cell)->zone;
+        } else {
+            s[static_cast<size_t>(r)] =
+                s[static_cast<size_t>(before)] + std::max(0.0, *t - *reading);
+        }
+        reading = t;
+        before = r;
+        ++timed;
+    }
+    if (timed < 2) return nullptr;
     // Rows without a time: between their neighbours, or the nearest one at the ends.
-    int before = -1;
+    before = -1;
     for (int r = 1; r < rows; ++r) {
         if (std::isnan(s[static_cast<size_t>(r)])) continue;
         if (before < 0) {
@@ -65,6 +101,7 @@ std::shared_ptr<const RowTimes> RowTimes::FromTable(const LogTable& table) {
     }
     std::fill(s.begin() + before + 1, s.end(), s[static_cast<size_t>(before)]);
     s[0] = s[1];
+    times->usualInterval_ = UsualInterval(s);
     return times;
 }
 
@@ -79,14 +116,9 @@ double RowTimes::secondsAt(double row) const {
     return seconds_[r] + (seconds_[r + 1] - seconds_[r]) * f;
 }
 
-double RowTimes::rowAt(double seconds) const {
-    const auto begin = seconds_.begin() + 1;
-    const auto it = std::lower_bound(begin, seconds_.end(), seconds);
-    if (it == begin) return 1;
-    if (it == seconds_.end()) return lastRow();
-    const double b = *it, a = *(it - 1);
-    const double row = static_cast<double>(it - seconds_.begin());
-    return b > a ? row - (b - seconds) / (b - a) : row;
+int RowTimes::firstRowReaching(double seconds) const {
+    return static_cast<int>(std::lower_bound(seconds_.begin() + 1, seconds_.end(), seconds) -
+                            seconds_.begin());
 }
 
 std::string RowTimes::FlightText(double seconds) {
@@ -107,14 +139,14 @@ std::string RowTimes::ClockText(double seconds) {
     return buf;
 }
 
-double RowTimes::RoundStep(double span, int maxTicks) {
+double RowTimes::NextRoundStep(double step) {
     static constexpr double kSteps[] = {1,   2,   5,    10,   15,   30,    60,    120,   300,
                                         600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
-    for (const double step : kSteps)
-        if (span / step <= maxTicks) return step;
-    double step = 86400;
-    while (span / step > maxTicks) step *= 2;
-    return step;
+    for (const double s : kSteps)
+        if (s > step) return s;
+    double s = 86400;
+    while (s <= step) s *= 2;
+    return s;
 }
 
 }  // namespace ts

@@ -72,7 +72,8 @@ std::optional<LogTime> ReadLogTime(std::string_view t) {
     if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && Digits(zone, 1, 2, zh) &&
         zone[3] == ':' && Digits(zone, 4, 2, zm) && zh < 24 && zm < 60) {
         const double offset = zh * 3600.0 + zm * 60.0;
-        return LogTime{zone[0] == '+' ? seconds - offset : seconds + offset, true};
+        const double east = zone[0] == '+' ? offset : -offset;
+        return LogTime{seconds - east, true, east};
     }
     return std::nullopt;
 }

@@ -11,6 +11,7 @@ namespace ts {
 struct LogTime {
     double seconds = 0;
     bool hasDate = false;
+    double zone = 0;  // seconds east of UTC that the text was written in ("+02:00": 7,200)
 };
 std::optional<LogTime> ReadLogTime(std::string_view text);
 

@@ -241,7 +241,8 @@ void ChartWindow::applyXAxis() {
     if (series_.empty() || !rowBased()) return;
     const bool times = xMode_ != XAxisMode::Point && times_;
     if (times)
-        plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TimeAxisTicker(times_, xMode_)));
+        plot_->xAxis->setTicker(
+            QSharedPointer<QCPAxisTicker>(new TimeAxisTicker(times_, xMode_, plot_->xAxis)));
     else if (plot_->xAxis->ticker().dynamicCast<TimeAxisTicker>())
         plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     plot_->xAxis->setLabel(!times                            ? QStringLiteral("Point")

@@ -24,11 +24,12 @@ bool LoadJob::running() const {
     return state_ == State::Reading || state_ == State::BuildingCharts || state_ == State::Adopting;
 }
 
-void LoadJob::begin(bool readsFile, const QString& path, bool replaceCharts) {
+void LoadJob::begin(bool readsFile, const QString& path, const Charts& charts) {
     cancelRequested_ = false;
     readsFile_ = readsFile;
     path_ = path;
-    replaceCharts_ = replaceCharts;
+    replaceCharts_ = charts.replaceShown;
+    leftOut_ = charts.leftOut;
     log_.reset();
     charts_.clear();
 }
@@ -36,7 +37,7 @@ void LoadJob::begin(bool readsFile, const QString& path, bool replaceCharts) {
 bool LoadJob::start(const QString& path, PipelineOptions options,
                     std::vector<ColumnStatistic> previousStatistics, Charts charts) {
     if (running()) return false;
-    begin(true, path, charts.replaceShown);
+    begin(true, path, charts);
     definitions_ = std::move(charts.definitions);
     worker_.start(QFile::encodeName(path).toStdString(), options, std::move(previousStatistics));
     setState(State::Reading);
@@ -46,7 +47,7 @@ bool LoadJob::start(const QString& path, PipelineOptions options,
 
 bool LoadJob::startCharts(const LogTable* table, Charts charts) {
     if (running()) return false;
-    begin(false, QString(), charts.replaceShown);
+    begin(false, QString(), charts);
     buildCharts(table, std::move(charts.definitions));
     return true;
 }

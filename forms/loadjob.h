@@ -30,6 +30,7 @@ class LoadJob : public QObject {
     struct Charts {
         std::vector<ChartDefinition> definitions;
         bool replaceShown = true;  // the new windows take the place of those on screen
+        QString leftOut;           // what the definition file's limits left out, for the user
     };
 
     explicit LoadJob(QObject* parent = nullptr);
@@ -57,6 +58,8 @@ class LoadJob : public QObject {
     // During Adopting: what the window takes over. Whatever is left goes at Done.
     std::unique_ptr<LoadedLog> takeLog() { return std::move(log_); }
     std::vector<ChartData> takeCharts() { return std::move(charts_); }
+    // The note on the definitions that the limits left out of the charts being built.
+    const QString& chartsLeftOut() const { return leftOut_; }
 
   signals:
     void stateChanged(ts::LoadJob::State state);
@@ -66,7 +69,7 @@ class LoadJob : public QObject {
     void readDone();
     void buildCharts(const LogTable* table, std::vector<ChartDefinition> definitions);
     void chartsDone();
-    void begin(bool readsFile, const QString& path, bool replaceCharts);
+    void begin(bool readsFile, const QString& path, const Charts& charts);
     void setState(State state);
 
     LoadWorker worker_;
@@ -76,6 +79,7 @@ class LoadJob : public QObject {
     bool cancelRequested_ = false;
     bool readsFile_ = false;
     bool replaceCharts_ = true;
+    QString leftOut_;
     QString path_;
     std::vector<ChartDefinition> definitions_;  // of a file load, until its read is done
     std::unique_ptr<LoadedLog> log_;

@@ -71,8 +71,14 @@ QString DefaultChartPath() {
 
 LoadJob::Charts ChartsOf(const QString& definitionFile, bool replaceShown) {
     LoadJob::Charts charts;
-    if (!definitionFile.isEmpty())
-        charts.definitions = ReadChartDefinitions(IniFile::load(LocalPath(definitionFile)));
+    if (!definitionFile.isEmpty()) {
+        std::string leftOut;
+        charts.definitions =
+            ReadChartDefinitions(IniFile::load(LocalPath(definitionFile)), &leftOut);
+        if (!leftOut.empty())
+            charts.leftOut =
+                QFileInfo(definitionFile).fileName() + ": " + QString::fromStdString(leftOut);
+    }
     charts.replaceShown = replaceShown;
     return charts;
 }
@@ -490,6 +496,7 @@ void MainWindow::takeCharts() {
         charts_->destroyAll();
     }
     charts_->addCharts(job_->takeCharts());
+    if (!job_->chartsLeftOut().isEmpty()) status_->note(job_->chartsLeftOut());
     setLoadRunning(false);
     emit chartsBuilt();
     // A load's remaining stages end its progress.

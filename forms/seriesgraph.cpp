@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <ranges>
 
 namespace ts {
 namespace {
@@ -78,7 +77,7 @@ size_t ColumnEnd(const Inside& inside, size_t begin, size_t last) {
         }
         in += step;
     }
-    return *std::ranges::partition_point(std::views::iota(in + 1, out), inside);
+    return PartitionPoint(in + 1, out, inside);
 }
 
 }  // namespace
@@ -126,8 +125,7 @@ std::pair<size_t, size_t> SeriesGraph::visiblePoints() const {
     // Sorted by x: the points in the range, and one on each side that a line reaches in from.
     const QCPRange keys = keyAxis()->range();
     const auto firstWhere = [&](auto before) {
-        return *std::ranges::partition_point(std::views::iota(size_t{0}, count),
-                                             [&](size_t i) { return before(s.xAt(i)); });
+        return PartitionPoint(0, count, [&](size_t i) { return before(s.xAt(i)); });
     };
     const size_t first = firstWhere([&](double x) { return x < keys.lower; });
     const size_t last = firstWhere([&](double x) { return x <= keys.upper; });

@@ -1,8 +1,20 @@
 #include "timeaxisticker.h"
 
-#include <cmath>
+#include <QFontMetricsF>
+
+#include "timeticks.h"
 
 namespace ts {
+
+// The axis is laid out after its ticks are made, so its rect may still have the last
+// layout's size: the plot's viewport (set before every drawing) less the axis rect's margins
+// gives the length this drawing will have.
+double TimeAxisTicker::axisPixels() const {
+    const QCPAxisRect* rect = axis_->axisRect();
+    const QMargins m = rect->margins();
+    const double width = axis_->parentPlot()->viewport().width() - m.left() - m.right();
+    return width > 0 ? width : rect->width();
+}
 
 void TimeAxisTicker::generate(const QCPRange& range, const QLocale&, QChar, int,
                               QVector<double>& ticks, QVector<double>* subTicks,
@@ -10,25 +22,18 @@ void TimeAxisTicker::generate(const QCPRange& range, const QLocale&, QChar, int,
     ticks.clear();
     if (subTicks) subTicks->clear();
     if (tickLabels) tickLabels->clear();
-    const RowTimes& t = *times_;
-    // Only where the log has times: beyond its ends a tick would have no row.
-    const double from = std::max(t.secondsAt(std::max(range.lower, 1.0)), t.first());
-    const double to = t.secondsAt(std::min(range.upper, static_cast<double>(t.lastRow())));
-    if (!(to > from)) return;
-    const double base = mode_ == XAxisMode::FlightTime ? t.first() : 0.0;
-    // The step suits the whole axis, also where it reaches past the log's ends.
-    const double span = t.secondsAt(range.upper) - t.secondsAt(range.lower);
-    const double step =
-        RowTimes::RoundStep(std::max(span, to - from), std::max(2, tickCount() + 1));
-    for (double s = std::ceil((from - base) / step - 1e-9) * step + base; s <= to + 1e-9;
-         s += step) {
-        const double row = t.rowAt(s);
-        if (row < range.lower || row > range.upper) continue;
-        ticks.push_back(row);
-        if (tickLabels)
-            tickLabels->push_back(QString::fromStdString(mode_ == XAxisMode::FlightTime
-                                                             ? RowTimes::FlightText(s - base)
-                                                             : RowTimes::ClockText(s)));
+    const QFontMetricsF metrics(axis_->tickLabelFont());
+    // Two digits' room between neighbouring labels.
+    const double spacing = 2 * metrics.horizontalAdvance(QLatin1Char('0'));
+    TickRoom room;
+    room.axisPixels = axisPixels();
+    room.maxTicks = std::max(2, tickCount() + 1);
+    room.labelWidth = [&](const std::string& label) {
+        return metrics.horizontalAdvance(QString::fromStdString(label)) + spacing;
+    };
+    for (const TimeTick& t : TimeTicks(*times_, mode_, range.lower, range.upper, room)) {
+        ticks.push_back(t.row);
+        if (tickLabels) tickLabels->push_back(QString::fromStdString(t.label));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Ticks on round times for a chart whose x is the row: the flight time since the first point
-// or the log's time of day, placed at the rows where those times fall.
+// or the log's time of day, placed at the rows where those times fall (charts/timeticks),
+// with no label over another at the axis's length.
 #include <qcustomplot.h>
 
 #include <memory>
@@ -11,16 +12,20 @@ namespace ts {
 
 class TimeAxisTicker : public QCPAxisTicker {
   public:
-    TimeAxisTicker(std::shared_ptr<const RowTimes> times, XAxisMode mode)
-        : times_(std::move(times)), mode_(mode) {}
+    // `axis` is the axis the ticker serves: its length and tick label font space the labels.
+    TimeAxisTicker(std::shared_ptr<const RowTimes> times, XAxisMode mode, const QCPAxis* axis)
+        : times_(std::move(times)), mode_(mode), axis_(axis) {}
 
     void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
                   QVector<double>& ticks, QVector<double>* subTicks,
                   QVector<QString>* tickLabels) override;
 
   private:
+    double axisPixels() const;
+
     std::shared_ptr<const RowTimes> times_;
     XAxisMode mode_;
+    const QCPAxis* axis_;
 };
 
 }  // namespace ts

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the GUI need, when missing.
 # "scripts/deps.sh fuzz" adds clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh),
+# "clang" clang alone (./test.sh --clang),
 # "windows" what scripts/build-windows.sh needs, "package" the tools that make and check the
 # Debian package (scripts/package-deb.sh).
 # Real package names only: a virtual one (libqt6svg6-dev is qt6-svg-dev) never reads as installed.
@@ -16,6 +17,7 @@ PACKAGES=(
   openbox xdotool x11-utils imagemagick poppler-utils
 )
 [ "${1:-}" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
+[ "${1:-}" = clang ] && PACKAGES+=(clang)
 # The MinGW-w64 cross compiler, GoogleTest's source and Wine.
 [ "${1:-}" = windows ] && PACKAGES+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64)
 [ "${1:-}" = package ] && PACKAGES+=(help2man dpkg-dev file lintian appstream)

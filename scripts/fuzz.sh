@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz with clang (into build-fuzz/) and runs them all at
-# once for SECONDS (default 60), seeded from the test fixtures. A crash, a hang, a leak or a
-# load that differs from the whole parse stops with the input saved in build-fuzz/artifacts/.
+# once for SECONDS (default 60), seeded from the test fixtures and the shipped chart files. A
+# crash, a hang, a leak or a load that differs from the whole parse stops with the input saved
+# in build-fuzz/artifacts/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 "$here/scripts/deps.sh" fuzz
 cd "$here"
-targets=(fuzz_load fuzz_differential fuzz_value fuzz_checksum fuzz_csv fuzz_kml fuzz_geotag)
+targets=(fuzz_load fuzz_differential fuzz_value fuzz_checksum fuzz_csv fuzz_kml
+  fuzz_geotag fuzz_chartdefinition)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTS_FUZZ=ON \
   -DTS_BUILD_GUI=OFF -DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"${JOBS:-2}" --target "${targets[@]}"
 
-# Seeds: the fixture logs as they are, cells as "NAME\nTEXT", tables with tabs for ";".
+# Seeds: the fixture logs as they are, cells as "NAME\nTEXT", tables with tabs for ";", the
+# shipped chart files.
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/gpx" "$seeds/value" "$seeds/csv" "$seeds/kml" "$seeds/jpeg"
+mkdir -p "$seeds/gpx" "$seeds/value" "$seeds/csv" "$seeds/kml" "$seeds/jpeg" "$seeds/ini"
 cp tests/fixtures/*.gpx "$seeds/gpx/"
+cp data/*.ini data/*.INI "$seeds/ini/"
 head -c 20000 samples/demo-flight.gpx >"$seeds/gpx/demo-cut.gpx"
 for csv in tests/fixtures/*.csv; do
   tr ';' '\t' <"$csv" >"$seeds/csv/$(basename "$csv")"
@@ -47,7 +51,7 @@ for seed in bare:: exif::"$exif" reserved::"\xff\x0a$exif" padding::"\x00\x00\xf
 done
 
 declare -A seedOf=([fuzz_load]=gpx [fuzz_differential]=gpx [fuzz_checksum]=gpx
-  [fuzz_value]=value [fuzz_csv]=csv [fuzz_kml]=kml [fuzz_geotag]=jpeg)
+  [fuzz_value]=value [fuzz_csv]=csv [fuzz_kml]=kml [fuzz_geotag]=jpeg [fuzz_chartdefinition]=ini)
 mkdir -p build-fuzz/artifacts
 # All targets run at once, so the wall time is SECONDS whatever their number; each gets its
 # share of the cores.

@@ -63,8 +63,11 @@ ChartImageFormat FormatArg(const Args& a) {
 }
 
 // The definitions to draw: all of them, or the one named.
-std::vector<ChartDefinition> ChosenCharts(const Args& a, const std::string& ini) {
-    std::vector<ChartDefinition> defs = ReadChartDefinitions(IniFile::load(ini));
+std::vector<ChartDefinition> ChosenCharts(const Args& a, const std::string& ini,
+                                          std::ostream& err) {
+    std::string leftOut;
+    std::vector<ChartDefinition> defs = ReadChartDefinitions(IniFile::load(ini), &leftOut);
+    if (!leftOut.empty()) err << ini << ": " << leftOut << "\n";
     if (a.has("--all")) return defs;
     const std::string name = a.get("--chart");
     const auto it = std::find_if(defs.begin(), defs.end(),
@@ -146,7 +149,7 @@ int RunPlotCommand(const std::vector<std::string>& raw, std::ostream& out, std::
     const XAxisMode mode = XAxisArg(a);
     const std::string ini = ChartFileArg(a);
     if (ini.empty()) throw UsageError{"no CHARTS.INI beside the program; name one with --ini"};
-    const std::vector<ChartDefinition> defs = ChosenCharts(a, ini);
+    const std::vector<ChartDefinition> defs = ChosenCharts(a, ini, err);
 
     const std::optional<LoadedLog> log = LoadLogOrReport(logPath, {}, err);
     if (!log) return 1;

@@ -103,6 +103,45 @@ TEST(IniFile, LongValuesAreCutAndHostileTextIsHarmless) {
     EXPECT_TRUE(IniFile::load("/nonexistent/charts.ini").value("a", "b") == std::nullopt);
 }
 
+// What the limits leave out is named: the series past the 128th of the chart that reaches it,
+// the charts after it or after the 64th; nothing when the file ends at a limit.
+TEST(ChartDefinitions, LimitsNameWhatTheyLeaveOut) {
+    // Charts 1 to `charts`, with `series` series each.
+    const auto file = [](int charts, int series) {
+        std::string ini;
+        for (int c = 1; c <= charts; ++c) {
+            ini += "[Chart" + std::to_string(c) + "]\n";
+            for (int n = 1; n <= series; ++n) ini += "Series" + std::to_string(n) + "Ident=x\n";
+        }
+        return ini;
+    };
+    const struct {
+        std::string ini;
+        std::string leftOut;
+    } cases[] = {
+        {file(64, 2), ""},
+        {file(65, 2), "Chart65"},
+        {file(1000, 1), "Chart65 to Chart1000"},
+        {file(1, 128), ""},
+        {file(1, 130), "Series129 to Series130 of Chart1"},
+        {file(2, 64), ""},
+        {file(4, 50), "Series29 to Series50 of Chart3, Chart4"},
+        {file(1, 129) + "[Chart2]\nSeries1Ident=y\n", "Series129 of Chart1, Chart2"},
+        {file(1, 130) + "[Chart3]\nSeries1Ident=y\n", "Series129 to Series130 of Chart1"},
+    };
+    for (const auto& c : cases) {
+        std::string leftOut = "stale";
+        const auto d = ReadChartDefinitions(IniFile::parse(c.ini), &leftOut);
+        EXPECT_EQ(leftOut, c.leftOut.empty() ? ""
+                                             : "only the first 64 charts and 128 series are read; "
+                                               "left out: " +
+                                                   c.leftOut);
+        size_t series = 0;
+        for (const ChartDefinition& def : d) series += def.series.size();
+        EXPECT_LE(series, size_t(kMaxSeriesPerFile)) << c.leftOut;
+    }
+}
+
 TEST(ChartDefinitions, NumberingStopsAtTheFirstGap) {
     EXPECT_TRUE(defs("[Chart2]\nSeries1Ident=A\n").empty());
     const auto d = defs(

@@ -181,6 +181,18 @@ TEST(Cli, ChartsReportsWhatADefinitionFileBuilds) {
     // The shipped default file builds its charts on any log without failing.
     const CliRun d = cli({"charts", fixture("small-flight.gpx")});
     EXPECT_EQ(d.status, 0) << d.err;
+
+    // Charts past the limit are named on standard error; those read are reported.
+    std::string many;
+    for (int c = 1; c <= 70; ++c)
+        many += "[Chart" + std::to_string(c) + "]\nSeries1Ident=Voltage\n";
+    const std::string manyIni = writeTemp("many.ini", many);
+    const CliRun m = cli({"charts", fixture("small-flight.gpx"), "--ini", manyIni});
+    EXPECT_EQ(m.status, 0) << m.err;
+    EXPECT_EQ(m.err, manyIni +
+                         ": only the first 64 charts and 128 series are read; left out: Chart65 "
+                         "to Chart70\n");
+    EXPECT_EQ(std::count(m.out.begin(), m.out.end(), '\n'), 128) << m.out;
 }
 
 TEST(Cli, KmlWritesTheTrackFile) {

@@ -133,6 +133,56 @@ TEST_F(PlotCli, AllWritesOneFilePerChart) {
     EXPECT_NE(own.err.find("'No data' finds none of its columns"), std::string::npos) << own.err;
 }
 
+// The time axis as the tool draws it: one mark for a gap and round times after it, the time
+// of day as a log with a zone writes it, and a clock that steps back standing still there and
+// going on: the points after it get their labels.
+TEST_F(PlotCli, TimeAxesOfGapsZonesAndClocksThatStepBack) {
+    // Points a second apart from each start (seconds of the day), written in `zone`.
+    const auto log = [&](const std::string& name, std::vector<std::pair<int, int>> runs,
+                         const std::string& zone) {
+        std::string gpx = "<gpx><trk><trkseg>";
+        for (const auto& [start, points] : runs)
+            for (int s = start; s < start + points; ++s) {
+                char time[40];
+                std::snprintf(time, sizeof time, "2026-05-14T%02d:%02d:%02d", s / 3600, s / 60 % 60,
+                              s % 60);
+                gpx += "<trkpt lat=\"48.1\" lon=\"11.5\"><time>" + std::string(time) + zone +
+                       "</time><extensions><Voltage>25</Voltage></extensions></trkpt>";
+            }
+        return write(name, gpx + "</trkseg></trk></gpx>");
+    };
+    const int ten = 10 * 3600;
+    const struct {
+        std::string log;
+        std::string x;
+        std::vector<std::string> shown, notShown;
+    } cases[] = {
+        {log("gap.gpx", {{ten, 600}, {ten + 2400, 600}}, "Z"),
+         "flight",
+         {"|0:00|", "|5:00|", "|40:00|", "|45:00|"},
+         {"|10:00|", "|20:00|", "|30:00|", "|35:00|"}},
+        {log("zone.gpx", {{ten + 17, 600}}, "+02:00"),
+         "clock",
+         {"|10:02:00|", "|10:10:00|"},
+         {"|08:02:00|", "|08:10:00|"}},
+        {log("back.gpx", {{ten, 600}, {ten - 600, 600}}, "Z"),
+         "clock",
+         {"|10:00:00|", "|10:05:00|", "|10:10:00|", "|10:15:00|"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = Plot({c.log, "--chart", "Battery", "--x", c.x, "-o", path("t.svg")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string texts = SvgTexts(path("t.svg"));
+        for (const std::string& label : c.shown)
+            EXPECT_NE(texts.find(label), std::string::npos)
+                << c.log << ": " << label << " in " << texts;
+        for (const std::string& label : c.notShown)
+            EXPECT_EQ(texts.find(label), std::string::npos)
+                << c.log << ": " << label << " in " << texts;
+    }
+}
+
 TEST_F(PlotCli, UnknownChartIsAUsageErrorNamingTheCharts) {
     const CliRun r = Plot({kDemo, "--chart", "Batery", "-o", path("b.png")});
     EXPECT_EQ(r.status, 2);

@@ -24,8 +24,7 @@ struct Case {
     int counted = 0;
 };
 
-constexpr Flag N = Flag::None, G = Flag::GpsWarning, E = Flag::Error, W = Flag::Warning,
-               M = Flag::MotorEvent;
+constexpr Flag G = Flag::GpsWarning, E = Flag::Error, W = Flag::Warning, M = Flag::MotorEvent;
 
 const Case kCases[] = {
     // No rule: unchanged.

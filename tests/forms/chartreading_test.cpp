@@ -39,7 +39,9 @@ struct Ticks {
 };
 
 Ticks Generate(const LogTable& table, XAxisMode mode, double from, double to) {
-    TimeAxisTicker ticker(RowTimes::FromTable(table), mode);
+    QCustomPlot plot;
+    plot.setViewport(QRect(0, 0, 1200, 400));
+    TimeAxisTicker ticker(RowTimes::FromTable(table), mode, plot.xAxis);
     Ticks t;
     QVector<QString> labels;
     ticker.generate(QCPRange(from, to), QLocale::c(), 'g', 6, t.at, nullptr, &labels);
@@ -130,6 +132,63 @@ class ChartReadingTest : public QObject {
         QCOMPARE(wide.labels, (QStringList{"0:00", "15:00"}));
         QVERIFY(!RowTimes::FromTable(makeTable({"time"}, {{"x"}, {"10:00:00"}, {"y"}})));
         QVERIFY(!RowTimes::FromTable(makeTable({"Voltage"}, {{"1"}, {"2"}})));
+    }
+
+    // As drawn at a tile's width and a screen's: no label over another, one mark for a
+    // 30-minute gap and, with room, labels after it; the time of day as a log in +02:00
+    // writes it.
+    void timeAxisAsDrawn_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("mode");
+        for (const int width : {300, 448, 960, 1920})
+            for (const XAxisMode m : {XAxisMode::FlightTime, XAxisMode::TimeOfDay})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 px, %2").arg(width).arg(XAxisModeName(m))))
+                    << width << int(m);
+    }
+    void timeAxisAsDrawn() {
+        QFETCH(int, width);
+        QFETCH(int, mode);
+        // Ten minutes from 12:00:00+02:00, half an hour without points, ten minutes more.
+        std::vector<std::vector<std::string>> cells;
+        std::vector<int> rows;
+        for (int i = 0; i < 1200; ++i) {
+            const int s = 12 * 3600 + i + (i >= 600 ? 1800 : 0);
+            char text[40];
+            std::snprintf(text, sizeof text, "2026-05-14T%02d:%02d:%02d+02:00", s / 3600,
+                          s / 60 % 60, s % 60);
+            cells.push_back({text});
+            rows.push_back(i + 1);
+        }
+        ChartWindow w(nullptr);
+        w.addSeries({Series("Voltage", rows, std::vector<double>(rows.size(), 16.0))}, true);
+        w.setXAxis(XAxisMode(mode), RowTimes::FromTable(makeTable({"time"}, cells)));
+        w.resize(width, 300);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.plot()->replot();
+        const QCPAxis* x = w.plot()->xAxis;
+        const QVector<double> ticks = x->tickVector();
+        const QVector<QString> labels = x->tickVectorLabels();
+        QVERIFY(ticks.size() >= 2);
+        const QFontMetricsF metrics(x->tickLabelFont());
+        const auto edge = [&](int i, int side) {
+            return x->coordToPixel(ticks[i]) + side * metrics.horizontalAdvance(labels[i]) / 2;
+        };
+        for (int i = 1; i < ticks.size(); ++i)
+            QVERIFY2(edge(i, -1) > edge(i - 1, 1),
+                     qPrintable(labels[i - 1] + " reaches into " + labels[i]));
+        const auto inGap =
+            std::count_if(ticks.begin(), ticks.end(), [](double t) { return t > 600 && t <= 601; });
+        QCOMPARE(int(inGap), 1);
+        const int mark =
+            int(std::find_if(ticks.begin(), ticks.end(), [](double t) { return t > 600; }) -
+                ticks.begin());
+        QCOMPARE(labels[mark],
+                 mode == int(XAxisMode::FlightTime) ? QString("40:00") : QString("12:40:00"));
+        // A tile of 300 pixels has room for ten-minute steps only: the next is past the end.
+        if (width >= 448) QVERIFY2(mark + 1 < ticks.size(), "no label after the gap");
+        if (mode == int(XAxisMode::TimeOfDay)) QVERIFY(labels.first().startsWith("12:"));
     }
 
     // Each entry shows its value at the cursor, with a decimal comma, or its title alone

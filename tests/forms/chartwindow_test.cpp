@@ -17,6 +17,7 @@
 #include "chartimage.h"
 #include "chartwindows.h"
 #include "formstestsupport.h"
+#include "mainstatusbar.h"
 #include "placementcheck.h"
 #include "windowsuite.h"
 
@@ -444,6 +445,22 @@ class ChartWindowTest : public QObject {
         QVERIFY(w.chartWindows()->windows().size() > before);
         QVERIFY(MenuEntry(w, "Waypoint events"));
         QVERIFY(MenuEntry(w, "Battery"));
+    }
+
+    // A file past the limits builds what it may and says in the status bar what it left out.
+    void chartFilePastTheLimitsSaysWhatItLeftOut() {
+        LoadedHarness l;
+        QVERIFY(l.ok);
+        MainWindow& w = *l.h.window;
+        QByteArray ini;
+        for (int c = 1; c <= 66; ++c)
+            ini += "[Chart" + QByteArray::number(c) + "]\nSeries1Ident=Voltage\n";
+        QSignalSpy built(&w, &MainWindow::chartsBuilt);
+        w.LoadChartFile(l.h.write("ChartMany.ini", ini));
+        QVERIFY(built.wait(5000));
+        QCOMPARE(w.status()->noteText(),
+                 QString("ChartMany.ini: only the first 64 charts and 128 series are read; left "
+                         "out: Chart65 to Chart66"));
     }
 };
 

@@ -19,7 +19,8 @@ QString Fixture(const char* name) { return QString(TS_FIXTURES) + "/" + name; }
 LoadJob::Charts BatteryChart(bool replaceShown = true) {
     return {ReadChartDefinitions(IniFile::parse("[Chart1]\nChartName=Battery\nChartType=Line\n"
                                                 "Series1Ident=Voltage\nSeries1Name=Voltage\n")),
-            replaceShown};
+            replaceShown,
+            {}};
 }
 
 // Every state a job passes through, and what it hands over while Adopting.
