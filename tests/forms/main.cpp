@@ -1,7 +1,6 @@
-#include <unistd.h>
-
 #include <QApplication>
 #include <QStandardPaths>
+#include <cstring>
 
 int RunSettingsStoreTests(int argc, char** argv);
 int RunLogTableTests(int argc, char** argv);
@@ -17,16 +16,19 @@ int RunFlightAndFaultsTests(int argc, char** argv);
 int RunChartReadingTests(int argc, char** argv);
 int RunReplayTests(int argc, char** argv);
 int RunSeriesGraphTests(int argc, char** argv);
+int RunMapChild(const char* what);
 
 int main(int argc, char** argv) {
-    // The map view's browser: shared graphics contexts, and no sandbox when run as root.
+    // The map view's browser shares the graphics contexts; as root the map view itself starts
+    // it without its sandbox, as in the program.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     app.setOrganizationName("TrackScope2Test");
     app.setApplicationName("TrackScope2Test");
     // Nothing here may read or write the user's own settings or folders.
     QStandardPaths::setTestModeEnabled(true);
+    // A map test's child process (MapViewTest::mapStartsOrSaysWhyNot).
+    if (argc == 3 && std::strcmp(argv[1], "--map-child") == 0) return RunMapChild(argv[2]);
     int failed = 0;
     failed += RunSettingsStoreTests(argc, argv);
     failed += RunLogTableTests(argc, argv);
