@@ -5,5 +5,4 @@ here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
 "$here/scripts/build.sh"
 log="${1:-$here/samples/demo-flight.gpx}"
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 exec "$here/build/bin/trackscope2" "$log"

@@ -45,6 +45,5 @@ else
   "$here/scripts/build.sh" "${werror[@]}"
 fi
 export QT_QPA_PLATFORM=offscreen
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 cd "$here/$dir"
 ctest --output-on-failure -j"${JOBS:-2}" --timeout 600 "${tests[@]}"

@@ -1,6 +1,6 @@
 // Table view and main window benchmarks on a generated 100,000-point log (TS_BENCH_LOG or the
-// temp-folder file that ts-bench generates). Run offscreen, the map's browser without its
-// sandbox: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 ts-gui-bench.
+// temp-folder file that ts-bench generates). Run offscreen: QT_QPA_PLATFORM=offscreen
+// ts-gui-bench.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Map view benchmarks on a generated 100,000-point log (TS_BENCH_LOG, or the temp-folder file,
 // generated with ts-genlog when missing): the whole track from the table to the painted line,
 // and one marker move until the page has run it. Run offscreen:
-// QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 ts-map-bench
+// QT_QPA_PLATFORM=offscreen ts-map-bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -64,6 +64,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # so they follow the build machine's Debian release; Qt WebEngine's own entry brings its
 # browser process (libqt6webenginecore6-bin) along.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The map serves Leaflet from Debian's package (see the install rules); shlibdeps cannot know.
+if(TS_LEAFLET_DIR STREQUAL "/usr/share/javascript/leaflet")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS libjs-leaflet)
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer and analyser for multicopter flight logs (GPX)")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "TrackScope2 shows every logged value of every track point of a multicopter's

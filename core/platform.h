@@ -34,6 +34,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // CPUs this process may run on: under `taskset -c 0` one, however many the machine has.
 unsigned UsableCores();
 
+// The process runs with the superuser's rights (effective user 0); never on Windows.
+bool RunsAsRoot();
+
 // Exactly `bytes` of zeroed memory (the last page filled up), in huge pages from a huge page
 // on where the system gives them: for a buffer whose size is known, where rounding up to a
 // huge page would only waste. Throws std::bad_alloc.

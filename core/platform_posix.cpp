@@ -57,6 +57,8 @@ unsigned UsableCores() {
     return cores;
 }
 
+bool RunsAsRoot() { return geteuid() == 0; }
+
 char* MapPages(size_t bytes) {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();

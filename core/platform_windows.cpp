@@ -151,6 +151,8 @@ unsigned UsableCores() {
     return cores;
 }
 
+bool RunsAsRoot() { return false; }
+
 char* MapPages(size_t bytes) {
     void* p = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!p) throw std::bad_alloc();

@@ -46,13 +46,15 @@ PositionRule::PositionRule(const LogTable& table)
 std::optional<Position> PositionRule::at(const LogTable& table, int r, int number) const {
     const auto lat = Decimal(table, lat_, r);
     const auto lon = Decimal(table, lon_, r);
-    if (!lat || !lon || std::abs(*lat) > 90 || std::abs(*lon) > 180 || (*lat == 0 && *lon == 0))
-        return std::nullopt;
-    if (sat_ >= 0)
-        if (const auto sats = ReadInteger(table.cell(sat_, r)); sats && *sats == 0)
-            return std::nullopt;
-    if (fix_ >= 0 && Trim(table.cell(fix_, r)) == "none") return std::nullopt;
+    if (!lat || !lon || !holds(table, r, *lat, *lon)) return std::nullopt;
     return Position{*lat, *lon, number};
+}
+
+bool PositionRule::holds(const LogTable& table, int r, double lat, double lon) const {
+    if (!(std::abs(lat) <= 90 && std::abs(lon) <= 180) || (lat == 0 && lon == 0)) return false;
+    if (sat_ >= 0)
+        if (const auto sats = ReadInteger(table.cell(sat_, r)); sats && *sats == 0) return false;
+    return fix_ < 0 || Trim(table.cell(fix_, r)) != "none";
 }
 
 void FlightSummaryPass::start(const LogTable& table) {

@@ -73,6 +73,8 @@ class PositionRule {
     PositionRule() = default;
     explicit PositionRule(const LogTable& table);
     std::optional<Position> at(const LogTable& table, int r, int number) const;
+    // The same for a row whose "Lat" and "Lon" were read already, as these numbers.
+    bool holds(const LogTable& table, int r, double lat, double lon) const;
 
   private:
     int lat_ = -1, lon_ = -1, sat_ = -1, fix_ = -1;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <tuple>
 
+#include "flightsummary.h"
 #include "numbers.h"
 #include "textutil.h"
 
@@ -15,6 +16,7 @@ MapTrack ReadMapTrack(const LogTable& table) {
     const int lonColumn = table.findColumn("Lon");
     if (latColumn < 0 || lonColumn < 0) return track;
     track.hasColumns = true;
+    const PositionRule positions(table);
     track.points.reserve(static_cast<size_t>(std::max(0, table.rowCount() - 1)));
 
     for (int r = 1; r < table.rowCount(); ++r) {
@@ -37,7 +39,7 @@ MapTrack ReadMapTrack(const LogTable& table) {
             }
             *value = *number;
         }
-        track.points.push_back(p);
+        track.points.push_back(positions.holds(table, r, p.lat, p.lon) ? p : kNoPosition);
     }
     return track;
 }

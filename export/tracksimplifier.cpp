@@ -24,8 +24,9 @@ TrackSimplifier::TrackSimplifier(const std::vector<GeoPoint>& points) {
     x_.resize(n);
     y_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        x_[i] = MercatorX(points[i].lon);
-        y_[i] = MercatorY(points[i].lat);
+        const bool placed = points[i].placed();
+        x_[i] = placed ? MercatorX(points[i].lon) : kNoPosition.lon;
+        y_[i] = placed ? MercatorY(points[i].lat) : kNoPosition.lat;
     }
 }
 
@@ -87,9 +88,11 @@ TrackRuns TrackSimplifier::runs(double zoom, const MapBounds& view,
     x1 += padX;
     y0 -= padY;
     y1 += padY;
+    // A segment is drawn when both its ends have a position and it touches the view.
     const auto touches = [&](size_t a, size_t b) {
-        return std::max(x_[a], x_[b]) >= x0 && std::min(x_[a], x_[b]) <= x1 &&
-               std::max(y_[a], y_[b]) >= y0 && std::min(y_[a], y_[b]) <= y1;
+        return placed(a) && placed(b) && std::max(x_[a], x_[b]) >= x0 &&
+               std::min(x_[a], x_[b]) <= x1 && std::max(y_[a], y_[b]) >= y0 &&
+               std::min(y_[a], y_[b]) <= y1;
     };
     const auto binChange = [&](size_t i) {
         return bins && i < bins->size() && i > 0 && (*bins)[i] != (*bins)[i - 1];
@@ -99,8 +102,9 @@ TrackRuns TrackSimplifier::runs(double zoom, const MapBounds& view,
         if (touches(0, 0)) out.push_back({0});
         return out;
     }
-    // A run is the line while it touches the view. A point where the colour changes ends one
-    // piece of the run and starts the next, so each is thinned on its own and that point stays.
+    // A run is the line while it touches the view and has positions. A point where the colour
+    // changes ends one piece of the run and starts the next, so each is thinned on its own and that
+    // point stays.
     const double pixel2 = pixel * pixel;
     std::vector<int> piece;  // the current piece, with points under a pixel apart left out
     const auto closePiece = [&] {
@@ -155,6 +159,7 @@ int TrackSimplifier::nearest(double lat, double lon, double zoom, double maxPixe
     double best = maxPixels * pixel * maxPixels * pixel;
     int found = -1;
     for (size_t i = 0; i < x_.size(); ++i) {
+        if (!placed(i)) continue;
         const double d = (x_[i] - x) * (x_[i] - x) + (y_[i] - y) * (y_[i] - y);
         if (d <= best) {
             best = d;

@@ -4,6 +4,8 @@
 // shows (points closer than a pixel to the last one dropped, then Douglas–Peucker at one
 // pixel, on Web Mercator). Cutting first keeps each step small at any zoom: far out few points
 // survive the thinning, close in few lie in the view. Markers and clicks use the exact points.
+// Points without a position (kNoPosition) break the line and are never the nearest.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +26,8 @@ class TrackSimplifier {
     explicit TrackSimplifier(const std::vector<GeoPoint>& points);
 
     // The points a screen at `zoom` needs, cut to the segments that touch `view` widened by
-    // half its size on each side, so a short pan needs nothing new. With colour `bins` (by point),
+    // half its size on each side, so a short pan needs nothing new, and between points
+    // without a position. With colour `bins` (by point),
     // a point where the bin changes is kept too, so the colours stay where they are.
     TrackRuns runs(double zoom, const MapBounds& view,
                    const std::vector<uint8_t>* bins = nullptr) const;
@@ -33,6 +36,7 @@ class TrackSimplifier {
     int nearest(double lat, double lon, double zoom, double maxPixels) const;
 
   private:
+    bool placed(size_t i) const { return !std::isnan(x_[i]); }
     // Douglas–Peucker over `points` (indices), keeping the ends; appends the kept ones.
     void thin(const std::vector<int>& points, double tolerance, std::vector<int>& out) const;
 

@@ -129,6 +129,9 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
         map_->setColouring(ReadTrackColouring(log_.load.table, colourBy.toStdString()));
     });
     connect(photoLog_, &PhotoLogDialog::photosPlaced, map_, &MapView::setPhotos);
+    connect(map_, &MapView::withoutSandbox, this, [this] {
+        status_->note(QStringLiteral("Running as root: the map runs without the browser sandbox."));
+    });
     menus_.googleMapsView->setEnabled(true);
 
     job_ = new LoadJob(this);
@@ -552,7 +555,7 @@ void MainWindow::adopt(LoadedLog&& loaded) {
     model_->endTableChange(&log_.load.table);
     faults_->model()->setLog(&log_.load.table, log_.errorLines);
     applyXAxis();
-    replay_->setLog(&log_.load.table, log_.summary ? log_.summary->interval : std::nullopt);
+    replay_->setLog(&log_.load.table);
     currentFile_ = job_->fileName();
     map_->setPhotos({});  // they belong to the log they were placed on
     menus_.useRawGpsAltitude->setEnabled(log_.useRawGpsAvailable);

@@ -1,11 +1,13 @@
 #include "mappage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QUrl>
@@ -21,6 +23,7 @@
 #include <QWebEngineView>
 
 #include "datafiles.h"
+#include "platform.h"
 #include "userdialogs.h"
 #include "version.h"
 
@@ -33,22 +36,27 @@ constexpr char kHost[] = "map";
 
 // The page and Leaflet come through a scheme of their own, so the page needs no access to
 // file URLs: a file URL page loses its own scripts when that access is off. Only the page
-// and the files of Leaflet's folder beside it are served.
+// and the files of Leaflet's folder beside it are served; that folder may be a link to the
+// system's Leaflet (Debian's libjs-leaflet in an installed program).
 class PageFiles : public QWebEngineUrlSchemeHandler {
   public:
     PageFiles(const QString& folder, QObject* parent)
-        : QWebEngineUrlSchemeHandler(parent), folder_(QDir(folder).canonicalPath()) {}
+        : QWebEngineUrlSchemeHandler(parent),
+          folder_(QDir(folder).canonicalPath()),
+          leaflet_(folder.isEmpty() ? QString()
+                                    : QDir(folder + QStringLiteral("/leaflet")).canonicalPath()) {}
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {
         const QUrl url = job->requestUrl();
         const QString name = QDir::cleanPath(url.path()).mid(1);
-        const QFileInfo file(folder_ + QLatin1Char('/') + name);
-        const bool served = !folder_.isEmpty() && job->requestMethod() == "GET" &&
-                            url.host() == QLatin1String(kHost) &&
-                            (name == QLatin1String(MapPage::kPageFile) ||
-                             name.startsWith(QLatin1String("leaflet/"))) &&
-                            file.isFile() &&
-                            file.canonicalFilePath().startsWith(folder_ + QLatin1Char('/'));
+        const QLatin1String inLeaflet("leaflet/");
+        const bool page = name == QLatin1String(MapPage::kPageFile);
+        const bool leaflet = name.startsWith(inLeaflet);
+        const QString root = page ? folder_ : leaflet ? leaflet_ : QString();
+        const QFileInfo file(root + QLatin1Char('/') + (page ? name : name.mid(inLeaflet.size())));
+        const bool served = !root.isEmpty() && job->requestMethod() == "GET" &&
+                            url.host() == QLatin1String(kHost) && file.isFile() &&
+                            file.canonicalFilePath().startsWith(root + QLatin1Char('/'));
         auto* content = new QFile(file.filePath(), job);
         if (!served || !content->open(QIODevice::ReadOnly)) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
@@ -67,6 +75,7 @@ class PageFiles : public QWebEngineUrlSchemeHandler {
     }
 
     QString folder_;
+    QString leaflet_;
 };
 
 // Qt takes new schemes only until the browser starts, which the first profile does.
@@ -78,12 +87,44 @@ void RegisterPageScheme() {
     }
 }
 
+// Chromium will not run its sandbox as root: it ends the whole process, the window with it.
+// As root the browser therefore starts without it. Qt reads the variable when its browser
+// starts, which the first profile does (it also sets a variable of its own there).
+void StartBrowserWithoutSandboxAsRoot() {
+    if (os::RunsAsRoot() && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+// Qt ends the whole program when it cannot find its browser's helper program, so the map looks
+// where Qt looks first: only QTWEBENGINEPROCESS_PATH when that is set, else Qt's own folders
+// and the program's.
+bool BrowserHelperFound() {
+#if defined(Q_OS_MACOS)
+    return true;  // inside Qt's framework bundle
+#else
+#if defined(Q_OS_WIN)
+    const QStringList names{"QtWebEngineProcess.exe", "QtWebEngineProcessd.exe"};
+#else
+    const QStringList names{"QtWebEngineProcess"};
+#endif
+    const QString fromEnvironment = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (!fromEnvironment.isEmpty()) return QFileInfo::exists(fromEnvironment);
+    for (const QString& folder :
+         {QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath),
+          QLibraryInfo::path(QLibraryInfo::BinariesPath), QCoreApplication::applicationDirPath()})
+        for (const QString& name : names)
+            if (QFileInfo::exists(folder + QLatin1Char('/') + name)) return true;
+    return false;
+#endif
+}
+
 // One profile for every map page of the run: its name keeps its disk cache between runs, so
 // tiles seen once are there without network. It goes when the last page does.
 std::shared_ptr<QWebEngineProfile> MapProfile(const QString& pageFolder) {
     static std::weak_ptr<QWebEngineProfile> shared;
     if (auto profile = shared.lock()) return profile;
     RegisterPageScheme();
+    StartBrowserWithoutSandboxAsRoot();
     auto profile = std::make_shared<QWebEngineProfile>(QStringLiteral("TrackScope2"));
     profile->installUrlSchemeHandler(kScheme, new PageFiles(pageFolder, profile.get()));
     profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
@@ -116,6 +157,10 @@ MapPage::~MapPage() {
 
 void MapPage::start(int timeoutMs) {
     if (view_) return;
+    if (!BrowserHelperFound()) {
+        fail(QStringLiteral("its browser's helper program QtWebEngineProcess was not found."));
+        return;
+    }
     const QString file = QString::fromStdString(FindDataFile(kPageFile));
     profile_ = MapProfile(file.isEmpty() ? QString() : QFileInfo(file).absolutePath());
     view_ = new QWebEngineView(this);
@@ -142,6 +187,7 @@ void MapPage::start(int timeoutMs) {
     page->setWebChannel(channel_);
     stack_->addWidget(view_);
     stack_->setCurrentWidget(view_);
+    if (os::RunsAsRoot()) emit withoutSandbox();
 
     connect(page, &QWebEnginePage::loadFinished, this, &MapPage::buildMapOnFirstLoad);
     connect(page, &QWebEnginePage::renderProcessTerminated, this,

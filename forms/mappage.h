@@ -70,6 +70,8 @@ class MapPage : public QWidget {
     void viewChanged(double zoom, double south, double west, double north, double east);
     void markClicked(int point, int column);
     void lineClicked(double lat, double lon, double zoom);
+    // The browser was started without its sandbox, as it must be under the superuser.
+    void withoutSandbox();
 
   private:
     void buildMapOnFirstLoad(bool ok);

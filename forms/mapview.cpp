@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -108,6 +109,7 @@ MapView::MapView(SettingsStore& settings, QWidget* parent)
                 view_ = view;
                 drawLine();
             });
+    connect(map_, &MapPage::withoutSandbox, this, &MapView::withoutSandbox);
     connect(map_, &MapPage::markClicked, this, &MapView::markClicked);
     connect(map_, &MapPage::lineClicked, this, &MapView::lineClicked);
 
@@ -146,8 +148,16 @@ QString MapView::mapFailure() const { return map_->failure(); }
 
 QWebEnginePage* MapView::page() const { return map_->page(); }
 
+// A point without a position shows the last one before it that has one (before the first:
+// the first).
 const GeoPoint* MapView::marker() const {
-    return markerPoint_ >= 0 ? &points_[static_cast<size_t>(markerPoint_)] : nullptr;
+    if (markerPoint_ < 0) return nullptr;
+    const auto placed = [](const GeoPoint& p) { return p.placed(); };
+    const auto at = points_.begin() + markerPoint_;
+    const auto before = std::find_if(std::make_reverse_iterator(at + 1), points_.rend(), placed);
+    if (before != points_.rend()) return &*before;
+    const auto after = std::find_if(at + 1, points_.end(), placed);
+    return after != points_.end() ? &*after : nullptr;
 }
 
 void MapView::sendAll() {
@@ -161,9 +171,12 @@ void MapView::sendAll() {
 void MapView::sendTrack() {
     trackSendQueued_ = false;
     QString bounds = QStringLiteral("null");
-    if (fitPending_ && !points_.empty()) {
-        GeoPoint low = points_.front(), high = points_.front();
+    const auto first =
+        std::find_if(points_.begin(), points_.end(), [](const GeoPoint& p) { return p.placed(); });
+    if (fitPending_ && first != points_.end()) {
+        GeoPoint low = *first, high = *first;
         for (const GeoPoint& p : points_) {
+            if (!p.placed()) continue;
             low = {std::min(low.lat, p.lat), std::min(low.lon, p.lon)};
             high = {std::max(high.lat, p.lat), std::max(high.lon, p.lon)};
         }

@@ -40,7 +40,8 @@ class MapView : public QWidget {
     void BeginTrack();
     // Appends a point to the line, if there is one.
     void AddTrackPoint(double lat, double lon);
-    // Moves the marker to the point of that log-table row, if the line has one.
+    // Moves the marker to the point of that log-table row, if the line has one; a point
+    // without a position puts it on the last one before it that has one.
     void ShowMarkerAt(int row);
     // Shows the line, fits the map to it and puts the marker on its first point.
     void EndTrack();
@@ -81,6 +82,8 @@ class MapView : public QWidget {
     void pointChosen(int row, int column);
     // The user picked another "Colour track by"; the window answers with setColouring().
     void colourByChosen(const QString& colourBy);
+    // The map's browser runs without its sandbox (the program runs as root).
+    void withoutSandbox();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -59,13 +59,13 @@ ReplayBar::ReplayBar(QWidget* parent)
     connect(clock_, &ReplayClock::rowDue, this, &ReplayBar::rowDue);
     connect(clock_, &ReplayClock::playingChanged, this, &ReplayBar::showPlaying);
     showPlaying(false);
-    setLog(nullptr, std::nullopt);
+    setLog(nullptr);
 }
 
-void ReplayBar::setLog(const LogTable* table, std::optional<double> interval) {
+void ReplayBar::setLog(const LogTable* table) {
     table_ = table;
     timeColumn_ = table ? table->findColumn("time", 1) : -1;
-    clock_->setTimeline(table ? ReplayTimeline::FromTable(*table, interval) : ReplayTimeline());
+    clock_->setTimeline(table ? ReplayTimeline::FromTable(*table) : ReplayTimeline());
     {
         const QSignalBlocker quiet(slider_);
         slider_->setRange(0, SliderValue(clock_->timeline().length()));

@@ -3,7 +3,6 @@
 // time and the time of the selected point. The bar follows the selected row, and a replay
 // starts from it.
 #include <QWidget>
-#include <optional>
 
 #include "logtable.h"
 
@@ -25,7 +24,7 @@ class ReplayBar : public QWidget {
     explicit ReplayBar(QWidget* parent = nullptr);
 
     // A new log: stopped, at its start. The bar reads the table's times until the next call.
-    void setLog(const LogTable* table, std::optional<double> interval);
+    void setLog(const LogTable* table);
     // The selected row: slider and time follow it.
     void showRow(int row);
 

@@ -18,7 +18,19 @@ for p in libqt6core6 libqcustomplot2.1-qt6 libqt6webenginecore6-bin; do
   [[ "$depends" == *"$p "* ]] || fail "Depends lacks $p: $depends"
 done
 
+# Leaflet is Debian's own, so its security updates reach the map: the package depends on
+# libjs-leaflet and links to its folder instead of shipping a copy.
+grep -qE '(^|, )libjs-leaflet( |,|$)' <<<"$depends" || fail "Depends lacks libjs-leaflet: $depends"
+! dpkg-deb -c "$deb" | grep -q 'leaflet\.js$' || fail "ships a copy of Leaflet"
+
 dpkg-deb -x "$deb" "$root"
+data=/usr/share/TrackScope2/TrackScope2
+[ -L "$root$data/leaflet" ] &&
+  [ "$(realpath -m "$data/$(readlink "$root$data/leaflet")")" = /usr/share/javascript/leaflet ] ||
+  fail "the map's leaflet folder is no link to /usr/share/javascript/leaflet"
+# The scratch root gets the dependency's folder, as an installed libjs-leaflet would be.
+mkdir -p "$root/usr/share/javascript"
+ln -s /usr/share/javascript/leaflet "$root/usr/share/javascript/leaflet"
 "$(dirname "$0")/installed_programs.sh" "$root/usr" "$samples" "$version"
 
 man="$root/usr/share/man/man1"

@@ -82,6 +82,56 @@ TEST(TrackSimplifier, CutsTheLineToTheViewAndKeepsSegmentsThatCrossIt) {
     EXPECT_TRUE(across.runs(15, {40.0, 10.999, 40.001, 11.001}).empty());
 }
 
+// Points without a position break the line: no segment reaches them, each part is thinned
+// and cut to the view on its own, and a click never finds them.
+TEST(TrackSimplifier, BreaksWherePointsHaveNoPosition) {
+    std::vector<GeoPoint> points;
+    for (int i = 0; i < 1000; ++i) points.push_back({48.0, 11.0 + i * 1e-5});
+    struct Case {
+        const char* name;
+        std::vector<int> unplaced;
+        double zoom;
+        MapBounds view;
+        TrackRuns runs;
+    } cases[] = {
+        {"one in the middle", {500}, 10, kWorld, {{0, 499}, {501, 999}}},
+        {"a stretch", {300, 301, 302, 700}, 0, kWorld, {{0, 299}, {303, 699}, {701, 999}}},
+        {"at both ends", {0, 1, 998, 999}, 19, kWorld, {{2, 997}}},
+        {"a lone point between", {400, 402}, 10, kWorld, {{0, 399}, {403, 999}}},
+        // The view holds points 0 to about 100: the second part lies outside it.
+        {"cut to the view", {50}, 18, {47.99, 10.99, 48.01, 11.0008}, {{0, 49}, {51, 160}}},
+        {"all of them", {}, 10, kWorld, {}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GeoPoint> track = points;
+        if (c.runs.empty()) std::fill(track.begin(), track.end(), kNoPosition);
+        for (int i : c.unplaced) track[static_cast<size_t>(i)] = kNoPosition;
+        const TrackRuns runs = TrackSimplifier(track).runs(c.zoom, c.view);
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (size_t r = 0; r < runs.size(); ++r) {
+            EXPECT_EQ(runs[r].front(), c.runs[r].front()) << r;
+            // A cut part ends at the first segment beyond the view widened by half its size.
+            if (std::string(c.name) == "cut to the view" && r == 1)
+                EXPECT_GT(runs[r].back(), 51);
+            else
+                EXPECT_EQ(runs[r].back(), c.runs[r].back()) << r;
+            for (int i : runs[r]) EXPECT_TRUE(track[static_cast<size_t>(i)].placed()) << i;
+        }
+    }
+
+    // Thinning works within each part: zigzags vanish from afar and come back close up.
+    std::vector<GeoPoint> zigzag = Zigzag(1001);
+    zigzag[500] = kNoPosition;
+    const TrackSimplifier broken(zigzag);
+    EXPECT_EQ(broken.runs(2, kWorld), (TrackRuns{{0, 499}, {501, 1000}}));
+    EXPECT_EQ(Flatten(broken.runs(22, kWorld)).size(), 1000u);
+    // A click at a point without a position, or at 0/0, finds its neighbours or nothing.
+    EXPECT_EQ(broken.nearest(zigzag[499].lat, zigzag[499].lon, 22, 12), 499);
+    EXPECT_EQ(broken.nearest(0, 0, 22, 12), -1);
+    EXPECT_EQ(TrackSimplifier(std::vector<GeoPoint>(3, kNoPosition)).nearest(0, 0, 0, 1e9), -1);
+}
+
 TEST(TrackSimplifier, NearestPointWithinSomePixels) {
     const TrackSimplifier track(Zigzag(100));
     // At zoom 20 a pixel is about 0.1 m: the click lands a few pixels off point 40.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/maketable.h"
+
 using namespace ts;
 
 namespace {
@@ -65,4 +67,22 @@ TEST(MapTrack, NonNumberEndsTheReadingWithNoPoints) {
         EXPECT_EQ(t.badRow, c.badRow);
         EXPECT_EQ(t.error, c.error);
     }
+}
+
+// Rows the flight summary's position rule refuses keep their place without a position, so the
+// map breaks its line there; every other row is read as it is.
+TEST(MapTrack, RowsWithoutAValidPositionHaveNone) {
+    const LogTable t = test::makeTable({"Lat", "Lon", "sat", "fix"}, {{"48,1", "11,1", "9", "3d"},
+                                                                      {"0", "0", "9", "3d"},
+                                                                      {"48,3", "11,3", "0", "3d"},
+                                                                      {"48,4", "11,4", "", "none"},
+                                                                      {"0", "11,5", "9", "3d"},
+                                                                      {"48,6", "11,6", "", ""}});
+    const MapTrack track = ReadMapTrack(t);
+    ASSERT_TRUE(track.ok());
+    ASSERT_EQ(track.points.size(), 6u);
+    const bool placed[] = {true, false, false, false, true, true};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(track.points[i].placed(), placed[i]) << i;
+    EXPECT_DOUBLE_EQ(track.points[4].lon, 11.5);  // on the equator, not at 0/0
+    EXPECT_DOUBLE_EQ(track.points[5].lat, 48.6);
 }

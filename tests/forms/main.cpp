@@ -1,9 +1,8 @@
-#include <unistd.h>
-
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "windowsuite.h"
@@ -21,6 +20,8 @@ bool RegisterWindowSuite(const char* name, SuiteRun run) {
 }
 
 }  // namespace ts::test
+
+int RunMapChild(const char* what);
 
 // test_forms --list: the suites' names; test_forms NAME [Qt Test options]: that suite;
 // without a name, every suite in turn.
@@ -41,15 +42,17 @@ int main(int argc, char** argv) {
     // browser profiles never meet.
     QTemporaryDir home;
     if (home.isValid()) qputenv("HOME", home.path().toLocal8Bit());
-    // The map view's browser: shared graphics contexts, and no sandbox when run as root.
+    // The map view's browser shares the graphics contexts; as root the map view itself starts
+    // it without its sandbox, as in the program.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     int appArgc = 1;
     QApplication app(appArgc, argv);
     app.setOrganizationName("TrackScope2Test");
     app.setApplicationName("TrackScope2Test");
     // Nothing here may read or write the user's own settings or folders.
     QStandardPaths::setTestModeEnabled(true);
+    // A map test's child process (MapViewTest::mapStartsOrSaysWhyNot).
+    if (argc == 3 && std::strcmp(argv[1], "--map-child") == 0) return RunMapChild(argv[2]);
     int failed = 0;
     for (const auto& name : chosen)
         failed += suites.at(name)(static_cast<int>(args.size()), args.data());

@@ -1,5 +1,8 @@
 #include "mapview.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
@@ -10,11 +13,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <functional>
@@ -22,6 +28,7 @@
 #include "../photolog/photofolder.h"
 #include "formstestsupport.h"
 #include "googleearthexport.h"
+#include "mainstatusbar.h"
 #include "photologdialog.h"
 #include "replaybar.h"
 #include "tilesource.h"
@@ -208,6 +215,25 @@ struct TileMap {
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<MapView> map;
 };
+
+// A log of `points` points on FlightGpx's line, with the rows of `unplaced` logged as `how`:
+// "0/0", "sat 0" (a position the GPS could not fix, off the line) or "fix none" (the same).
+QString UnplacedGpx(int points, const QList<int>& unplaced, const QString& how) {
+    QString o = "<?xml version=\"1.0\"?>\n<gpx creator=\"test\">\n<trk>\n<trkseg>\n";
+    for (int r = 1; r <= points; ++r) {
+        const bool none = unplaced.contains(r);
+        const auto [lat, lon] = none && how == "0/0" ? QPair<double, double>{0, 0}
+                                : none               ? QPair<double, double>{47.5, 10.5}
+                                                     : PointOfRow(r);
+        o += QString("<trkpt lat=\"%1\" lon=\"%2\">").arg(lat, 0, 'f', 4).arg(lon, 0, 'f', 4);
+        o += QString("<fix>%1</fix>").arg(none && how == "fix none" ? "none" : "3d");
+        o += QString("<sat>%1</sat>").arg(none && how == "sat 0" ? 0 : 9);
+        o += QString("<extensions><ele_raw>%1.25</ele_raw></extensions></trkpt>\n").arg(500 + r);
+    }
+    return o + "</trkseg>\n</trk>\n</gpx>\n";
+}
+
+using Rows = QList<QPair<int, int>>;
 
 // A harness whose map view is switched on before any load.
 struct MapHarness : WindowHarness {
@@ -466,6 +492,153 @@ class MapViewTest : public QObject {
         QVERIFY(s.value("markerLat").isNull());
         h.window->SelectRow(2, -1);  // nothing to point at
         QVERIFY(PageState(h.map()).value("markerLat").isNull());
+    }
+
+    // Points without a valid position (the flight summary's rule) are left out of the line,
+    // which breaks there; the marker on such a point stands at the last valid position before
+    // it (before the first one: the first). Clicks still select the exact points.
+    void lineBreaksWherePointsHaveNoPosition_data() {
+        QTest::addColumn<QList<int>>("unplaced");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<Rows>("parts");    // first and last row of each
+        QTest::addColumn<Rows>("markers");  // row selected, row shown (0: no marker)
+        using Parts = Rows;
+        QTest::newRow("0/0 in the middle")
+            << QList<int>{5} << "0/0" << Parts{{1, 4}, {6, 12}} << Parts{{5, 4}, {6, 6}};
+        QTest::newRow("no satellites")
+            << QList<int>{5} << "sat 0" << Parts{{1, 4}, {6, 12}} << Parts{{5, 4}};
+        QTest::newRow("no fix") << QList<int>{5} << "fix none" << Parts{{1, 4}, {6, 12}}
+                                << Parts{{5, 4}};
+        QTest::newRow("a run of them")
+            << QList<int>{4, 5, 6} << "0/0" << Parts{{1, 3}, {7, 12}} << Parts{{6, 3}, {4, 3}};
+        QTest::newRow("before the first valid one")
+            << QList<int>{1, 2, 3} << "0/0" << Parts{{4, 12}} << Parts{{1, 4}, {3, 4}, {4, 4}};
+        QTest::newRow("after the last valid one")
+            << QList<int>{10, 11, 12} << "0/0" << Parts{{1, 9}} << Parts{{12, 9}, {1, 1}};
+        // A valid point alone between two without is no line of its own, but the marker's.
+        QTest::newRow("a lone valid point")
+            << QList<int>{4, 6} << "0/0" << Parts{{1, 3}, {7, 12}} << Parts{{5, 5}, {6, 5}, {4, 3}};
+        QTest::newRow("none valid") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} << "0/0"
+                                    << Parts{} << Parts{{5, 0}};
+    }
+    void lineBreaksWherePointsHaveNoPosition() {
+        QFETCH(QList<int>, unplaced);
+        QFETCH(QString, how);
+        QFETCH(Rows, parts);
+        QFETCH(Rows, markers);
+        MapHarness h;
+        QVERIFY(h.load(h.write("f.gpx", UnplacedGpx(12, unplaced, how).toUtf8())));
+        QVERIFY(h.waitForMap());
+        QCOMPARE(h.map().trackPointCount(), 12);
+        const QVariantMap s = PageState(h.map());
+        const QVariantList drawn = s.value("parts").toList();
+        QCOMPARE(drawn.size(), parts.size());
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            // A straight stretch needs its ends only; its bounds are those of its rows.
+            const QVariantList part = drawn[i].toList();
+            const auto [first, last] = parts[i];
+            QCOMPARE(part.value(0).toInt(), 2);
+            const QPair<double, double> low{part.value(1).toDouble(), part.value(2).toDouble()};
+            const QPair<double, double> high{part.value(3).toDouble(), part.value(4).toDouble()};
+            QVERIFY2(Near(low, PointOfRow(first)) && Near(high, PointOfRow(last)),
+                     qPrintable(QString("part %1: %2,%3 to %4,%5")
+                                    .arg(i)
+                                    .arg(low.first)
+                                    .arg(low.second)
+                                    .arg(high.first)
+                                    .arg(high.second)));
+        }
+        // The map is fitted to the valid points, not to the Gulf of Guinea.
+        if (!parts.isEmpty()) QVERIFY(s.value("zoom").toInt() > 10);
+
+        for (const auto& [selected, shown] : markers) {
+            h.window->SelectRow(selected, -1);
+            const QVariantMap m = PageState(h.map());
+            if (shown == 0) {
+                QVERIFY(m.value("markerLat").isNull());
+                continue;
+            }
+            QVERIFY2(Near(Marker(m), PointOfRow(shown)), qPrintable(QString::number(selected)));
+            QCOMPARE(m.value("markerPoint").toInt(), selected);
+        }
+
+        // A click selects the exact point near it; one at 0/0 selects none.
+        if (parts.isEmpty()) return;
+        const int valid = parts.last().second;
+        h.window->SelectRow(1, -1);
+        RunScript(h.map(), QString("tsHost.trackClicked(%1, %2, 17)")
+                               .arg(PointOfRow(valid).first, 0, 'f', 6)
+                               .arg(PointOfRow(valid).second, 0, 'f', 6));
+        QTRY_COMPARE(h.window->selectedRow(), valid);
+        RunScript(h.map(), "tsHost.trackClicked(0, 0, 17)");
+        RunEventsFor(200);
+        QCOMPARE(h.window->selectedRow(), valid);
+    }
+
+    // As root without QTWEBENGINE_DISABLE_SANDBOX the browser would end the whole program; the
+    // map starts without the sandbox and the status bar says so. A browser that dies, or
+    // cannot start, leaves a message in the map window, and the program goes on. Each case is
+    // a child process of this program (RunMapChild) with its own environment.
+    void mapStartsOrSaysWhyNot_data() {
+        QTest::addColumn<bool>("asRoot");
+        QTest::addColumn<QStringList>("environment");  // NAME=VALUE set, NAME alone unset
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("browserStarts");
+        QTest::addColumn<QString>("failure");
+        const QStringList plain{"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS"};
+        QTest::newRow("root without the variable") << true << plain << "open" << true << "";
+        QTest::newRow("root with Chromium flags of one's own")
+            << true
+            << QStringList{"QTWEBENGINE_DISABLE_SANDBOX",
+                           "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu-shader-disk-cache"}
+            << "open" << true << "";
+        QTest::newRow("the browser process dies")
+            << false << plain << "kill" << true
+            << "The map could not start: its browser process ended.";
+        QTest::newRow("the browser process cannot start")
+            << false << QStringList{"QTWEBENGINEPROCESS_PATH=/bin/false"} << "open" << true
+            << "The map could not start: the map page could not be loaded.";
+        QTest::newRow("no browser helper program")
+            << false << QStringList{"QTWEBENGINEPROCESS_PATH=/nonexistent/QtWebEngineProcess"}
+            << "open" << false
+            << "The map could not start: its browser's helper program QtWebEngineProcess was "
+               "not found.";
+    }
+    void mapStartsOrSaysWhyNot() {
+        QFETCH(bool, asRoot);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, action);
+        QFETCH(bool, browserStarts);
+        QFETCH(QString, failure);
+        if (asRoot && geteuid() != 0) QSKIP("needs the superuser");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& e : environment) {
+            if (e.contains('='))
+                env.insert(e.section('=', 0, 0), e.section('=', 1));
+            else
+                env.remove(e);
+        }
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--map-child", action});
+        QVERIFY(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        const QString report = out + "\n--- stderr:\n" + err.right(3000);
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(report));
+        const QStringList lines = out.split('\n');
+        const auto value = [&](const QString& key) {
+            const QStringList l = lines.filter(QRegularExpression("^" + key + "="));
+            return l.isEmpty() ? QString("(none)") : l.first().section('=', 1);
+        };
+        QCOMPARE(value("ready"), failure.isEmpty() ? QString("1") : QString("0"));
+        QCOMPARE(value("failure"), failure);
+        QCOMPARE(value("note"),
+                 geteuid() == 0 && browserStarts
+                     ? QString("Running as root: the map runs without the browser sandbox.")
+                     : QString());
+        QCOMPARE(value("selected"), QString("5"));  // the window goes on
     }
 
     // A latitude or longitude that is a number but no coordinate is refused like one that is
@@ -757,6 +930,29 @@ class MapViewTest : public QObject {
         QCOMPARE(QFile::exists(kml), writable);
     }
 };
+
+// The child of mapStartsOrSaysWhyNot: a window opens the map as Ctrl+M does and reports what
+// came of it ("kill": the browser's process is killed once the page is up).
+int RunMapChild(const char* action) {
+    WindowHarness h;
+    h.start();
+    if (!h.load(h.write("f.gpx", FlightGpx(20).toUtf8()))) return 2;
+    h.window->menus().googleMapsView->trigger();
+    const QString note = h.window->status()->noteText();
+    MapView& map = *h.window->mapView();
+    const auto settled = [&] { return map.isMapReady() || !map.mapFailure().isEmpty(); };
+    for (int i = 0; i < kPageWait / 50 && !settled(); ++i) RunEventsFor(50);
+    if (QString(action) == "kill" && map.isMapReady()) {
+        kill(static_cast<pid_t>(map.page()->renderProcessPid()), SIGKILL);
+        for (int i = 0; i < kPageWait / 50 && map.isMapReady(); ++i) RunEventsFor(50);
+    }
+    h.window->SelectRow(5, -1);
+    RunEventsFor(200);
+    QTextStream out(stdout);
+    out << "ready=" << int(map.isMapReady()) << "\nfailure=" << map.mapFailure()
+        << "\nnote=" << note << "\nselected=" << h.window->selectedRow() << "\n";
+    return 0;
+}
 
 TS_WINDOW_SUITE(MapView, MapViewTest)
 
