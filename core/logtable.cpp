@@ -377,8 +377,17 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 int LogTable::findColumn(std::string_view name, int from, int to, Match match, Case cs) const {
     if (to < 0 || to >= columns_) to = columns_ - 1;
     from = std::max(from, 0);
+    const Row& header = rows_.front();
+    // An empty name also matches the cells past the header's end, which read as empty.
+    if (!name.empty()) to = std::min(to, static_cast<int>(header.length) - 1);
     int found = -1;
     for (int c = from; c <= to; ++c) {
+        // A log may have millions of columns: most differ in their length, which the cell holds.
+        if (!name.empty()) {
+            const Cell& h = header.cells[c];
+            const uint16_t length = h.length & ~kArenaBit;
+            if (length != kLongText && length != name.size()) continue;
+        }
         const std::string_view h = cell(c, 0);
         if (cs == Case::Sensitive ? h == name : equalNoCase(h, name)) {
             found = c;
