@@ -88,12 +88,12 @@ std::string nested(int depth) {
 // or, with `same`, all w.
 std::string wideLog(long wide, bool same) {
     fs::create_directories(kFolder);
-    const std::string name =
-        "wide-" + std::to_string(wide) + (same ? "-same" : "") + ".gpx";
+    const std::string name = "wide-" + std::to_string(wide) + (same ? "-same" : "") + ".gpx";
     const std::string p = (kFolder / name).string();
     if (!fs::exists(p)) {
-        std::vector<std::string> args = {ts::ExecutableDir() + "/ts-genlog", "--points", "100",
-                                         "--wide", std::to_string(wide), "--out", p};
+        const std::string count = std::to_string(wide);
+        std::vector<std::string> args{ts::ExecutableDir() + "/ts-genlog", "--points", "100"};
+        args.insert(args.end(), {"--wide", count, "--out", p});
         if (same) args.push_back("--wide-same");
         run(args);
     }

@@ -267,7 +267,7 @@ class PlainReader {
     std::string memo_;
     std::vector<size_t> bounds_;  // where each stretch of markup in memo_ ends; empty: none
     std::vector<std::string_view> names_;
-    bool tooWide_ = false;           // the point has more values than are kept
+    bool tooWide_ = false;         // the point has more values than are kept
     GpxReader* direct_ = nullptr;  // set: values go to it, not into values_
 };
 

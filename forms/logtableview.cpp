@@ -91,7 +91,8 @@ void LogTableView::applyTableWidths() {
     QHeaderView* header = horizontalHeader();
     header->setDefaultSectionSize(kGrownWidth);
     const int wide = std::min(model_->columnCount(), LogTable::kMinColumns - 1);
-    for (int c = 0; c < wide; ++c) header->resizeSection(c, startWidth(LogTableModel::tableColumn(c)));
+    for (int c = 0; c < wide; ++c)
+        header->resizeSection(c, startWidth(LogTableModel::tableColumn(c)));
     horizontalHeader()->setVisible(model_->hasHeaderRow());
     // The point numbers are column 0 of the log table and start as wide as the others.
     verticalHeader()->setMinimumWidth(startWidth(0));

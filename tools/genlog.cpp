@@ -38,8 +38,8 @@ struct Options {
     long damage = 0;
     std::string damageList;
     bool checksum = true;
-    long wide = 0;            // values the first point has beyond the usual ones
-    bool wideSame = false;    // all of them under one name
+    long wide = 0;          // values the first point has beyond the usual ones
+    bool wideSame = false;  // all of them under one name
 };
 
 // splitmix64: small, fast and the same on every platform.

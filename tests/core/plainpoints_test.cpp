@@ -124,8 +124,9 @@ TEST(PlainPoints, ReadAsTheParserReads) {
 // beside points whose markup is read again.
 TEST(PlainPoints, WidePointsReadAsTheParserReads) {
     std::string values;
-    for (int i = 0; i < 70000; ++i) values += "<v" + std::to_string(i % 5) + ">" +
-                                             std::to_string(i) + "</v" + std::to_string(i % 5) + ">";
+    for (int i = 0; i < 70000; ++i)
+        values += "<v" + std::to_string(i % 5) + ">" + std::to_string(i) + "</v" +
+                  std::to_string(i % 5) + ">";
     const std::string point = kPoint;
     const std::string wide = replaced(point, "<Gas>0</Gas>", values + "<Gas>0</Gas>");
     const std::vector<std::string> pieces = {

@@ -144,7 +144,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(model.index(1, last).data().toString(), QString());
         QCOMPARE(view.columnWidth(0), int(LogTableView::kDefaultWidth));
         QCOMPARE(view.columnWidth(last), int(LogTableView::kGrownWidth));
-        QCOMPARE(h.window->windowTitle(), kTitle + ": " + h.dir.filePath("wide.gpx") + "  <TEST FW 1.0>");
+        QCOMPARE(h.window->windowTitle(),
+                 kTitle + ": " + h.dir.filePath("wide.gpx") + "  <TEST FW 1.0>");
     }
 
     void checksumGoodOrAbsent_data() {

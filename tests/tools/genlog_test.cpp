@@ -130,8 +130,8 @@ TEST(Genlog, WidePointLoadsAsTheWholeParseReads) {
     ASSERT_EQ(plain.status, LoadStatus::Ok) << plain.error;
     const FlightSummary plainSummary = SummarizeFlight(plain.table, FaultTally(), false);
     for (const bool same : {false, true}) {
-        std::vector<std::string> args = {"--points", "40", "--wide", std::to_string(kWide),
-                                         "--out", dir / "wide.gpx"};
+        std::vector<std::string> args = {
+            "--points", "40", "--wide", std::to_string(kWide), "--out", dir / "wide.gpx"};
         if (same) args.push_back("--wide-same");
         ASSERT_EQ(Genlog(args), 0);
         EXPECT_EQ(CheckFileChecksum(dir / "wide.gpx", {true, 0}).verdict, ChecksumVerdict::Good);
