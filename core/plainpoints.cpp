@@ -83,7 +83,7 @@ class PlainReader {
         std::string_view raw;  // the element's text as it stands; no data: an empty-element tag
     };
     // A point's values are kept until it is known to read whole, and remembered for the
-    // points after it, up to this many: a point of ten million values would cost 0.7 GB.
+    // points after it, up to this many: a point of ten million values cost 1.3 GB that way.
     static constexpr size_t kMaxKeptValues = 65536;
 
     void add(std::string_view name, std::string_view text, std::string_view raw) {
