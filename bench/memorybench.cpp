@@ -1,6 +1,7 @@
 // Peak memory of `trackscope2-cli info LOG --verify` (the whole headless load with the
-// checksum test) on ordinary and hostile files, each against its ceiling of four times the
-// file size plus 64 MB. A file over its ceiling fails its benchmark.
+// checksum test) and `summary` on ordinary and hostile files, each against its ceiling of four
+// times the file size plus 64 MB. A file over its ceiling fails its benchmark. With the GUI,
+// also the window opening ordinary and wide logs.
 //
 // The files are made once in the temporary folder; the ordinary log is TS_BENCH_LOG or the
 // generated 100,000-point log of ts-bench.
@@ -83,12 +84,31 @@ std::string nested(int depth) {
     return s + "</x></trkpt>" + kTail;
 }
 
-void measure(benchmark::State& state, const std::string& path) {
+// A generated log of 100 points whose first point has `wide` values more, named w1, w2, ...
+// or, with `same`, all w.
+std::string wideLog(long wide, bool same) {
+    fs::create_directories(kFolder);
+    const std::string name = "wide-" + std::to_string(wide) + (same ? "-same" : "") + ".gpx";
+    const std::string p = (kFolder / name).string();
+    if (!fs::exists(p)) {
+        const std::string count = std::to_string(wide);
+        std::vector<std::string> args{ts::ExecutableDir() + "/ts-genlog", "--points", "100"};
+        args.insert(args.end(), {"--wide", count, "--out", p});
+        if (same) args.push_back("--wide-same");
+        run(args);
+    }
+    return p;
+}
+
+void measure(benchmark::State& state, const std::string& path,
+             const std::string& command = "info") {
     const double sizeMb = static_cast<double>(fs::file_size(path)) / (1 << 20);
     const double ceilingMb = 4 * sizeMb + 64;
     Outcome o;
     for (auto _ : state)
-        o = run({ts::ExecutableDir() + "/trackscope2-cli", "info", path, "--verify"});
+        o = command == "info"
+                ? run({ts::ExecutableDir() + "/trackscope2-cli", "info", path, "--verify"})
+                : run({ts::ExecutableDir() + "/trackscope2-cli", command, path});
     const double peakMb = static_cast<double>(o.peakKb) / 1024;
     state.counters["file_MB"] = sizeMb;
     state.counters["peak_MB"] = peakMb;
@@ -113,6 +133,12 @@ void BM_TenThousandColumns(benchmark::State& state) {
 
 void BM_HundredThousandColumns(benchmark::State& state) {
     measure(state, file("columns-100k.gpx", [] { return columns(100000, 20000); }));
+}
+
+// `summary` of a log whose first point has ten million values: distinct names (0) or one
+// name (1).
+void BM_SummaryTenMillionValuePoint(benchmark::State& state) {
+    measure(state, wideLog(10'000'000, state.range(0) != 0), "summary");
 }
 
 void BM_MillionNestedElements(benchmark::State& state) {
@@ -162,14 +188,10 @@ void BM_NulText(benchmark::State& state) {
 }  // namespace
 
 #if TS_BENCH_WINDOW
-// The window (offscreen, the default charts built) opening a generated log of state.range(0)
-// points: its peak memory above its own start without a file, against the file's size.
-void BM_WindowOpen(benchmark::State& state) {
-    const std::string points = std::to_string(state.range(0));
-    const std::string log =
-        (fs::temp_directory_path() / ("trackscope2-bench-" + points + ".gpx")).string();
-    if (!fs::exists(log))
-        run({ts::ExecutableDir() + "/ts-genlog", "--points", points, "--out", log});
+// The window (offscreen, the default charts built) opening `log`: its peak memory above its
+// own start without a file, against the file's size, and the time to the painted table.
+// A `limit` above 0: seconds to the painted table that fail the benchmark.
+void openInWindow(benchmark::State& state, const std::string& log, double limit = 0) {
     long startKb = 0, peakKb = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -191,7 +213,30 @@ void BM_WindowOpen(benchmark::State& state) {
     state.counters["above_start_MB"] = aboveMb;
     state.counters["above_per_file"] = aboveMb / fileMb;
     state.counters["open_s"] = seconds;
+    if (limit > 0 && seconds > limit) state.SkipWithError("the window took too long to paint");
 }
+
+// A generated log of state.range(0) points.
+void BM_WindowOpen(benchmark::State& state) {
+    const std::string points = std::to_string(state.range(0));
+    const std::string log =
+        (fs::temp_directory_path() / ("trackscope2-bench-" + points + ".gpx")).string();
+    if (!fs::exists(log))
+        run({ts::ExecutableDir() + "/ts-genlog", "--points", points, "--out", log});
+    openInWindow(state, log);
+}
+
+// A log whose first point has state.range(0) values more: one name (range(1) 1) or each its
+// own (0).
+void BM_WindowOpenWide(benchmark::State& state) {
+    openInWindow(state, wideLog(state.range(0), state.range(1) != 0), 3.0);
+}
+BENCHMARK(BM_WindowOpenWide)
+    ->Args({200000, 1})
+    ->Args({1000000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_WindowOpen)
     ->Arg(100000)
     ->Arg(1000000)
@@ -204,6 +249,12 @@ BENCHMARK(BM_OrdinaryLog)->Iterations(1)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_OrdinaryLogCutShort)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TenThousandColumns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HundredThousandColumns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SummaryTenMillionValuePoint)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_MillionNestedElements)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FiftyMegabyteLine)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MotorCurrentCommas)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

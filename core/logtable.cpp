@@ -54,6 +54,17 @@ class LogTable::Store {
         return p;
     }
 
+    // Any thread: gives back what carve() mapped for `p` alone; other memory stays until the
+    // store is rewound.
+    void release(const void* p) {
+        std::lock_guard lock(m_);
+        const auto it = std::find_if(singles_.begin(), singles_.end(),
+                                     [p](const Block& b) { return b.data == p; });
+        if (it == singles_.end()) return;
+        UnmapLarge(it->data, it->size);
+        singles_.erase(it);
+    }
+
     // Any thread: the first of `count` consecutive page numbers of the arenas.
     uint32_t pages(uint32_t count) { return nextPage_.fetch_add(count); }
 
@@ -117,6 +128,10 @@ void LogTable::CellPool::trim(Row& row) {
     if (!chunk_ || row.cells + row.capacity != chunk_ + used_) return;
     used_ -= row.capacity - row.length;
     row.capacity = row.length;
+}
+
+bool LogTable::CellPool::holdsAlone(const Row& row) const {
+    return chunk_ && row.cells == chunk_ && used_ == row.capacity;
 }
 
 void LogTable::CellPool::clear() {
@@ -224,16 +239,21 @@ LogTable::Cell* LogTable::grownSlot(int column, int row) {
         uint32_t capacity = std::max({need, r.capacity * 2, kFirstRowCells});
         if (r.capacity == 0 && row > 1) capacity = std::max(capacity, rows_[row - 1].length);
         if (row == 0) {
-            // The header grows beside row 1 while it is read: apart, old room goes back.
-            header_.resize(capacity);
+            // The header grows beside row 1 while it is read: apart, old room goes back, and
+            // room is only written where cells are.
+            header_.resize(need);
             r.cells = header_.data();
+            capacity = need;
         } else if (row != topRow_ || !pool_.extend(r, capacity)) {
             // A row's first cells: the row written before is done and gives back its room.
             // (Rows 0 and 1 grow side by side while the header is read, so only then.)
             if (r.capacity == 0 && topRow_ >= 0 && topRow_ != row)
                 pool_.trim(rows_[static_cast<size_t>(topRow_)]);
+            // A wide row that had a mapping of its own gives it back once it has moved.
+            Cell* const old = pool_.holdsAlone(r) ? r.cells : nullptr;
             Cell* moved = pool_.allocate(store(), capacity);
             std::copy_n(r.cells, r.length, moved);
+            if (old) store().release(old);
             r.cells = moved;
             topRow_ = row;
         }
@@ -357,8 +377,17 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 int LogTable::findColumn(std::string_view name, int from, int to, Match match, Case cs) const {
     if (to < 0 || to >= columns_) to = columns_ - 1;
     from = std::max(from, 0);
+    const Row& header = rows_.front();
+    // An empty name also matches the cells past the header's end, which read as empty.
+    if (!name.empty()) to = std::min(to, static_cast<int>(header.length) - 1);
     int found = -1;
     for (int c = from; c <= to; ++c) {
+        // A log may have millions of columns: most differ in their length, which the cell holds.
+        if (!name.empty()) {
+            const Cell& h = header.cells[c];
+            const uint16_t length = h.length & ~kArenaBit;
+            if (length != kLongText && length != name.size()) continue;
+        }
         const std::string_view h = cell(c, 0);
         if (cs == Case::Sensitive ? h == name : equalNoCase(h, name)) {
             found = c;

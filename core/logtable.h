@@ -129,6 +129,8 @@ class LogTable {
         bool extend(const Row& row, size_t capacity);
         // Gives back what the row at the pool's top does not use.
         void trim(Row& row);
+        // The row is all that the current chunk holds.
+        bool holdsAlone(const Row& row) const;
         void clear();
 
       private:

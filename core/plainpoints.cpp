@@ -59,7 +59,17 @@ class PlainReader {
             if (!recall(p)) {
                 p = content;
                 values_.clear();
+                tooWide_ = false;
                 if (!children(p, "trkpt", true)) return static_cast<size_t>(start - begin_);
+                if (tooWide_) {
+                    // Known to read whole: read again, each value straight into the reader.
+                    reader.beginTrackPoint(lat_, lon_);
+                    p = content;
+                    direct_ = &reader;
+                    children(p, "trkpt", true);
+                    direct_ = nullptr;
+                    continue;
+                }
                 remember(content, p);
             }
             reader.beginTrackPoint(lat_, lon_);
@@ -72,6 +82,18 @@ class PlainReader {
         std::string_view name, text;
         std::string_view raw;  // the element's text as it stands; no data: an empty-element tag
     };
+    // A point's values are kept until it is known to read whole, and remembered for the
+    // points after it, up to this many: a point of ten million values cost 1.3 GB that way.
+    static constexpr size_t kMaxKeptValues = 65536;
+
+    void add(std::string_view name, std::string_view text, std::string_view raw) {
+        if (direct_)
+            direct_->AddLogValue(name, text);
+        else if (values_.size() < kMaxKeptValues)
+            values_.push_back({name, text, raw});
+        else
+            tooWide_ = true;
+    }
 
     // The markup around a point's values, as the point before had it: between the start tag
     // and the first value, between values, and after the last. Where a point repeats it byte
@@ -210,7 +232,7 @@ class PlainReader {
             if (q == end_) return false;
             if (*q == '/') {
                 if (q + 1 == end_ || q[1] != '>') return false;
-                values_.push_back({tag, {}, {}});
+                add(tag, {}, {});
                 p = q + 2;
                 continue;
             }
@@ -228,7 +250,7 @@ class PlainReader {
                 p = q;
                 if (!endTag(p, tag)) return false;
                 const std::string_view raw(text, static_cast<size_t>(q - text));
-                values_.push_back({tag, blank ? std::string_view{} : raw, raw});
+                add(tag, blank ? std::string_view{} : raw, raw);
                 continue;
             }
             // A child whose first content is an element: its values follow.
@@ -245,6 +267,8 @@ class PlainReader {
     std::string memo_;
     std::vector<size_t> bounds_;  // where each stretch of markup in memo_ ends; empty: none
     std::vector<std::string_view> names_;
+    bool tooWide_ = false;         // the point has more values than are kept
+    GpxReader* direct_ = nullptr;  // set: values go to it, not into values_
 };
 
 }  // namespace

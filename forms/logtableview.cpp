@@ -47,7 +47,7 @@ LogTableView::LogTableView(LogTableModel* model, QWidget* parent)
     disconnect(columns, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setSectionsMovable(true);
-    columns->setDefaultSectionSize(kDefaultWidth);
+    columns->setDefaultSectionSize(kGrownWidth);
     columns->setHighlightSections(false);
     columns->setMouseTracking(true);
     columns->viewport()->setMouseTracking(true);
@@ -86,8 +86,13 @@ void LogTableView::applyPendingWidths() {
 void LogTableView::applyTableWidths() {
     pendingWidths_.clear();
     if (!model_->table()) return;
-    for (int c = 0; c < model_->columnCount(); ++c)
-        setColumnWidth(c, startWidth(LogTableModel::tableColumn(c)));
+    // Every section takes the default in one pass; then only the columns every table has
+    // differ. Set one by one, each width would cost the header a pass over all sections.
+    QHeaderView* header = horizontalHeader();
+    header->setDefaultSectionSize(kGrownWidth);
+    const int wide = std::min(model_->columnCount(), LogTable::kMinColumns - 1);
+    for (int c = 0; c < wide; ++c)
+        header->resizeSection(c, startWidth(LogTableModel::tableColumn(c)));
     horizontalHeader()->setVisible(model_->hasHeaderRow());
     // The point numbers are column 0 of the log table and start as wide as the others.
     verticalHeader()->setMinimumWidth(startWidth(0));

@@ -38,6 +38,8 @@ struct Options {
     long damage = 0;
     std::string damageList;
     bool checksum = true;
+    long wide = 0;          // values the first point has beyond the usual ones
+    bool wideSame = false;  // all of them under one name
 };
 
 // splitmix64: small, fast and the same on every platform.
@@ -547,7 +549,7 @@ Sample Simulator::step(long i) {
 
 class LogWriter {
   public:
-    explicit LogWriter(const Options& o) : o_(o), total_(o.seed), point_(o.seed) {
+    explicit LogWriter(const Options& o) : o_(o), total_(o.seed), point_(o.seed), wide_(o.wide) {
         buf_.reserve(kFlushAt + 8192);
     }
 
@@ -566,6 +568,7 @@ class LogWriter {
     std::string buf_;
     uint16_t total_;
     uint16_t point_;
+    long wide_;  // extra values still to write, into the next point
 };
 
 void LogWriter::flushTo(AtomicFile& file, bool force) {
@@ -706,6 +709,25 @@ void LogWriter::point(const Sample& s, long long time, bool damage, Rng& rng) {
     o += ",0,";
     AppendInt(o, s.wpEvent);
     Close(o, "WP");
+    if (wide_ > 0) {
+        // A logger gone wrong: values side by side on one line, "<w1>1</w1>" or "<w>1</w>".
+        o += kExt;
+        for (long k = 1; k <= wide_; ++k) {
+            std::string_view name = "w";
+            char buf[24] = {'w'};
+            if (!o_.wideSame) {
+                const auto r = std::to_chars(buf + 1, buf + sizeof buf, k);
+                name = std::string_view(buf, static_cast<size_t>(r.ptr - buf));
+            }
+            Open(o, "", name);
+            o += static_cast<char>('0' + k % 10);
+            o += "</";
+            o += name;
+            o += '>';
+        }
+        o += "\r\n";
+        wide_ = 0;  // the first point only
+    }
     Line(o, "\t\t\t\t</extensions>");
     Line(o, "\t\t\t</trkpt>");
 
@@ -739,14 +761,16 @@ void LogWriter::footer() {
 
 constexpr const char* kUsage =
     "usage: ts-genlog --out FILE [--points N] [--seed N] [--random N] [--damage K]\n"
-    "                 [--damage-list FILE] [--no-checksum]\n"
+    "                 [--damage-list FILE] [--no-checksum] [--wide N [--wide-same]]\n"
     "  --points N        track points, one per second (default 3000)\n"
     "  --out FILE, -o    the GPX file to write\n"
     "  --seed N          checksum seed, 0..65535 (default 0)\n"
     "  --random N        random seed; the same seed gives the same file (default 1)\n"
     "  --damage K        alter K points after their checksum so exactly they fail\n"
     "  --damage-list F   write the damaged point numbers to F (else to stderr)\n"
-    "  --no-checksum     write no checksum comments\n";
+    "  --no-checksum     write no checksum comments\n"
+    "  --wide N          the first point gets N more values, w1 to wN, on one line\n"
+    "  --wide-same       ... all named w\n";
 
 std::optional<Options> ParseArgs(int argc, char** argv, std::string& error) {
     Options o;
@@ -802,6 +826,12 @@ std::optional<Options> ParseArgs(int argc, char** argv, std::string& error) {
             o.damageList = *v;
         } else if (arg == "--no-checksum") {
             o.checksum = false;
+        } else if (arg == "--wide") {
+            const auto v = number(0, 100'000'000);
+            if (!v) return std::nullopt;
+            o.wide = static_cast<long>(*v);
+        } else if (arg == "--wide-same") {
+            o.wideSame = true;
         } else {
             error = "unknown option " + std::string(arg);
             return std::nullopt;

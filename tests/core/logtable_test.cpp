@@ -60,6 +60,59 @@ TEST(LogTable, FindColumnRangeMatchAndCase) {
     EXPECT_EQ(t.findColumn("Curr"), -1);  // whole text only
 }
 
+// Names of every kind of cell (in the cell, in the store, long), a name whose length others
+// share, and an empty name, which the cells past the header's end match too.
+TEST(LogTable, FindColumnAmongManyColumns) {
+    LogTable t;
+    t.setColumnCount(300010);
+    const std::string longName(40000, 'n');
+    for (int c = 1; c < 300000; ++c) t.setCell(c, 0, c % 2 ? "abcdefg" : "ab");
+    t.setCell(7, 0, "ab");
+    t.setCell(299990, 0, "abcdefh");
+    t.setCell(299991, 0, longName);
+    t.setCell(299992, 0, "AB");
+    t.setCell(299993, 0, "");
+    EXPECT_EQ(t.findColumn("abcdefh"), 299990);
+    EXPECT_EQ(t.findColumn(longName), 299991);
+    EXPECT_EQ(t.findColumn(longName.substr(1)), -1);
+    EXPECT_EQ(t.findColumn("ab", 3), 4);
+    EXPECT_EQ(t.findColumn("ab", 0, -1, LogTable::Match::Last), 299998);
+    EXPECT_EQ(t.findColumn("Ab", 299990, -1, LogTable::Match::First, LogTable::Case::Insensitive),
+              299992);
+    EXPECT_EQ(t.findColumn("", 1), 299993);
+    EXPECT_EQ(t.findColumn("", 0, -1, LogTable::Match::Last), 300009);
+    EXPECT_EQ(t.findColumn("x"), -1);
+}
+
+// The header and row 1 grow side by side past a million columns, as the first point of a
+// wide log makes them, then rows as wide and narrow follow: every cell reads back.
+TEST(LogTable, WideRowsKeepTheirCells) {
+    constexpr int kColumns = 1200000;
+    LogTable t;
+    t.setRowCount(2);
+    const auto text = [](int c, int r) {
+        if (r == 0) return std::string("n").append(std::to_string(c));
+        return c % 3 ? std::to_string(c % 100) : std::string("x");
+    };
+    for (int c = 1; c < kColumns; ++c) {
+        t.setColumnCount(c + 1);
+        t.setCell(c, 0, text(c, 0));
+        t.setCell(c, 1, text(c, 1));
+    }
+    t.addRow();
+    for (int c = 1; c < kColumns; c += 2) t.setCell(c, 2, text(c, 2));
+    t.addRow();
+    t.setCell(5, 3, "5");
+    for (int c = 1; c < kColumns; ++c) {
+        ASSERT_EQ(t.cell(c, 0), text(c, 0)) << c;
+        ASSERT_EQ(t.cell(c, 1), text(c, 1)) << c;
+        ASSERT_EQ(t.cell(c, 2), c % 2 ? text(c, 2) : "") << c;
+    }
+    EXPECT_EQ(t.cell(5, 3), "5");
+    EXPECT_EQ(t.cell(6, 3), "");
+    EXPECT_EQ(t.findColumn("n1199999"), 1199999);
+}
+
 TEST(LogTable, LongTextsSurvive) {
     LogTable t;
     t.setRowCount(2);

@@ -119,6 +119,35 @@ TEST(PlainPoints, ReadAsTheParserReads) {
     }
 }
 
+// A point of more values than the reader keeps is read twice, the second time straight into
+// the table: it still reads as the parser reads it, whole, stopped by a fault at its end, and
+// beside points whose markup is read again.
+TEST(PlainPoints, WidePointsReadAsTheParserReads) {
+    std::string values;
+    for (int i = 0; i < 70000; ++i)
+        values += "<v" + std::to_string(i % 5) + ">" + std::to_string(i) + "</v" +
+                  std::to_string(i % 5) + ">";
+    const std::string point = kPoint;
+    const std::string wide = replaced(point, "<Gas>0</Gas>", values + "<Gas>0</Gas>");
+    const std::vector<std::string> pieces = {
+        wide,
+        wide + wide + point,
+        point + wide + point + point,
+        replaced(wide, "<Gas>0</Gas>", "<Gas>0<![CDATA[7]]></Gas>"),  // left to the parser
+        point + replaced(wide, "</extensions>", "x</extensions>") + point,
+    };
+    for (const std::string& piece : pieces) {
+        const auto plain = read(piece);
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain, parsed(piece));
+    }
+    LogTable table;
+    GpxReader reader(table, false);
+    EXPECT_EQ(ReadPlainPoints(wide + point, reader), wide.size() + point.size());
+    EXPECT_EQ(table.cell(70008, 1), "69999");
+    EXPECT_EQ(table.cell(70008, 0), "v4");
+}
+
 // A logger's points are read without the parser, or the load would not gain by it.
 TEST(PlainPoints, ReadsALoggersPointsWhole) {
     std::ifstream in(std::string(TS_SAMPLES) + "/demo-flight.gpx", std::ios::binary);

@@ -143,6 +143,37 @@ class LogTableTest : public QObject {
         QCOMPARE(view.columnWidth(motor), wanted);
     }
 
+    // A log of very many columns starts with the same widths as any other, a column the user
+    // widened in the log before too; the header is given only the widths that differ from
+    // its default, where setting each column's width took the window seconds.
+    void wideTableStartsWithItsWidths() {
+        LogTableView view(model_.get());
+        view.resize(900, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHeaderView* header = view.horizontalHeader();
+        header->resizeSection(ModelColumn(10), 300);
+        constexpr int kColumns = 200000;
+        LogTable wide;
+        wide.setColumnCount(kColumns);
+        wide.setRowCount(3);
+        for (int c = 1; c < kColumns; ++c) wide.setCell(c, 0, "w");
+        wide.setCell(kColumns - 1, 2, "7");
+        QSignalSpy resized(header, &QHeaderView::sectionResized);
+        model_->beginTableChange();
+        model_->endTableChange(&wide);
+        QCOMPARE(model_->columnCount(), kColumns - 1);
+        for (int c : {1, 9})
+            QCOMPARE(view.columnWidth(ModelColumn(c)), int(LogTableView::kDefaultWidth));
+        for (int c : {10, 11, 150000, kColumns - 1})
+            QCOMPARE(view.columnWidth(ModelColumn(c)), int(LogTableView::kGrownWidth));
+        QVERIFY2(resized.count() < 100, qPrintable(QString::number(resized.count())));
+        QCOMPARE(model_->data(model_->index(ModelRow(2), ModelColumn(kColumns - 1))).toString(),
+                 QString("7"));
+        model_->beginTableChange();
+        model_->endTableChange(&table_);
+    }
+
     void headerHoverShowsHintOrName() {
         const HeaderHints hints({"Voltage: battery voltage"});
         LogTableView view(model_.get());

@@ -125,6 +125,30 @@ class MainWindowTest : public QObject {
         QCOMPARE(w.currentFileName(), path);
     }
 
+    // A logger gone wrong: a first point of 200,000 values more. The window shows it like any
+    // log, its columns at their start widths.
+    void wideLogOpensLikeAnyOther() {
+        WindowHarness h;
+        h.start();
+        QString text = TimedFlightGpx(30);
+        QString wide;
+        for (int i = 0; i < 200000; ++i) wide += "<w>" + QString::number(i % 10) + "</w>";
+        text.replace(text.indexOf("</extensions>"), 0, wide);
+        QVERIFY(h.load(h.write("wide.gpx", text.toUtf8())));
+        const LogTableModel& model = *h.window->tableModel();
+        const LogTableView& view = *h.window->tableView();
+        QCOMPARE(model.rowCount(), 30);
+        QVERIFY2(model.columnCount() > 200000, qPrintable(QString::number(model.columnCount())));
+        const int last = model.columnCount() - 2;
+        QCOMPARE(model.headerData(last, Qt::Horizontal).toString(), QString("w"));
+        QCOMPARE(model.index(0, last).data().toString(), QString("9"));
+        QCOMPARE(model.index(1, last).data().toString(), QString());
+        QCOMPARE(view.columnWidth(0), int(LogTableView::kDefaultWidth));
+        QCOMPARE(view.columnWidth(last), int(LogTableView::kGrownWidth));
+        QCOMPARE(h.window->windowTitle(),
+                 kTitle + ": " + h.dir.filePath("wide.gpx") + "  <TEST FW 1.0>");
+    }
+
     void checksumGoodOrAbsent_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<bool>("icon");

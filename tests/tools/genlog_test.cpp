@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checksumtest.h"
+#include "flightsummary.h"
 #include "logloader.h"
 #include "numbers.h"
 #include "textutil.h"
@@ -116,6 +117,46 @@ TEST(Genlog, DamagedPointsAreExactlyTheListedOnes) {
     size_t differing = 0;
     for (size_t i = 0; i < clean.size(); ++i) differing += damaged[i] != clean[i];
     EXPECT_EQ(differing, 7u);
+}
+
+// A first point of 100,000 values more, each its own name or all one: the checksums hold, the
+// load reads what the whole parse of the document reads, and the log's own columns and its
+// flight summary are those of the same log without them.
+TEST(Genlog, WidePointLoadsAsTheWholeParseReads) {
+    TempDir dir;
+    constexpr int kWide = 100000;
+    ASSERT_EQ(Genlog({"--points", "40", "--out", dir / "plain.gpx"}), 0);
+    const LoadResult plain = loadLog(dir / "plain.gpx");
+    ASSERT_EQ(plain.status, LoadStatus::Ok) << plain.error;
+    const FlightSummary plainSummary = SummarizeFlight(plain.table, FaultTally(), false);
+    for (const bool same : {false, true}) {
+        std::vector<std::string> args = {
+            "--points", "40", "--wide", std::to_string(kWide), "--out", dir / "wide.gpx"};
+        if (same) args.push_back("--wide-same");
+        ASSERT_EQ(Genlog(args), 0);
+        EXPECT_EQ(CheckFileChecksum(dir / "wide.gpx", {true, 0}).verdict, ChecksumVerdict::Good);
+        const LoadResult wide = loadLog(dir / "wide.gpx");
+        ASSERT_EQ(wide.status, LoadStatus::Ok) << wide.error;
+        LoadOptions whole;
+        whole.reference = true;
+        const LoadResult reference = loadLog(dir / "wide.gpx", whole);
+        const LogTable& t = wide.table;
+        ASSERT_EQ(t.rowCount(), 41);
+        ASSERT_EQ(t.columnCount(), plain.table.columnCount() + kWide);
+        ASSERT_EQ(reference.table.columnCount(), t.columnCount());
+        for (int r = 0; r < t.rowCount(); ++r)
+            for (int c = 0; c < t.columnCount(); ++c)
+                ASSERT_EQ(t.cell(c, r), reference.table.cell(c, r)) << r << " " << c;
+        // The usual values come first, the wide ones after them, in the first row only.
+        const int first = plain.table.columnCount() - 1;
+        for (int r = 0; r < t.rowCount(); ++r)
+            for (int c = 0; c < first; ++c) ASSERT_EQ(t.cell(c, r), plain.table.cell(c, r));
+        EXPECT_EQ(t.cell(first, 0), "w" + (same ? "" : std::to_string(1)));
+        EXPECT_EQ(t.cell(first + kWide - 1, 0), same ? "w" : "w" + std::to_string(kWide));
+        EXPECT_EQ(t.cell(first + kWide - 1, 1), "0");
+        EXPECT_EQ(t.cell(first, 2), "");
+        EXPECT_EQ(SummarizeFlight(t, FaultTally(), false), plainSummary);
+    }
 }
 
 TEST(Genlog, BadUseWritesNothing) {
