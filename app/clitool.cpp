@@ -165,7 +165,7 @@ class Cli {
                  << "\n";
             return false;
         }
-        if (!r.warning.empty()) err_ << path << ": " << r.warning << "\n";
+        for (const std::string& warning : r.warnings) err_ << path << ": " << warning << "\n";
         return true;
     }
 

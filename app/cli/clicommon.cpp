@@ -70,7 +70,7 @@ std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const Pipeline
         err << log.load.error << "\n";
         return std::nullopt;
     }
-    if (!log.load.warning.empty()) err << path << ": " << log.load.warning << "\n";
+    for (const std::string& warning : log.load.warnings) err << path << ": " << warning << "\n";
     if (!log.checksum.error.empty())
         err << path << ": " << log.checksum.error
             << (log.checksum.reason.empty() ? "" : " (" + log.checksum.reason + ")") << "\n";

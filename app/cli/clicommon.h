@@ -40,7 +40,7 @@ const Args& checkedOutput(const Args& a);
 std::string ChartFileArg(const Args& a);
 
 // The whole headless load, as the window does it; prints the error line when it fails, and
-// the line of a log cut short, which still loads.
+// the load's warnings (points placed by name, a log cut short), which still loads.
 std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const PipelineOptions& options,
                                          std::ostream& err);
 

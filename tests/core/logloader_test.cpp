@@ -41,7 +41,8 @@ LoadResult load(const std::string& text, size_t chunk = 4u << 20) {
     LoadResult s = loadLogFromText(text, "test.gpx", o);
     EXPECT_EQ(s.status, r.status);
     EXPECT_EQ(s.error, r.error);
-    EXPECT_EQ(s.warning, r.warning);
+    EXPECT_EQ(s.warnings, r.warnings);
+    EXPECT_EQ(s.cutShort, r.cutShort);
     EXPECT_EQ(s.firmware, r.firmware);
     EXPECT_EQ(s.information, r.information);
     EXPECT_EQ(s.table.rowCount(), r.table.rowCount());
@@ -358,11 +359,11 @@ TEST(GpxReader, DamagedLogsLoadTheSameInPiecesAndWhole) {
         const LoadResult whole = load(text, size_t(1) << 30);
         ASSERT_EQ(pieces.status, whole.status) << i;
         ASSERT_EQ(pieces.error, whole.error) << i;
-        ASSERT_EQ(pieces.warning, whole.warning) << i;
+        ASSERT_EQ(pieces.warnings, whole.warnings) << i;
         ASSERT_EQ(pieces.table.rowCount(), whole.table.rowCount()) << i;
         for (int r = 0; r < whole.table.rowCount(); ++r)
             ASSERT_EQ(row(pieces.table, r), row(whole.table, r)) << i;
-        if (!whole.warning.empty()) ++cutShort;
+        if (whole.cutShort) ++cutShort;
     }
     EXPECT_GT(cutShort, 150);
 }
@@ -380,7 +381,7 @@ TEST(CutShort, EveryCutKeepsTheCompletePoints) {
                 const LoadResult r = load(bytes, chunk);
                 if (n >= documentEnd) {
                     ASSERT_EQ(r.status, LoadStatus::Ok) << n << r.error;
-                    ASSERT_EQ(r.warning, "") << n;
+                    ASSERT_TRUE(r.warnings.empty()) << n;
                     ASSERT_EQ(r.table.rowCount(), 4);
                 } else if (complete == 0) {
                     ASSERT_EQ(r.status, LoadStatus::Failed) << n;
@@ -388,11 +389,13 @@ TEST(CutShort, EveryCutKeepsTheCompletePoints) {
                 } else {
                     ASSERT_EQ(r.status, LoadStatus::Ok) << n << " " << r.error;
                     ASSERT_EQ(r.table.rowCount(), static_cast<int>(complete) + 1) << n;
-                    ASSERT_EQ(r.warning, "The log ends early at " + lineColumnOf(cut, n) + "; " +
-                                             std::to_string(complete) +
-                                             " complete points were read.")
+                    ASSERT_EQ(r.warnings, std::vector<std::string>{"The log ends early at " +
+                                                                   lineColumnOf(cut, n) + "; " +
+                                                                   std::to_string(complete) +
+                                                                   " complete points were read."})
                         << n;
-                    ASSERT_EQ(r.information.back(), r.warning);
+                    ASSERT_TRUE(r.cutShort);
+                    ASSERT_EQ(r.information.back(), r.warnings.back());
                     ASSERT_EQ(r.firmware, "FC 2.1");
                     ASSERT_EQ(row(r.table, static_cast<int>(complete)),
                               row(load(text).table, static_cast<int>(complete)));
@@ -424,7 +427,7 @@ TEST(CutShort, BrokenElsewhereIsStillAnError) {
             const LoadResult r = load(c.bytes, chunk);
             EXPECT_EQ(r.status, LoadStatus::Failed) << c.what;
             EXPECT_NE(r.error.find(c.expect), std::string::npos) << c.what << ": " << r.error;
-            EXPECT_EQ(r.warning, "") << c.what;
+            EXPECT_TRUE(r.warnings.empty()) << c.what;
         }
     }
 }
@@ -570,7 +573,7 @@ TEST(LoadStream, GivesWhatTheWholeLoadGives) {
             const LoadResult r = loadLogFromText(text, "test.gpx", o);
             ASSERT_EQ(r.status, whole.status) << t << " " << chunk;
             ASSERT_EQ(r.error, whole.error) << t << " " << chunk;
-            ASSERT_EQ(r.warning, whole.warning) << t << " " << chunk;
+            ASSERT_EQ(r.warnings, whole.warnings) << t << " " << chunk;
             ASSERT_EQ(r.firmware, whole.firmware) << t << " " << chunk;
             ASSERT_EQ(r.information, whole.information) << t << " " << chunk;
             if (r.rowsHandedOn) {

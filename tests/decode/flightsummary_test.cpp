@@ -199,8 +199,8 @@ TEST(FlightSummary, ACutShortLogGivesTheLastKnownPosition) {
                                "<trkpt lat=\"47.1003000\" lon=\"8.50";
     const LoadedLog log = LoadText("cut.gpx", Gpx(points, false));
     ASSERT_TRUE(log.ok()) << log.load.error;
-    ASSERT_FALSE(log.load.warning.empty());
-    EXPECT_EQ(log.load.information.back(), log.load.warning);
+    ASSERT_TRUE(log.load.cutShort);
+    EXPECT_EQ(log.load.information.back(), log.load.warnings.back());
     ASSERT_TRUE(log.summary);
     const FlightSummary& s = *log.summary;
     EXPECT_TRUE(s.cutShort);
