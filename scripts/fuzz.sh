@@ -7,7 +7,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 "$here/scripts/deps.sh" fuzz
 cd "$here"
-targets=(fuzz_load fuzz_differential fuzz_value fuzz_checksum fuzz_csv fuzz_kml)
+targets=(fuzz_load fuzz_differential fuzz_value fuzz_checksum fuzz_csv fuzz_kml fuzz_summary)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTS_FUZZ=ON \
   -DTS_BUILD_GUI=OFF -DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=OFF >/dev/null
@@ -29,7 +29,7 @@ printf 'f&l<1>.gpx\n2026-05-14T10:00:00Z\t48,1\t11,5\t1234,\x27+\x27\t90;84\t512
 for code in 0 1 7 21 $'0x10,0x04'; do printf 'ErrorCode\n%s' "$code" >"$seeds/value/code-${code//[^0-9]/}"; done
 
 declare -A seedOf=([fuzz_load]=gpx [fuzz_differential]=gpx [fuzz_checksum]=gpx
-  [fuzz_value]=value [fuzz_csv]=csv [fuzz_kml]=kml)
+  [fuzz_value]=value [fuzz_csv]=csv [fuzz_kml]=kml [fuzz_summary]=gpx)
 mkdir -p build-fuzz/artifacts
 # All targets run at once, so the wall time is SECONDS whatever their number; each gets its
 # share of the cores.
