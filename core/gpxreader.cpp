@@ -18,6 +18,35 @@ bool hasHighBytes(std::string_view s) {
 }
 }  // namespace
 
+void PointPlacements::add(const PointPlacements& later, int rowOffset) {
+    if (later.lacking && !lacking) firstLacking = later.firstLacking + rowOffset;
+    lacking += later.lacking;
+    if (later.extra && !extra) firstExtra = later.firstExtra + rowOffset;
+    extra += later.extra;
+}
+
+std::vector<std::string> PlacementWarnings(const PointPlacements& p) {
+    std::vector<std::string> lines;
+    if (p.lacking == 1)
+        lines.push_back("Point " + IntToText(p.firstLacking) +
+                        " lacks elements of the first point; its values were placed by name.");
+    else if (p.lacking > 1)
+        lines.push_back(IntToText(p.lacking) +
+                        " points lack elements of the first point; their values were placed by "
+                        "name (the first is point " +
+                        IntToText(p.firstLacking) + ").");
+    if (p.extra == 1)
+        lines.push_back("Point " + IntToText(p.firstExtra) +
+                        " has elements the first point lacks; they were placed in columns "
+                        "added after the others.");
+    else if (p.extra > 1)
+        lines.push_back(IntToText(p.extra) +
+                        " points have elements the first point lacks; they were placed in "
+                        "columns added after the others (the first is point " +
+                        IntToText(p.firstExtra) + ").");
+    return lines;
+}
+
 GpxReader::GpxReader(LogTable& table, bool latin1, char nulMark)
     : table_(table), latin1_(latin1), nulMark_(nulMark) {
     firmware_ = kNoFirmware;
@@ -82,9 +111,10 @@ void GpxReader::readMetadata(pugi::xml_node root) {
     if (information_.empty()) information_.emplace_back(kNoInformation);
 }
 
-void GpxReader::continueTrack() {
+void GpxReader::continueTrack(const Layout& layout) {
     headerPass_ = false;
     numberRows_ = false;
+    layout_ = &layout;
 }
 
 void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
@@ -114,13 +144,39 @@ void GpxReader::readTrackPoint(pugi::xml_node trkpt) {
 }
 
 void GpxReader::beginTrackPoint(std::string_view lat, std::string_view lon) {
+    closePoint();
     columnCursor_ = 1;
     table_.addRow();
     if (numberRows_) table_.setCell(0, table_.rowCount() - 1, IntToText(pointCounter_));
     ++pointCounter_;
     if (table_.rowCount() > 2) headerPass_ = false;
+    // The first point is what the others are compared with.
+    pointOpen_ = !headerPass_;
+    pointRow_ = table_.rowCount() - 1;
+    slot_ = 0;
+    lacking_ = extra_ = false;
     AddLogValue("Lat", lat);
     AddLogValue("Lon", lon);
+}
+
+void GpxReader::closePoint() {
+    if (!pointOpen_) return;
+    pointOpen_ = false;
+    const Layout& l = *layout_;
+    if (slot_ >= 0) {
+        lacking_ = lacking_ || slot_ < l.firstSlots;
+    } else {
+        for (int i = 0; i < l.firstSlots && !lacking_; ++i)
+            lacking_ = usedBy_[static_cast<size_t>(i)] != pointCounter_;
+    }
+    const int row = pointRow_;
+    if (lacking_ && placements_.lacking++ == 0) placements_.firstLacking = row;
+    if (extra_ && placements_.extra++ == 0) placements_.firstExtra = row;
+}
+
+PointPlacements GpxReader::placements() {
+    closePoint();
+    return placements_;
 }
 
 [[gnu::always_inline]] inline void GpxReader::columnStep() {
@@ -178,52 +234,147 @@ void GpxReader::writeValue(int column, std::string_view value, bool compass) {
     if (latin1_ && (bytes & 0x80)) writeValue(column, value, compass);
 }
 
-void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
-    // Only the first point needs the name as text; the others only which kind it is, and a
-    // look at its first letter mostly settles that.
-    Kind kind = Kind::Plain;
+GpxReader::Kind GpxReader::kindOf(std::string_view name) {
+    // A look at the first letter mostly settles it.
     if (!name.empty()) {
-        if (name[0] == 'M' && name == "MotorCurrent")
-            kind = Kind::Motor;
-        else if (name[0] == 'B' && name == "BL_Temperature")
-            kind = Kind::Temperature;
-        else if (name[0] == 'C' && name == "Compass")
-            kind = Kind::Compass;
+        if (name[0] == 'M' && name == "MotorCurrent") return Kind::Motor;
+        if (name[0] == 'B' && name == "BL_Temperature") return Kind::Temperature;
+        if (name[0] == 'C' && name == "Compass") return Kind::Compass;
     }
-    addValue(kind, name, value);
+    return Kind::Plain;
 }
 
-void GpxReader::addValue(Kind kind, std::string_view name, std::string_view value) {
-    const bool motor = kind == Kind::Motor;
-    const bool temp = kind == Kind::Temperature;
-    if (motor || temp) {
-        if (headerPass_) {
-            const int n = CountChar(value, ',');
-            for (int i = 1; i <= n; ++i) {
-                std::string header(motor ? "M" : "BL");
-                header += IntToText(i);
-                header += motor ? "_Current" : "_Temp";
-                table_.setCell(columnCursor_, 0, header);
-                columnStep();
+void GpxReader::AddLogValue(std::string_view name, std::string_view value) {
+    if (headerPass_) return addHeaderValue(kindOf(name), name, value);
+    // The usual point: the names of the first, in its order, so each value fills its column.
+    if (slot_ >= 0 && slot_ < layout_->firstSlots) {
+        const Layout::Slot& s = layout_->slots[static_cast<size_t>(slot_)];
+        if (s.name == name) {
+            if (s.kind == Kind::Plain || s.kind == Kind::Compass) {
+                write(s.column, value, s.kind == Kind::Compass);
+                ++slot_;
+                return;
             }
-            columnCursor_ -= n;
+            if (CountChar(value, ',') == s.width) {
+                // No list of the fields: a value of a million fields would cost 16 MB more.
+                int column = s.column;
+                ForEachField(value, ',', [this, &column](std::string_view field) {
+                    write(column++, field, false);
+                });
+                ++slot_;
+                return;
+            }
         }
-        // No list of the fields: a value of a million fields would cost 16 MB more.
+    }
+    placeByName();
+    addByName(name, value);
+}
+
+void GpxReader::addHeaderValue(Kind kind, std::string_view name, std::string_view value) {
+    Layout::Slot slot{std::string(name), kind, columnCursor_, 1, {}};
+    if (kind == Kind::Motor || kind == Kind::Temperature) {
+        const int n = CountChar(value, ',');
+        slot.width = n;
+        for (int i = 1; i <= n; ++i) {
+            std::string header(kind == Kind::Motor ? "M" : "BL");
+            header += IntToText(i);
+            header += kind == Kind::Motor ? "_Current" : "_Temp";
+            table_.setCell(columnCursor_, 0, header);
+            columnStep();
+        }
+        columnCursor_ -= n;
         ForEachField(value, ',', [this](std::string_view field) {
             write(columnCursor_, field, false);
             ++columnCursor_;
         });
         --columnCursor_;
     } else {
-        if (headerPass_) {
-            if (needsConversion(name))
-                table_.setCell(columnCursor_, 0, toText(name));
-            else
-                table_.setCellInBuffer(columnCursor_, 0, name);
-        }
+        if (needsConversion(name))
+            table_.setCell(columnCursor_, 0, toText(name));
+        else
+            table_.setCellInBuffer(columnCursor_, 0, name);
         write(columnCursor_, value, kind == Kind::Compass);
     }
     columnStep();
+    own_.byName[slot.name].push_back(static_cast<int>(own_.slots.size()));
+    own_.slots.push_back(std::move(slot));
+    own_.firstSlots = static_cast<int>(own_.slots.size());
+    own_.nextColumn = columnCursor_;
+}
+
+void GpxReader::placeByName() {
+    if (slot_ < 0) return;
+    if (usedBy_.size() < layout_->slots.size()) usedBy_.resize(layout_->slots.size(), 0);
+    // The values so far filled the first point's slots before this one.
+    std::fill(usedBy_.begin(), usedBy_.begin() + slot_, pointCounter_);
+    slot_ = -1;
+}
+
+int GpxReader::addColumn(std::string_view header) {
+    if (layout_ != &own_) {
+        needsColumns_ = true;
+        return -1;
+    }
+    const int column = own_.nextColumn++;
+    // One empty column after the last, as the first point leaves it.
+    if (table_.columnCount() < column + 2) table_.setColumnCount(column + 2);
+    if (needsConversion(header))
+        table_.setCell(column, 0, toText(header));
+    else
+        table_.setCell(column, 0, header);
+    return column;
+}
+
+void GpxReader::addByName(std::string_view name, std::string_view value) {
+    int index = -1;
+    if (const auto it = layout_->byName.find(name); it != layout_->byName.end()) {
+        for (const int s : it->second)
+            if (usedBy_[static_cast<size_t>(s)] != pointCounter_) {
+                index = s;
+                break;
+            }
+    }
+    const Kind kind = index >= 0 ? layout_->slots[static_cast<size_t>(index)].kind : kindOf(name);
+    const bool fields = kind == Kind::Motor || kind == Kind::Temperature;
+    if (index < 0) {
+        // An element the first point has no column for (or fewer of): columns of its own.
+        const int column = fields ? own_.nextColumn : addColumn(name);
+        if (column < 0 || layout_ != &own_) {
+            needsColumns_ = true;
+            return;
+        }
+        index = static_cast<int>(own_.slots.size());
+        own_.byName[std::string(name)].push_back(index);
+        own_.slots.push_back({std::string(name), kind, column, fields ? 0 : 1, {}});
+        usedBy_.resize(own_.slots.size(), 0);
+    }
+    usedBy_[static_cast<size_t>(index)] = pointCounter_;
+    extra_ = extra_ || index >= layout_->firstSlots;
+    if (!fields) {
+        write(layout_->slots[static_cast<size_t>(index)].column, value, kind == Kind::Compass);
+        return;
+    }
+    int field = 0;
+    ForEachField(value, ',', [&](std::string_view text) {
+        const Layout::Slot& s = layout_->slots[static_cast<size_t>(index)];
+        int column = -1;
+        if (field < s.width) {
+            column = s.column + field;
+        } else if (static_cast<size_t>(field - s.width) < s.more.size()) {
+            column = s.more[static_cast<size_t>(field - s.width)];
+        } else {
+            std::string header(kind == Kind::Motor ? "M" : "BL");
+            header += IntToText(field + 1);
+            header += kind == Kind::Motor ? "_Current" : "_Temp";
+            column = addColumn(header);
+            if (column >= 0) own_.slots[static_cast<size_t>(index)].more.push_back(column);
+        }
+        if (field >= s.width) extra_ = true;
+        ++field;
+        if (column >= 0) write(column, text, false);
+    });
+    if (index < layout_->firstSlots && field < layout_->slots[static_cast<size_t>(index)].width)
+        lacking_ = true;
 }
 
 }  // namespace ts

@@ -258,9 +258,12 @@ class Loader {
             buf = prepared();
             return false;
         }
-        result.warning = "The log ends early at " + where + "; " +
-                         IntToText(static_cast<long long>(points)) + " complete points were read.";
-        result.information.push_back(result.warning);
+        const std::string line = "The log ends early at " + where + "; " +
+                                 IntToText(static_cast<long long>(points)) +
+                                 " complete points were read.";
+        result.warnings.push_back(line);
+        result.information.push_back(line);
+        result.cutShort = true;
         return true;
     }
 
@@ -287,6 +290,7 @@ class Loader {
             readPoint(reader, p, 0);
         result.firmware = reader.firmware();
         result.information = reader.information();
+        AddPlacementWarnings(reader.placements(), result);
     }
 
     std::string name_;

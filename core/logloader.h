@@ -53,8 +53,10 @@ struct LoadResult {
     LogTable table;
     std::string firmware;
     std::vector<std::string> information;
-    // A log cut short: the line (also the last information line) saying where it ends.
-    std::string warning;
+    // What the load read otherwise than usual, a line each, each also an information line:
+    // points placed by name, and last, for a log cut short, where it ends.
+    std::vector<std::string> warnings;
+    bool cutShort = false;      // the log ends early; its line is the last warning
     int pieces = 0;             // track pieces parsed separately; 0: the document was parsed whole
     bool checksumFed = false;   // every byte of the file went through options.checksum once
     bool streamed = false;      // read once, front to back, and parsed piece by piece

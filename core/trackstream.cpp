@@ -39,7 +39,8 @@ struct Piece {
     size_t target = 0;    // bytes to read into text before it is cut
     uint64_t ticket = 0;  // the checksum test is through with text after this ticket
     LogTable rows;
-    std::string prepared;  // see LoadOptions::prepareRows
+    std::string prepared;        // see LoadOptions::prepareRows
+    PointPlacements placements;  // of its rows
     bool failed = false;
 };
 
@@ -229,6 +230,9 @@ class Stream {
     void assembleFront(LoadResult& result) {
         Piece& p = *pieces_->front();
         if (p.failed || p.rows.columnCount() != columns_) throw GiveUp{};
+        // The log's number of the piece's first row.
+        const int first = result.rowsHandedOn ? nextNumber_ : result.table.rowCount();
+        placements_.add(p.placements, first - 1);
         if (rowsDone_) {
             handOn(p, result);
         } else {
@@ -271,6 +275,7 @@ class Stream {
             // the pieces after it were read with fewer.
             columns_ = result.table.columnCount();
             header_ = &result.table;
+            layout_ = reader.layout();
             // The points so far tell how many the file holds, near enough.
             const double perByte = static_cast<double>(result.table.rowCount()) /
                                    static_cast<double>(std::max<size_t>(done_ - p->size, 1));
@@ -376,6 +381,9 @@ class Stream {
         reader.readMetadata(root);
         result.firmware = reader.firmware();
         result.information = reader.information();
+        PointPlacements placed = reader.placements();
+        placed.add(placements_, 0);
+        AddPlacementWarnings(placed, result);
     }
 
     // On a worker: the piece's rows in a table of their own, its text let go.
@@ -383,8 +391,10 @@ class Stream {
         checksum_.waitFor(piece.ticket);
         piece.rows.setColumnCount(columns_);
         GpxReader reader(piece.rows, latin1_, nulMark_);
-        reader.continueTrack();
-        piece.failed = !ReadTrackPiece(piece.text.get(), piece.size, reader);
+        reader.continueTrack(layout_);
+        piece.failed =
+            !ReadTrackPiece(piece.text.get(), piece.size, reader) || reader.needsColumns();
+        piece.placements = reader.placements();
         buffers_.give(std::move(piece.text), usualBytes());
         // The table's header is done once the workers run, and not written again.
         if (prepareRows_ && !piece.failed && piece.rows.columnCount() == columns_)
@@ -397,6 +407,8 @@ class Stream {
     const std::function<void(const LogTable&, int, int, std::string_view)>& rowsDone_;
     const std::function<void(const LogTable&, const LogTable&, std::string&)>& prepareRows_;
     const LogTable* header_ = nullptr;  // the result's table, for prepareRows_
+    GpxReader::Layout layout_;          // its columns, for the workers
+    PointPlacements placements_;        // of the pieces' rows, numbered as in the log
     const size_t pieceBytes_;
     const unsigned threads_;
     size_t done_ = 0;
@@ -423,6 +435,13 @@ class Stream {
 };
 
 }  // namespace
+
+void AddPlacementWarnings(const PointPlacements& placements, LoadResult& result) {
+    for (std::string& line : PlacementWarnings(placements)) {
+        result.information.push_back(line);
+        result.warnings.push_back(std::move(line));
+    }
+}
 
 std::optional<LoadResult> StreamLog(const StreamSource& source, const LoadOptions& options,
                                     const ProgressFn& progress, bool& checksumFed) {

@@ -19,6 +19,11 @@
 namespace ts {
 
 class ChecksumStream;
+struct PointPlacements;
+
+// The lines for points that differ from the first, after the information lines read so far:
+// the stream's and the whole load's.
+void AddPlacementWarnings(const PointPlacements& placements, LoadResult& result);
 
 // Reads the document's next bytes into dst: their count, 0 at its end, -1 on an error.
 using ReadBytes = std::function<long long(char* dst, size_t n)>;

@@ -19,11 +19,49 @@ void TakeMin(std::optional<ValueAt>& best, double value, int row) {
     if (!best || value < best->value) best = ValueAt{value, row};
 }
 
-std::optional<double> Decimal(const LogTable& table, int column, int r) {
+// What a cell of each figure can sanely hold. A cell beyond it is damaged (a voltage of 1e308
+// would print 309 digits) and left out like a cell that is no number.
+//
+//   figure                   cell                      range
+//   heights above the first  Altimeter, in metres      -100,000 to 100,000 m
+//   GPS height               ele                       -100,000 to 100,000 m
+//   logged speed             GroundSpeed, in cm/s      0 to 100,000 (1,000 m/s)
+//   voltage                  Voltage                   0 to 1,000 V
+//   current                  Current                   -10,000 to 10,000 A
+//   capacity                 Capacity, a counter       0 to 10,000,000 mAh
+struct Range {
+    double min, max;
+};
+constexpr Range kHeightRange{-1e5, 1e5};
+constexpr Range kSpeedRange{0, 1e5};
+constexpr Range kVoltageRange{0, 1e3};
+constexpr Range kCurrentRange{-1e4, 1e4};
+constexpr Range kCapacityRange{0, 1e7};
+
+std::optional<double> InRange(std::optional<double> v, Range range) {
+    if (!v || !(*v >= range.min && *v <= range.max)) return std::nullopt;
+    return v;
+}
+
+std::optional<double> Decimal(const LogTable& table, int column, int r, Range range) {
     if (column < 0) return std::nullopt;
-    const auto d = ReadDecimal(table.cell(column, r));
-    if (!d || !std::isfinite(*d)) return std::nullopt;
-    return d;
+    return InRange(ReadDecimal(table.cell(column, r)), range);
+}
+
+// A span of time: none when it runs backwards (a log whose end is before its start).
+std::optional<double> Span(std::optional<double> from, std::optional<double> to) {
+    if (!from || !to || *to < *from) return std::nullopt;
+    return *to - *from;
+}
+
+// The "time" text as the log has it: the reader stores the seconds' decimal point as ",".
+// Only a comma between digits is one; any other is the log's own.
+std::string LoggedTime(std::string_view cell) {
+    std::string text(cell);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == ',' && digit(text[i - 1]) && digit(text[i + 1])) text[i] = '.';
+    return text;
 }
 
 }  // namespace
@@ -44,8 +82,8 @@ PositionRule::PositionRule(const LogTable& table)
       fix_(table.findColumn("fix", 1)) {}
 
 std::optional<Position> PositionRule::at(const LogTable& table, int r, int number) const {
-    const auto lat = Decimal(table, lat_, r);
-    const auto lon = Decimal(table, lon_, r);
+    const auto lat = Decimal(table, lat_, r, {-90, 90});
+    const auto lon = Decimal(table, lon_, r, {-180, 180});
     if (!lat || !lon || !holds(table, r, *lat, *lon)) return std::nullopt;
     return Position{*lat, *lon, number};
 }
@@ -81,10 +119,10 @@ void FlightSummaryPass::row(const LogTable& table, int r, int number) {
     if (c_.time >= 0) {
         const std::string_view text = table.cell(c_.time, r);
         if (number == 1) {
-            s_.start.assign(text);
+            s_.start = LoggedTime(text);
             startTime_ = time;
         }
-        s_.end.assign(text);
+        s_.end = LoggedTime(text);
         endTime_ = time;
     }
     if (time) {
@@ -95,13 +133,13 @@ void FlightSummaryPass::row(const LogTable& table, int r, int number) {
 
     std::optional<double> height;
     if (c_.altimeter >= 0)
-        if (const auto metres = AltimeterMetres(table.cell(c_.altimeter, r));
-            metres && std::isfinite(*metres)) {
+        if (const auto metres =
+                InRange(AltimeterMetres(table.cell(c_.altimeter, r)), kHeightRange)) {
             if (!groundHeight_) groundHeight_ = metres;
             height = *metres - *groundHeight_;
             TakeMax(s_.maxHeight, *height, number);
         }
-    const std::optional<double> gpsHeight = Decimal(table, c_.ele, r);
+    const std::optional<double> gpsHeight = Decimal(table, c_.ele, r, kHeightRange);
     if (gpsHeight) TakeMax(s_.maxGpsHeight, *gpsHeight, number);
 
     bool flying = height && *height > kAirborneHeightMetres;
@@ -120,11 +158,16 @@ void FlightSummaryPass::row(const LogTable& table, int r, int number) {
 
     if (c_.groundSpeed >= 0)
         if (const auto v = ReadInteger(table.cell(c_.groundSpeed, r)))
-            TakeMax(s_.maxLoggedSpeed, *v * 0.01, number);
-    if (const auto v = Decimal(table, c_.voltage, r)) TakeMin(s_.minVoltage, *v, number);
-    if (const auto a = Decimal(table, c_.current, r)) TakeMax(s_.maxCurrent, *a, number);
-    if (const auto mah = Decimal(table, c_.capacity, r)) {
-        if (!firstCapacity_) firstCapacity_ = mah;
+            if (const auto cms = InRange(*v, kSpeedRange))
+                TakeMax(s_.maxLoggedSpeed, *cms * 0.01, number);
+    if (const auto v = Decimal(table, c_.voltage, r, kVoltageRange))
+        TakeMin(s_.minVoltage, *v, number);
+    if (const auto a = Decimal(table, c_.current, r, kCurrentRange))
+        TakeMax(s_.maxCurrent, *a, number);
+    // The counter may be reset during a log: each stretch from a drop on counts what it rose.
+    if (const auto mah = Decimal(table, c_.capacity, r, kCapacityRange)) {
+        if (!s_.capacityUsed) s_.capacityUsed = 0.0;
+        if (lastCapacity_ && *mah > *lastCapacity_) *s_.capacityUsed += *mah - *lastCapacity_;
         lastCapacity_ = mah;
     }
 
@@ -156,15 +199,15 @@ void FlightSummaryPass::position(double lat, double lon, std::optional<double> t
 
 FlightSummary FlightSummaryPass::finish(const FaultTally& faults, bool cutShort) const {
     FlightSummary s = s_;
-    if (startTime_ && endTime_) s.duration = *endTime_ - *startTime_;
-    if (timedPoints_ > 1) s.interval = (*lastTime_ - *firstTime_) / (timedPoints_ - 1);
+    s.duration = Span(startTime_, endTime_);
+    if (timedPoints_ > 1)
+        if (const auto span = Span(firstTime_, lastTime_)) s.interval = *span / (timedPoints_ - 1);
     // Without a height or a motor flag nothing tells a flight from a walk: no figure.
     const bool canTell = c_.altimeter >= 0 || c_.flags >= 0;
     if (takeOffTime_ && landingTime_)
-        s.flightTime = *landingTime_ - *takeOffTime_;
+        s.flightTime = Span(takeOffTime_, landingTime_);
     else if (canTell && firstTime_ && !s.takeOffRow)
         s.flightTime = 0.0;
-    if (firstCapacity_ && lastCapacity_) s.capacityUsed = *lastCapacity_ - *firstCapacity_;
     s.faultEntries = faults.entries();
     s.faults = faults.counts();
     s.lastTime = s.end;

@@ -38,10 +38,11 @@ struct Position {
 
 struct FlightSummary {
     int points = 0;
-    std::string start, end;                 // "time" texts of the first and last point
-    std::optional<double> duration;         // seconds from the first point's time to the last's
-    std::optional<double> interval;         // mean seconds between points that have times
-    std::optional<double> flightTime;       // seconds from take-off to landing
+    std::string start, end;            // "time" texts of the first and last point, as logged
+    std::optional<double> duration;    // seconds from the first point's time to the last's
+    std::optional<double> interval;    // mean seconds between points that have times
+    std::optional<double> flightTime;  // seconds from take-off to landing
+    // (the three: none when the times run backwards)
     int takeOffRow = 0, landingRow = 0;     // first and last flying point; 0: none flew
     std::optional<double> trackLength;      // metres between consecutive valid positions
     std::optional<Position> home;           // the first valid position
@@ -52,7 +53,7 @@ struct FlightSummary {
     std::optional<ValueAt> maxLoggedSpeed;  // m/s of the "GroundSpeed" column
     std::optional<ValueAt> minVoltage;      // V
     std::optional<ValueAt> maxCurrent;      // A
-    std::optional<double> capacityUsed;     // mAh, last minus first
+    std::optional<double> capacityUsed;     // mAh the counter rose, over its resets
     int faultEntries = 0;                   // entries of the error line list
     std::vector<FaultCount> faults;         // by text, in order of first occurrence
     std::optional<Position> lastPosition;   // the last valid position
@@ -107,7 +108,7 @@ class FlightSummaryPass {
     std::optional<double> startTime_, endTime_;  // of the first and the last point
     int timedPoints_ = 0;
     std::optional<double> groundHeight_;  // the first point's barometric height
-    std::optional<double> firstCapacity_, lastCapacity_;
+    std::optional<double> lastCapacity_;
     std::optional<double> lastPositionTime_;
 };
 

@@ -145,7 +145,7 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
 
     report(PipelineStage::Statistics, 0);
     log.statistics = std::move(statistics);
-    if (options.summary) log.summary = summary.finish(faults, !log.load.warning.empty());
+    if (options.summary) log.summary = summary.finish(faults, log.load.cutShort);
 
     log.load.information.emplace_back();
     log.load.information.push_back(ErrorSummaryLine(log.errorCount));
@@ -155,12 +155,12 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
         log.load.checksumFed ? checksum.finish() : CheckFileChecksum(path, checksumOptions);
     if (cancelled()) return log;
     // A log cut short lost its file checksum line with its end.
-    if (!log.load.warning.empty()) log.checksum.verdict = ChecksumVerdict::None;
+    if (log.load.cutShort) log.checksum.verdict = ChecksumVerdict::None;
     if (log.checksum.ran) log.load.information.push_back(log.checksum.allLine);
     // Where a log cut short ends is the last thing its information says.
-    if (!log.load.warning.empty()) {
+    if (log.load.cutShort) {
         std::vector<std::string>& lines = log.load.information;
-        const auto it = std::find(lines.begin(), lines.end(), log.load.warning);
+        const auto it = std::find(lines.begin(), lines.end(), log.load.warnings.back());
         if (it != lines.end()) std::rotate(it, it + 1, lines.end());
     }
     report(PipelineStage::Checksum, 1);

@@ -183,7 +183,7 @@ bool compass(Cell& c) {
 }
 
 bool altimeter(Cell& c) {
-    if (CountChar(c.text, ',') <= 1) {
+    if (CountChar(c.text, ',') <= 1 || ReadDecimal(c.text)) {
         c.out.text.append(c.text);
         c.out.text += " m";
         return true;
@@ -401,7 +401,10 @@ void ParseValueInto(Rule rule, std::string_view text, const ErrorCodeTexts* erro
 }
 
 std::optional<double> AltimeterMetres(std::string_view text) {
-    if (CountChar(text, ',') <= 1) return ReadDecimal(text);
+    // The reader stores a logged "25.00" as "25,00": a number is metres. The device's own form
+    // has a symbol after the comma ("500,'+'"), never digits alone.
+    if (const auto metres = ReadDecimal(text)) return metres;
+    if (CountChar(text, ',') <= 1) return std::nullopt;
     const auto d = ReadDecimal(GetField(1, text, ','));
     if (!d) return std::nullopt;
     return *d * 0.05;

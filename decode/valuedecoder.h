@@ -87,8 +87,10 @@ inline DecodedCell ParseValue(std::string_view columnName, std::string_view text
     return ParseValue(RuleForColumn(columnName), text, errorCodes);
 }
 
-// The barometric height of an "Altimeter" cell in metres: its first field times 0.05, or the
-// whole text unscaled when it has no second field (as the cell's display text shows it).
+// The barometric height of an "Altimeter" cell in metres: the text itself when it is a number
+// ("25,00", as a logged "25.00" is stored), else its first field times 0.05 (the device's
+// "500,'+'"), as the cell's display text shows it. The one reading of the flight summary, the
+// map's colours, the decoded cells and the heights above sea level.
 std::optional<double> AltimeterMetres(std::string_view text);
 // The heading of a "Compass" cell: its last field (the reader keeps the logged commas as ";"),
 // which every compass log has, read as a decimal; none when it is no finite number.

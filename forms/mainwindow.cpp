@@ -535,10 +535,12 @@ void MainWindow::finishLoad() {
     recent_->add(currentFile_);
     status_->setFile(currentFile_);
     updateStatus();
-    // A log cut short: the table shows what it kept; say where it ends.
-    if (!log_.load.warning.empty())
-        dialogs_->warning(dialogParent(), QStringLiteral("WARNING"),
-                          QString::fromStdString(log_.load.warning));
+    // Points placed by name, a log cut short (the table shows what it kept): say so.
+    if (!log_.load.warnings.empty()) {
+        QStringList lines;
+        for (const std::string& line : log_.load.warnings) lines << QString::fromStdString(line);
+        dialogs_->warning(dialogParent(), QStringLiteral("WARNING"), lines.join(QLatin1Char('\n')));
+    }
     reportChecksum();
 }
 

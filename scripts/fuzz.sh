@@ -9,7 +9,7 @@ seconds="${1:-60}"
 "$here/scripts/deps.sh" fuzz
 cd "$here"
 targets=(fuzz_load fuzz_differential fuzz_value fuzz_checksum fuzz_csv fuzz_kml
-  fuzz_geotag fuzz_chartdefinition)
+  fuzz_geotag fuzz_chartdefinition fuzz_summary)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTS_FUZZ=ON \
   -DTS_BUILD_GUI=OFF -DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=OFF >/dev/null
@@ -51,7 +51,8 @@ for seed in bare:: exif::"$exif" reserved::"\xff\x0a$exif" padding::"\x00\x00\xf
 done
 
 declare -A seedOf=([fuzz_load]=gpx [fuzz_differential]=gpx [fuzz_checksum]=gpx
-  [fuzz_value]=value [fuzz_csv]=csv [fuzz_kml]=kml [fuzz_geotag]=jpeg [fuzz_chartdefinition]=ini)
+  [fuzz_value]=value [fuzz_csv]=csv [fuzz_kml]=kml [fuzz_geotag]=jpeg [fuzz_chartdefinition]=ini
+  [fuzz_summary]=gpx)
 mkdir -p build-fuzz/artifacts
 # All targets run at once, so the wall time is SECONDS whatever their number; each gets its
 # share of the cores.

@@ -64,7 +64,7 @@ bool ReportLoad(const LoadResult& r, const std::string& path, std::ostream& err)
         err << r.error << "\n";
         return false;
     }
-    if (!r.warning.empty()) err << path << ": " << r.warning << "\n";
+    for (const std::string& warning : r.warnings) err << path << ": " << warning << "\n";
     return true;
 }
 

@@ -44,7 +44,7 @@ std::string ChartFileArg(const Args& a);
 bool ReportLoad(const LoadResult& r, const std::string& path, std::ostream& err);
 
 // The whole headless load, as the window does it; prints the error line when it fails, and
-// the line of a log cut short, which still loads.
+// the load's warnings (points placed by name, a log cut short), which still loads.
 std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const PipelineOptions& options,
                                          std::ostream& err);
 

@@ -137,6 +137,29 @@ std::vector<std::string> SummaryValues(const std::string& log, const FlightSumma
             std::to_string(s.positionsLeftOut)};
 }
 
+std::string SummaryBlock(const std::string& log, const FlightSummary& s) {
+    const std::vector<std::string>& keys = SummaryKeys();
+    const std::vector<std::string> values = SummaryValues(log, s);
+    std::string out;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        out += keys[k] + "=" + BlockValue(values[k]) + "\n";
+        if (keys[k] == "faults")
+            for (const FaultCount& f : s.faults)
+                out += "fault=" + std::to_string(f.count) + "\t" + BlockValue(f.text) + "\n";
+    }
+    return out;
+}
+
+std::string SummaryCsvRow(const std::string& log, const FlightSummary& s) {
+    const std::vector<std::string> values = SummaryValues(log, s);
+    std::string out;
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (k) out += ',';
+        out += CsvWriter::quoteField(values[k], kLogbookCsv);
+    }
+    return out + "\n";
+}
+
 int RunSummaryCommand(const std::vector<std::string>& logs, bool csv,
                       const ErrorCodeTexts* errorCodes, std::ostream& out, std::ostream& err) {
     const std::vector<std::string>& keys = SummaryKeys();
@@ -152,22 +175,13 @@ int RunSummaryCommand(const std::vector<std::string>& logs, bool csv,
             status = 1;
             return;
         }
-        const std::vector<std::string> values = SummaryValues(job.path, *job.summary);
         if (csv) {
-            for (size_t k = 0; k < keys.size(); ++k)
-                out << (k ? "," : "") << CsvWriter::quoteField(values[k], kLogbookCsv);
-            out << "\n";
+            out << SummaryCsvRow(job.path, *job.summary);
             return;
         }
         if (!first) out << "\n";
         first = false;
-        for (size_t k = 0; k < keys.size(); ++k) {
-            out << keys[k] << "=" << BlockValue(values[k]) << "\n";
-            if (keys[k] == "faults")
-                for (const FaultCount& f : job.summary->faults)
-                    out << "fault=" << std::to_string(f.count) << "\t" << BlockValue(f.text)
-                        << "\n";
-        }
+        out << SummaryBlock(job.path, *job.summary);
     };
     // A log to a core, each parsed by one thread beside its reading: the cores stay busy with
     // whole logs, and the output keeps the order given.

@@ -14,6 +14,9 @@ class ErrorCodeTexts;
 const std::vector<std::string>& SummaryKeys();
 // The values of SummaryKeys() for one log: C-locale numbers, empty where none could be found.
 std::vector<std::string> SummaryValues(const std::string& log, const FlightSummary& s);
+// One log's block of "key=value" lines, and its logbook line, each with its line ends.
+std::string SummaryBlock(const std::string& log, const FlightSummary& s);
+std::string SummaryCsvRow(const std::string& log, const FlightSummary& s);
 
 int RunSummaryCommand(const std::vector<std::string>& logs, bool csv,
                       const ErrorCodeTexts* errorCodes, std::ostream& out, std::ostream& err);

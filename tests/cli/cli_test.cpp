@@ -293,6 +293,35 @@ TEST(Cli, CutShortLogLoadsWithOneWarningLine) {
     fs::remove(path);
 }
 
+// A point without an element: its values stay in their columns, and every command that loads
+// says so once on standard error, as "info" does among the information lines.
+TEST(Cli, PointsPlacedByNameGiveOneWarningLine) {
+    const std::string small = readFile(fixture("small-flight.gpx"));
+    std::string text = small;
+    const size_t second = text.find("<Voltage>15.2</Voltage>");
+    text.erase(second, std::string("<Voltage>15.2</Voltage>").size());
+    const std::string path = writeTemp("lacking.gpx", text);
+    const std::string line =
+        "Point 2 lacks elements of the first point; its values were placed by name.";
+    for (const char* cmd : {"table", "info", "errors", "verify", "decode", "summary"}) {
+        const CliRun r = cli({cmd, path});
+        EXPECT_EQ(r.status, 0) << cmd << ": " << r.err;
+        EXPECT_EQ(r.err, path + ": " + line + "\n") << cmd;
+    }
+    EXPECT_NE(cli({"info", path}).out.find("\n" + line + "\n"), std::string::npos);
+    const std::string table = cli({"table", path}).out;
+    const std::string original = cli({"table", fixture("small-flight.gpx")}).out;
+    // The second row with its Voltage cell empty, all else as it was.
+    const auto row2 = [](const std::string& csv) {
+        const size_t from = csv.find("\n2;");
+        return csv.substr(from, csv.find('\n', from + 1) - from);
+    };
+    std::string expected = row2(original);
+    expected.replace(expected.find(";15,2;"), 6, ";;");
+    EXPECT_EQ(row2(table), expected);
+    fs::remove(path);
+}
+
 TEST(Cli, OutputThatIsTheLogOrEmptyIsWrongUsage) {
     const std::string log = writeTemp("self.gpx", readFile(fixture("small-flight.gpx")));
     const std::string link = (fs::temp_directory_path() / "ts_cli_self_link.gpx").string();

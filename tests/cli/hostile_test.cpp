@@ -138,8 +138,9 @@ struct HostileCase {
     // Makes the file in `dir` and gives the path to load.
     std::function<std::string(const fs::path& dir)> make;
     int status;
-    std::string err;  // the one stderr line holds this; empty: no stderr at all
+    std::string err;  // the first stderr line holds this; empty: no stderr at all
     bool asNobody = false;
+    int errLines = 1;  // each naming the file
 };
 
 class Folder {
@@ -271,7 +272,9 @@ TEST(HostileFiles, EachEndsWithItsStatusAndOneLine) {
              writeFile(d / "wide.gpx", text + kTail);
              return d / "wide.gpx";
          },
-         0, ""},
+         0,
+         "500 points lack elements of the first point; their values were placed by name (the "
+         "first is point 2)."},
         {"a MotorCurrent of 1,000,000 fields, then long values",
          [](auto d) {
              std::string text = kHead + "<trkpt lat=\"1\" lon=\"2\"><MotorCurrent>" +
@@ -282,7 +285,9 @@ TEST(HostileFiles, EachEndsWithItsStatusAndOneLine) {
              writeFile(d / "commas.gpx", text + kTail);
              return d / "commas.gpx";
          },
-         0, ""},
+         0,
+         "100 points lack elements of the first point; their values were placed by name (the "
+         "first is point 2)."},
         {"a million motor values",
          [](auto d) {
              writeFile(d / "motors.gpx", kHead + "<trkpt lat=\"1\" lon=\"2\"><MotorCurrent>" +
@@ -290,7 +295,7 @@ TEST(HostileFiles, EachEndsWithItsStatusAndOneLine) {
                                              "1</MotorCurrent></trkpt>\r\n" + kPoint + kTail);
              return d / "motors.gpx";
          },
-         0, ""},
+         0, "Point 2 lacks elements of the first point; its values were placed by name.", false, 2},
         {"a NUL run after a cut",
          [](auto d) {
              writeFile(d / "nul.gpx",
@@ -323,8 +328,11 @@ TEST(HostileFiles, EachEndsWithItsStatusAndOneLine) {
             if (c.err.empty()) {
                 EXPECT_EQ(r.err, "") << what;
             } else {
-                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\n" << r.err;
-                EXPECT_EQ(r.err.find(path + ": "), 0u) << what << "\n" << r.err;
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.errLines) << what << "\n"
+                                                                                    << r.err;
+                std::istringstream lines(r.err);
+                for (std::string line; std::getline(lines, line);)
+                    EXPECT_EQ(line.rfind(path + ": ", 0), 0u) << what << "\n" << r.err;
                 EXPECT_NE(r.err.find(c.err), std::string::npos) << what << "\n" << r.err;
             }
             // Memory, not time: a file never takes more than four times its size and 64 MB.

@@ -214,32 +214,108 @@ TEST(SummaryCli, FiguresThatCannotBeComputedAreEmpty) {
     }
 }
 
-// Values the device never logs but a damaged file may hold: a figure far beyond the usual
-// range prints in full, one that overflows is empty.
-TEST(SummaryCli, ExtremeValuesPrintInFullOrEmpty) {
+// Logs the device does not write as usual give the figures of their values, in the block and
+// in the logbook line alike: points without an element, a capacity counter reset, heights in
+// plain metres, fractions of seconds, a log that ends before it starts, damaged cells far
+// beyond any figure (left out as cells that are no number).
+TEST(SummaryCli, UnusualLogsGiveTheFiguresOfTheirValues) {
+    const auto ext = [](const std::string& time, const std::string& altimeter,
+                        const std::string& volts, const std::string& amps, const std::string& mah) {
+        std::string e;
+        if (!altimeter.empty()) e += "<Altimeter>" + altimeter + "</Altimeter>";
+        if (!volts.empty()) e += "<Voltage>" + volts + "</Voltage>";
+        if (!amps.empty()) e += "<Current>" + amps + "</Current>";
+        if (!mah.empty()) e += "<Capacity>" + mah + "</Capacity>";
+        return Ext(time, e + "<MotorCurrent>1,2</MotorCurrent>");
+    };
+    const std::string t0 = "2026-05-14T10:00:00Z", t1 = "2026-05-14T10:00:10Z",
+                      t2 = "2026-05-14T10:00:20Z", t3 = "2026-05-14T10:00:30Z";
+    const std::string lacks =
+        ": Point 2 lacks elements of the first point; its values were placed by name.\n";
+    struct Case {
+        const char* name;
+        std::string points;
+        std::vector<std::pair<std::string, std::string>> expect;
+        std::string err;  // after the log's name
+    } cases[] = {
+        {"a point without Voltage",
+         Point("47", "8", ext(t0, "20,' '", "16.8", "1.5", "2000")) +
+             Point("47", "8", ext(t1, "420,'+'", "", "2.5", "2140")) +
+             Point("47", "8", ext(t2, "20,' '", "16.1", "3.5", "2150")),
+         {{"min_voltage_v", "16.10"},
+          {"min_voltage_point", "3"},
+          {"max_current_a", "3.50"},
+          {"max_current_point", "3"},
+          {"capacity_used_mah", "150"},
+          {"max_height_m", "20.00"}},
+         lacks},
+        {"an empty MotorCurrent",
+         Point("47", "8", ext(t0, "20,' '", "16.8", "1.5", "2000")) +
+             Point("47", "8",
+                   Ext(t1,
+                       "<Altimeter>420,'+'</Altimeter><Voltage>16.5</Voltage><Current>2.5"
+                       "</Current><Capacity>2140</Capacity><MotorCurrent></MotorCurrent>")),
+         {{"min_voltage_v", "16.50"}, {"max_current_a", "2.50"}, {"capacity_used_mah", "140"}},
+         lacks},
+        {"a capacity counter reset",
+         Point("47", "8", ext(t0, "", "16.8", "1", "2000")) +
+             Point("47", "8", ext(t1, "", "16.8", "1", "2140")) +
+             Point("47", "8", ext(t2, "", "16.8", "1", "0")) +
+             Point("47", "8", ext(t3, "", "16.8", "1", "140")),
+         {{"capacity_used_mah", "280"}},
+         ""},
+        {"heights in plain metres",
+         Point("47", "8", ext(t0, "10.00", "16.8", "1", "0")) +
+             Point("47", "8", ext(t1, "25.00", "16.8", "1", "0")) +
+             Point("47", "8", ext(t2, "12.50", "16.8", "1", "0")),
+         {{"max_height_m", "15.00"}, {"max_height_point", "2"}, {"flight_time", "0:00:10"}},
+         ""},
+        {"fractions of seconds",
+         Point("47", "8", ext("2024-05-01T10:00:00.400Z", "", "16.8", "", "")) +
+             Point("47", "8", ext("2024-05-01T10:00:02.900Z", "", "16.8", "", "")),
+         {{"start", "2024-05-01T10:00:00.400Z"},
+          {"end", "2024-05-01T10:00:02.900Z"},
+          {"duration", "0:00:03"}},
+         ""},
+        {"a log that ends before it starts",
+         Point("47", "8", ext(t3, "", "16.8", "", "")) +
+             Point("47", "8", ext(t0, "", "16.8", "", "")),
+         {{"start", t3}, {"end", t0}, {"duration", ""}},
+         ""},
+        {"damaged cells",
+         Point("47", "8", ext(t0, "20,' '", "16.8", "1e300", "-1.7e308")) +
+             Point("47", "8", ext(t1, "1e300", "1e308", "2", "100")) +
+             Point("47", "8", ext(t2, "40,' '", "-1e299", "3", "1.7e308")) +
+             Point("47", "8", ext(t3, "20,' '", "15.7", "1", "150")),
+         {{"min_voltage_v", "15.70"},
+          {"min_voltage_point", "4"},
+          {"max_current_a", "3.00"},
+          {"max_current_point", "3"},
+          {"max_height_m", "1.00"},
+          {"max_height_point", "3"},
+          {"capacity_used_mah", "50"}},
+         ""},
+    };
     TempDir dir;
-    const std::string log = dir.write(
-        "extreme.gpx", Gpx(Point("47", "8",
-                                 "<extensions><Voltage>16.8</Voltage><Current>1e300</Current>"
-                                 "<Capacity>-1.7e308</Capacity></extensions>") +
-                           Point("47.001", "8",
-                                 "<extensions><Voltage>-1e299</Voltage><Current>2</Current>"
-                                 "<Capacity>1.7e308</Capacity></extensions>")));
-    const CliRun r = cli({"summary", log});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const struct {
-        const char* key;
-        double value;
-    } full[] = {{"min_voltage_v", -1e299}, {"max_current_a", 1e300}};
-    for (const auto& f : full) {
-        const std::string text = Value(r.out, f.key);
-        EXPECT_EQ(text.find_first_not_of("-0123456789."), std::string::npos)
-            << f.key << "=" << text;
-        ASSERT_GT(text.size(), 3u) << f.key;
-        EXPECT_EQ(text.substr(text.size() - 3, 1), ".") << f.key << "=" << text;
-        EXPECT_DOUBLE_EQ(std::strtod(text.c_str(), nullptr), f.value) << f.key;
+    for (const Case& c : cases) {
+        const std::string log = dir.write("unusual.gpx", Gpx(c.points));
+        const CliRun block = cli({"summary", log});
+        ASSERT_EQ(block.status, 0) << c.name << ": " << block.err;
+        EXPECT_EQ(block.err, c.err.empty() ? "" : log + c.err) << c.name;
+        const CliRun csv = cli({"summary", "--csv", log});
+        const std::vector<std::string> lines = Split(csv.out, "\n");
+        ASSERT_EQ(lines.size(), 3u) << c.name;
+        const std::vector<std::string> keys = Split(lines[0], ","), values = Split(lines[1], ",");
+        ASSERT_EQ(keys.size(), values.size()) << c.name;
+        for (const auto& [key, value] : c.expect) {
+            EXPECT_EQ(Value(block.out, key), value) << c.name << ": " << key;
+            const size_t k = std::find(keys.begin(), keys.end(), key) - keys.begin();
+            ASSERT_LT(k, keys.size()) << key;
+            EXPECT_EQ(values[k], value) << c.name << ": " << key << " in the logbook";
+        }
+        // No figure is longer than a sane one prints.
+        for (const std::string& v : values) EXPECT_LT(v.size(), 40u) << c.name << ": " << v;
     }
-    EXPECT_EQ(Value(r.out, "capacity_used_mah"), "");
 }
 
 // Logs of different sizes finish out of order on the workers; the output keeps the order

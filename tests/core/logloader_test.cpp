@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "checksumtest.h"
 #include "platform.h"
@@ -41,7 +42,8 @@ LoadResult load(const std::string& text, size_t chunk = 4u << 20) {
     LoadResult s = loadLogFromText(text, "test.gpx", o);
     EXPECT_EQ(s.status, r.status);
     EXPECT_EQ(s.error, r.error);
-    EXPECT_EQ(s.warning, r.warning);
+    EXPECT_EQ(s.warnings, r.warnings);
+    EXPECT_EQ(s.cutShort, r.cutShort);
     EXPECT_EQ(s.firmware, r.firmware);
     EXPECT_EQ(s.information, r.information);
     EXPECT_EQ(s.table.rowCount(), r.table.rowCount());
@@ -360,11 +362,11 @@ TEST(GpxReader, DamagedLogsLoadTheSameInPiecesAndWhole) {
         const LoadResult whole = load(text, size_t(1) << 30);
         ASSERT_EQ(pieces.status, whole.status) << i;
         ASSERT_EQ(pieces.error, whole.error) << i;
-        ASSERT_EQ(pieces.warning, whole.warning) << i;
+        ASSERT_EQ(pieces.warnings, whole.warnings) << i;
         ASSERT_EQ(pieces.table.rowCount(), whole.table.rowCount()) << i;
         for (int r = 0; r < whole.table.rowCount(); ++r)
             ASSERT_EQ(row(pieces.table, r), row(whole.table, r)) << i;
-        if (!whole.warning.empty()) ++cutShort;
+        if (whole.cutShort) ++cutShort;
     }
     EXPECT_GT(cutShort, 150);
 }
@@ -382,7 +384,7 @@ TEST(CutShort, EveryCutKeepsTheCompletePoints) {
                 const LoadResult r = load(bytes, chunk);
                 if (n >= documentEnd) {
                     ASSERT_EQ(r.status, LoadStatus::Ok) << n << r.error;
-                    ASSERT_EQ(r.warning, "") << n;
+                    ASSERT_TRUE(r.warnings.empty()) << n;
                     ASSERT_EQ(r.table.rowCount(), 4);
                 } else if (complete == 0) {
                     ASSERT_EQ(r.status, LoadStatus::Failed) << n;
@@ -390,11 +392,13 @@ TEST(CutShort, EveryCutKeepsTheCompletePoints) {
                 } else {
                     ASSERT_EQ(r.status, LoadStatus::Ok) << n << " " << r.error;
                     ASSERT_EQ(r.table.rowCount(), static_cast<int>(complete) + 1) << n;
-                    ASSERT_EQ(r.warning, "The log ends early at " + lineColumnOf(cut, n) + "; " +
-                                             std::to_string(complete) +
-                                             " complete points were read.")
+                    ASSERT_EQ(r.warnings, std::vector<std::string>{"The log ends early at " +
+                                                                   lineColumnOf(cut, n) + "; " +
+                                                                   std::to_string(complete) +
+                                                                   " complete points were read."})
                         << n;
-                    ASSERT_EQ(r.information.back(), r.warning);
+                    ASSERT_TRUE(r.cutShort);
+                    ASSERT_EQ(r.information.back(), r.warnings.back());
                     ASSERT_EQ(r.firmware, "FC 2.1");
                     ASSERT_EQ(row(r.table, static_cast<int>(complete)),
                               row(load(text).table, static_cast<int>(complete)));
@@ -426,7 +430,7 @@ TEST(CutShort, BrokenElsewhereIsStillAnError) {
             const LoadResult r = load(c.bytes, chunk);
             EXPECT_EQ(r.status, LoadStatus::Failed) << c.what;
             EXPECT_NE(r.error.find(c.expect), std::string::npos) << c.what << ": " << r.error;
-            EXPECT_EQ(r.warning, "") << c.what;
+            EXPECT_TRUE(r.warnings.empty()) << c.what;
         }
     }
 }
@@ -572,7 +576,7 @@ TEST(LoadStream, GivesWhatTheWholeLoadGives) {
             const LoadResult r = loadLogFromText(text, "test.gpx", o);
             ASSERT_EQ(r.status, whole.status) << t << " " << chunk;
             ASSERT_EQ(r.error, whole.error) << t << " " << chunk;
-            ASSERT_EQ(r.warning, whole.warning) << t << " " << chunk;
+            ASSERT_EQ(r.warnings, whole.warnings) << t << " " << chunk;
             ASSERT_EQ(r.firmware, whole.firmware) << t << " " << chunk;
             ASSERT_EQ(r.information, whole.information) << t << " " << chunk;
             if (r.rowsHandedOn) {
@@ -618,6 +622,196 @@ TEST(GpxReader, TheDocumentErrorComesBeforeAPointError) {
             const LoadResult r = loadLogFromText(text, "test.gpx", o);
             EXPECT_NE(r.error.find("Start-end tags mismatch) at line 44"), std::string::npos)
                 << stream << " " << chunk << ": " << r.error;
+        }
+    }
+}
+
+namespace {
+
+// A point at 1/2 with these values inside its extensions.
+std::string pointWith(const std::string& extensions) {
+    return "<trkpt lat=\"1\" lon=\"2\"><extensions>" + extensions + "</extensions></trkpt>\r\n";
+}
+
+// Cells 1.. of a row up to its last filled one.
+Row filled(const LogTable& t, int r) {
+    Row cells = row(t, r);
+    cells.erase(cells.begin());
+    while (!cells.empty() && cells.back().empty()) cells.pop_back();
+    return cells;
+}
+
+}  // namespace
+
+// A point without an element, or with an empty or shorter motor list, keeps every other value
+// in its own column; a point with an element the first lacks gets a column for it at the end.
+// The plain reader, the parser's pieces and the whole parse read the same.
+TEST(GpxReader, PointsThatDifferFromTheFirstArePlacedByName) {
+    const std::string first =
+        "<Voltage>16.8</Voltage><Current>1.5</Current><MotorCurrent>1,2,3,4</MotorCurrent>"
+        "<Gas>7</Gas>";
+    struct Case {
+        const char* what;
+        std::vector<std::string> later;  // the points after `first`
+        std::vector<Row> rows;           // the header and the points, from column 1
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"no Voltage",
+         {"<Current>2.5</Current><MotorCurrent>5,6,7,8</MotorCurrent><Gas>8</Gas>"},
+         {{"Lat", "Lon", "Voltage", "Current", "M1_Current", "M2_Current", "M3_Current",
+           "M4_Current", "Gas"},
+          {"1", "2", "16,8", "1,5", "1", "2", "3", "4", "7"},
+          {"1", "2", "", "2,5", "5", "6", "7", "8", "8"}},
+         {"Point 2 lacks elements of the first point; its values were placed by name."}},
+        {"empty motor lists",
+         {"<Voltage>16.7</Voltage><Current>2.5</Current><MotorCurrent></MotorCurrent>"
+          "<Gas>8</Gas>",
+          "<Voltage>16.6</Voltage><Current>3.5</Current><MotorCurrent/><Gas>9</Gas>", first},
+         {{"Lat", "Lon", "Voltage", "Current", "M1_Current", "M2_Current", "M3_Current",
+           "M4_Current", "Gas"},
+          {"1", "2", "16,8", "1,5", "1", "2", "3", "4", "7"},
+          {"1", "2", "16,7", "2,5", "", "", "", "", "8"},
+          {"1", "2", "16,6", "3,5", "", "", "", "", "9"},
+          {"1", "2", "16,8", "1,5", "1", "2", "3", "4", "7"}},
+         {"2 points lack elements of the first point; their values were placed by name (the "
+          "first is point 2)."}},
+        {"a shorter motor list, the last value missing",
+         {"<Voltage>16.7</Voltage><Current>2.5</Current><MotorCurrent>5,6</MotorCurrent>",
+          "<Voltage>16.6</Voltage><Current>3.5</Current><MotorCurrent>5,6,7,8</MotorCurrent>"},
+         {{"Lat", "Lon", "Voltage", "Current", "M1_Current", "M2_Current", "M3_Current",
+           "M4_Current", "Gas"},
+          {"1", "2", "16,8", "1,5", "1", "2", "3", "4", "7"},
+          {"1", "2", "16,7", "2,5", "5", "6"},
+          {"1", "2", "16,6", "3,5", "5", "6", "7", "8"}},
+         {"2 points lack elements of the first point; their values were placed by name (the "
+          "first is point 2)."}},
+        {"another order",
+         {"<Gas>8</Gas><MotorCurrent>5,6,7,8</MotorCurrent><Current>2.5</Current>"
+          "<Voltage>16.7</Voltage>"},
+         {{"Lat", "Lon", "Voltage", "Current", "M1_Current", "M2_Current", "M3_Current",
+           "M4_Current", "Gas"},
+          {"1", "2", "16,8", "1,5", "1", "2", "3", "4", "7"},
+          {"1", "2", "16,7", "2,5", "5", "6", "7", "8", "8"}},
+         {}},
+        {"an element and motor fields the first point lacks",
+         {"<Voltage>16.7</Voltage><Temp>30</Temp><Current>2.5</Current>"
+          "<MotorCurrent>5,6,7,8,9</MotorCurrent><Gas>8</Gas>",
+          "<Voltage>16.6</Voltage><Current>3.5</Current><MotorCurrent>5,6,7,8,9</MotorCurrent>"
+          "<Gas>9</Gas><Temp>31</Temp>"},
+         {{"Lat", "Lon", "Voltage", "Current", "M1_Current", "M2_Current", "M3_Current",
+           "M4_Current", "Gas", "Temp", "M5_Current"},
+          {"1", "2", "16,8", "1,5", "1", "2", "3", "4", "7"},
+          {"1", "2", "16,7", "2,5", "5", "6", "7", "8", "8", "30", "9"},
+          {"1", "2", "16,6", "3,5", "5", "6", "7", "8", "9", "31", "9"}},
+         {"2 points have elements the first point lacks; they were placed in columns added "
+          "after the others (the first is point 2)."}},
+        {"a repeated name, once less",
+         {"<Voltage>16.7</Voltage><Voltage>16.6</Voltage><Gas>8</Gas>"},
+         {{"Lat", "Lon", "Voltage", "Current", "M1_Current", "M2_Current", "M3_Current",
+           "M4_Current", "Gas", "Voltage"},
+          {"1", "2", "16,8", "1,5", "1", "2", "3", "4", "7"},
+          {"1", "2", "16,7", "", "", "", "", "", "8", "16,6"}},
+         {"Point 2 lacks elements of the first point; its values were placed by name.",
+          "Point 2 has elements the first point lacks; they were placed in columns added after "
+          "the others."}},
+    };
+    for (const Case& c : cases) {
+        std::string points = pointWith(first);
+        for (const std::string& p : c.later) points += pointWith(p);
+        // Attributes on the extensions leave the points to the parser's pieces.
+        std::string parsed = points;
+        for (size_t at = 0; (at = parsed.find("<extensions>", at)) != std::string::npos;)
+            parsed.replace(at, 12, "<extensions a=\"1\">");
+        for (const std::string& text : {points, parsed}) {
+            for (size_t chunk : {size_t(1), size_t(1) << 20}) {
+                const LoadResult r = load(gpx(text), chunk);
+                ASSERT_EQ(r.status, LoadStatus::Ok) << c.what << ": " << r.error;
+                ASSERT_EQ(r.table.rowCount(), static_cast<int>(c.rows.size())) << c.what;
+                for (int n = 0; n < r.table.rowCount(); ++n)
+                    EXPECT_EQ(filled(r.table, n), c.rows[static_cast<size_t>(n)])
+                        << c.what << ", row " << n;
+                EXPECT_EQ(r.warnings, c.warnings) << c.what;
+                // Each warning is an information line too.
+                for (const std::string& w : c.warnings)
+                    EXPECT_NE(std::find(r.information.begin(), r.information.end(), w),
+                              r.information.end())
+                        << c.what;
+            }
+        }
+    }
+}
+
+// Random logs whose points each lack some elements or motor fields: every cell read is the
+// value written under its column's name, in pieces and whole, and the warning counts the
+// points that lack anything.
+TEST(GpxReader, RandomlyIncompletePointsKeepEveryValueUnderItsName) {
+    const std::vector<std::string> names = {"ele",      "Altimeter",    "Voltage", "Current",
+                                            "Capacity", "MotorCurrent", "Gas",     "Compass"};
+    uint64_t seed = 2024;
+    auto next = [&seed](uint64_t n) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return (seed >> 33) % n;
+    };
+    for (int log = 0; log < 40; ++log) {
+        const int points = 20 + static_cast<int>(next(150));
+        // What each point holds, by column name.
+        std::vector<std::map<std::string, std::string>> expected(points + 1);
+        std::string text;
+        int lacking = 0, firstLacking = 0;
+        for (int p = 1; p <= points; ++p) {
+            std::string ext;
+            bool lacks = false;
+            for (const std::string& name : names) {
+                if (p > 1 && next(8) == 0) {
+                    lacks = true;
+                    continue;
+                }
+                const std::string v = std::to_string(next(1000)) + "." + std::to_string(next(10));
+                if (name == "MotorCurrent") {
+                    const int fields = p > 1 && next(6) == 0 ? static_cast<int>(next(4)) : 4;
+                    lacks = lacks || fields < 4;
+                    std::string list;
+                    for (int f = 1; f <= fields; ++f) {
+                        const std::string m = std::to_string(next(90));
+                        std::string column = "M";  // (gcc 12 warns of "M" + a string)
+                        column += std::to_string(f) + "_Current";
+                        expected[p][column] = m;
+                        list += (f > 1 ? "," : "") + m;
+                    }
+                    ext += "<MotorCurrent>" + list + "</MotorCurrent>";
+                    continue;
+                }
+                expected[p][name] = name == "Compass" ? v + ";7" : v;
+                std::replace(expected[p][name].begin(), expected[p][name].end(), '.', ',');
+                ext += "<" + name + ">" + (name == "Compass" ? v + ",7" : v) + "</" + name + ">";
+            }
+            if (lacks && lacking++ == 0) firstLacking = p;
+            text += p == 1 || next(3) ? pointWith(ext)
+                                      : "<trkpt lat=\"1\" lon=\"2\"><extensions a=\"1\">" + ext +
+                                            "</extensions></trkpt>\r\n";
+        }
+        const std::vector<std::string> warnings =
+            lacking == 0 ? std::vector<std::string>{}
+            : lacking == 1
+                ? std::vector<std::string>{"Point " + std::to_string(firstLacking) +
+                                           " lacks elements of the first point; its values "
+                                           "were placed by name."}
+                : std::vector<std::string>{std::to_string(lacking) +
+                                           " points lack elements of the first point; their "
+                                           "values were placed by name (the first is point " +
+                                           std::to_string(firstLacking) + ")."};
+        for (size_t chunk : {size_t(1), size_t(700), size_t(1) << 20}) {
+            const LoadResult r = load(gpx(text), chunk);
+            ASSERT_EQ(r.status, LoadStatus::Ok) << log << ": " << r.error;
+            ASSERT_EQ(r.table.rowCount(), points + 1) << log;
+            EXPECT_EQ(r.warnings, warnings) << log << " " << chunk;
+            for (int p = 1; p <= points; ++p)
+                for (int c = 3; c < r.table.columnCount(); ++c) {
+                    const std::string name(r.table.cell(c, 0));
+                    const auto it = expected[p].find(name);
+                    ASSERT_EQ(r.table.cell(c, p), it == expected[p].end() ? "" : it->second)
+                        << "log " << log << ", point " << p << ", " << name;
+                }
         }
     }
 }

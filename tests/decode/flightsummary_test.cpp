@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "../support/maketable.h"
 #include "logpipeline.h"
 #include "logtime.h"
+#include "valuedecoder.h"
 
 using namespace ts;
 using ts::test::makeTable;
@@ -199,8 +202,8 @@ TEST(FlightSummary, ACutShortLogGivesTheLastKnownPosition) {
                                "<trkpt lat=\"47.1003000\" lon=\"8.50";
     const LoadedLog log = LoadText("cut.gpx", Gpx(points, false));
     ASSERT_TRUE(log.ok()) << log.load.error;
-    ASSERT_FALSE(log.load.warning.empty());
-    EXPECT_EQ(log.load.information.back(), log.load.warning);
+    ASSERT_TRUE(log.load.cutShort);
+    EXPECT_EQ(log.load.information.back(), log.load.warnings.back());
     ASSERT_TRUE(log.summary);
     const FlightSummary& s = *log.summary;
     EXPECT_TRUE(s.cutShort);
@@ -311,4 +314,113 @@ TEST(FlightSummary, TheDemoFlightAgreesWithAnIndependentComputation) {
     EXPECT_NEAR(s.lastPosition->lon, lastLon, 1e-12);
     EXPECT_DOUBLE_EQ(*s.duration, 49 * 60 + 59);
     EXPECT_EQ(s.faultEntries, static_cast<int>(log.errorLines.size()));
+}
+
+// The capacity counter restarts from 0 after a reset: each stretch from a drop on adds what it
+// rose, and the use is never negative.
+TEST(FlightSummary, CapacityAddsTheStretchesBetweenResets) {
+    struct Case {
+        std::vector<const char*> cells;
+        std::optional<double> used;
+    } cases[] = {
+        {{"2000", "2070", "2140", "0", "70", "140"}, 280},
+        {{"3", "10", "400", "1237"}, 1234},
+        {{"500"}, 0},
+        {{"100", "90", "95"}, 5},
+        {{"0", "50", "0", "x", "30", "", "60"}, 110},  // no number: no reading
+        {{"x", ""}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> rows;
+        for (const char* cell : c.cells) rows.push_back({cell});
+        const FlightSummary s = Summarize(makeTable({"Capacity"}, rows));
+        EXPECT_EQ(s.capacityUsed, c.used) << c.cells.front() << " .. " << c.cells.back();
+    }
+}
+
+// A plain number in the Altimeter is metres: a logged "25.00" is stored as "25,00". The
+// device's "500,'+'" form is a count of 5 cm. The summary and the map's colours read both as
+// the decoded cell shows them.
+TEST(FlightSummary, AltimeterNumbersAreMetres) {
+    struct Case {
+        const char* text;
+        std::optional<double> metres;
+    } cases[] = {{"25,00", 25},         {"25", 25},
+                 {"-2,5", -2.5},        {"500,'+'", 25},
+                 {"500,+", 25},         {"-20,'-'", -1},
+                 {"500,", 500},         {"1234,'+',9", 61.7},
+                 {"abc", std::nullopt}, {"abc,'+'", std::nullopt},
+                 {"", std::nullopt}};
+    for (const Case& c : cases) {
+        const auto m = AltimeterMetres(c.text);
+        ASSERT_EQ(m.has_value(), c.metres.has_value()) << c.text;
+        if (m) {
+            EXPECT_NEAR(*m, *c.metres, 1e-9) << c.text;
+        }
+    }
+    // 10, 25 and 12.5 m: 15 m above the first point at point 2.
+    const FlightSummary s =
+        Summarize(makeTable({"time", "Altimeter"},
+                            {{"10:00:00", "10,00"}, {"10:00:01", "25,00"}, {"10:00:02", "12,50"}}));
+    ASSERT_TRUE(s.maxHeight);
+    EXPECT_DOUBLE_EQ(s.maxHeight->value, 15);
+    EXPECT_EQ(s.maxHeight->row, 2);
+    EXPECT_EQ(s.takeOffRow, 2);
+}
+
+// "time" texts as the log writes them, fractions with "."; spans that run backwards (a log
+// that ends before it starts) are no figure rather than 0:00:00.
+TEST(FlightSummary, TimesAsLoggedAndBackwardSpansAreNone) {
+    const FlightSummary fraction = Summarize(
+        makeTable({"time"}, {{"2024-05-01T10:00:00,400Z"}, {"2024-05-01T10:00:01,900Z"}}));
+    EXPECT_EQ(fraction.start, "2024-05-01T10:00:00.400Z");
+    EXPECT_EQ(fraction.end, "2024-05-01T10:00:01.900Z");
+    EXPECT_EQ(fraction.lastTime, fraction.end);
+    EXPECT_DOUBLE_EQ(*fraction.duration, 1.5);
+
+    const FlightSummary backwards =
+        Summarize(makeTable({"time", "FCFlags2"}, {{"2024-05-01T10:00:30Z", "0x01,0x00"},
+                                                   {"2024-05-01T10:00:20Z", "0x01,0x00"},
+                                                   {"2024-05-01T10:00:10Z", "0x00,0x00"}}));
+    EXPECT_FALSE(backwards.duration);
+    EXPECT_FALSE(backwards.interval);
+    EXPECT_EQ(backwards.takeOffRow, 1);
+    EXPECT_EQ(backwards.landingRow, 2);
+    EXPECT_FALSE(backwards.flightTime);
+}
+
+// A damaged cell far beyond what its figure can be is left out like one that is no number:
+// the figure comes from the other points.
+TEST(FlightSummary, CellsBeyondASaneRangeAreLeftOut) {
+    struct Case {
+        const char* column;
+        const char* damaged;  // point 2 of three, between two sane ones
+        std::optional<ValueAt> FlightSummary::*figure;
+        std::optional<ValueAt> expect;
+    } cases[] = {
+        {"Voltage", "1e308", &FlightSummary::minVoltage, ValueAt{15, 3}},
+        {"Voltage", "-1e299", &FlightSummary::minVoltage, ValueAt{15, 3}},
+        {"Voltage", "-0,5", &FlightSummary::minVoltage, ValueAt{15, 3}},
+        {"Voltage", "999", &FlightSummary::minVoltage, ValueAt{15, 3}},  // in range, not lowest
+        {"Current", "1e300", &FlightSummary::maxCurrent, ValueAt{16, 1}},
+        {"Current", "10001", &FlightSummary::maxCurrent, ValueAt{16, 1}},
+        {"Current", "9999", &FlightSummary::maxCurrent, ValueAt{9999, 2}},
+        {"Altimeter", "1e300", &FlightSummary::maxHeight, ValueAt{0, 1}},
+        {"Altimeter", "3000000,' '", &FlightSummary::maxHeight, ValueAt{0, 1}},  // 150 km
+        {"Altimeter", "1000000,' '", &FlightSummary::maxHeight, ValueAt{49984, 2}},
+        {"ele", "-1e300", &FlightSummary::maxGpsHeight, ValueAt{16, 1}},
+        {"GroundSpeed", "2000000", &FlightSummary::maxLoggedSpeed, ValueAt{0.16, 1}},
+    };
+    for (const Case& c : cases) {
+        const bool altimeter = std::string(c.column) == "Altimeter";
+        const std::string first = altimeter ? "320,' '" : "16", last = altimeter ? "300,' '" : "15";
+        const FlightSummary s = Summarize(makeTable({c.column}, {{first}, {c.damaged}, {last}}));
+        const std::optional<ValueAt>& got = s.*c.figure;
+        ASSERT_TRUE(got) << c.column << " " << c.damaged;
+        EXPECT_NEAR(got->value, c.expect->value, 1e-9) << c.column << " " << c.damaged;
+        EXPECT_EQ(got->row, c.expect->row) << c.column << " " << c.damaged;
+    }
+    const FlightSummary counter =
+        Summarize(makeTable({"Capacity"}, {{"100"}, {"1,7e308"}, {"-5"}, {"150"}}));
+    EXPECT_EQ(counter.capacityUsed, 50.0);
 }

@@ -89,6 +89,8 @@ const Case kCases[] = {
     // 11 altimeter
     {"Altimeter", "500", "500 m"},
     {"Altimeter", "500,", "500, m"},
+    {"Altimeter", "25,00", "25,00 m"},  // a logged "25.00": metres
+    {"Altimeter", "-2,5", "-2,5 m"},
     {"Altimeter", "1234,'+'", "61,70 m   up   "},
     {"Altimeter", "1234,'-'", "61,70 m  down  "},
     {"Altimeter", "1234,'='", "61,70 m   == "},

@@ -186,6 +186,12 @@ TEST(TrackColours, ValuesRangeAndBinsPerChoice) {
     EXPECT_EQ(big.min, 1);
     EXPECT_EQ(big.max, 5);
     EXPECT_EQ(ColourBinsOf(big)[1], kColourBins);
+    // A plain number in the Altimeter is metres (a logged "25.00"), as the summary reads it.
+    const TrackColouring metres = ReadTrackColouring(
+        makeTable({"Lat", "Lon", "Altimeter"},
+                  {{"48", "11", "10,00"}, {"48", "11", "25,00"}, {"48", "11", "12,50"}}),
+        "height");
+    EXPECT_EQ(metres.values, (std::vector<float>{0, 15, 2.5f}));
 
     // Nothing to colour by: one colour.
     for (const char* by : {"", "column:Nope", "column:Mode", "bogus"})

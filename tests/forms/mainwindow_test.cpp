@@ -368,11 +368,14 @@ class MainWindowTest : public QObject {
     }
 
     // A log cut short opens with its complete points; a warning, not an error, says where it
-    // ends, after the table is shown and the jump has run.
+    // ends, after the table is shown and the jump has run. A point without an element is said
+    // in the same box, before it.
     void cutShortLogOpensWithAWarning() {
         WindowHarness h({}, true);
         h.start();
-        const QByteArray full = FlightGpx(40, {{3, 1}, {35, 2}}, true).toUtf8();
+        QByteArray full = FlightGpx(40, {{3, 1}, {35, 2}}, true).toUtf8();
+        const int current = full.indexOf("<Current>", full.indexOf("lat=\"48.0007\""));
+        full.remove(current, full.indexOf('\n', current) + 1 - current);
         const int cut = full.indexOf("<trkpt", full.indexOf("<ErrorCode>2")) + 20;
         const QString path = h.write("cut.gpx", full.left(cut) + QByteArray(500, '\0'));
         h.dialogs->events.clear();
@@ -384,7 +387,11 @@ class MainWindowTest : public QObject {
                                  "points were read.")
                                  .arg(full.left(cut).count('\n') + 1);
         QCOMPARE(h.dialogs->events.filter("|ERROR|"), QStringList{});
-        QCOMPARE(h.dialogs->events.mid(2), (QStringList{"select 3", "warning|WARNING|" + line}));
+        const QString placed =
+            "Point 7 lacks elements of the first point; its values were placed by name.";
+        QCOMPARE(h.dialogs->events.mid(2),
+                 (QStringList{"select 3", "warning|WARNING|" + placed + "\n" + line}));
+        QVERIFY(w.infoWindow()->informationText().contains(placed));
         QVERIFY(w.infoWindow()->informationText().contains(line));
         QCOMPARE(w.windowTitle(), kTitle + ": " + path + "  <TEST FW 1.0>");
         QVERIFY(w.menus().file->icon().isNull());  // no file checksum verdict

@@ -33,7 +33,8 @@ LogTable TableFromBytes(std::string_view bytes) {
 std::string Difference(const LoadResult& a, const LoadResult& b) {
     if (a.status != b.status) return "status";
     if (a.error != b.error) return "error: " + a.error + " | " + b.error;
-    if (a.warning != b.warning) return "warning: " + a.warning + " | " + b.warning;
+    if (a.warnings != b.warnings) return "warnings";
+    if (a.cutShort != b.cutShort) return "cut short";
     if (a.firmware != b.firmware) return "firmware";
     if (a.information != b.information) return "information";
     if (a.table.rowCount() != b.table.rowCount()) return "row count";
