@@ -1,25 +1,16 @@
 #include "clitool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <map>
-#include <optional>
 
 #include "chartdefinition.h"
 #include "chartreport.h"
 #include "chartseries.h"
-#include "cli/clicommon.h"
-#include "cli/commandmodule.h"
-#include "cli/photologcommand.h"
 #include "csvwriter.h"
-#include "datafiles.h"
-#include "errorcodetexts.h"
 #include "kmlcommand.h"
 #include "logpipeline.h"
-#include "numbers.h"
-#include "platform.h"
 #include "summarycommand.h"
 #include "tablecsvfile.h"
 #include "textutil.h"
@@ -29,251 +20,285 @@
 namespace ts {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: trackscope2-cli COMMAND ...   (or --version)\n"
-    "  table  LOG [-o OUT]                 the log table as CSV\n"
-    "  info   LOG [--verify] [--seed N]    firmware, information lines and statistics\n"
-    "  decode LOG [-o OUT]                 the table CSV with every value decoded\n"
-    "  value  NAME TEXT                    decodes one cell: text, flag, recorded, count\n"
-    "  errors LOG                          the error lines in walk order and the error count\n"
-    "  verify LOG [--seed N]               the checksum test: failed rows, total, verdict\n"
-    "  charts LOG [--ini FILE]             the charts a definition file builds (default "
-    "CHARTS.INI)\n"
-    "  photolog LOG --photo JPG (--row N | --time HH:MM:SS | --diff [+|-]HH:MM:SS)\n"
-    "           [--format agisoft|pix4d|kml] [--output NAME] [--time-source file|exif]\n"
-    "           [--interpolate [--max-gap SECONDS]] [--height baro|sea] [--write-exif DIR]\n"
-    "                                      matches the photo's folder, writes the photo log\n"
-    "  plot   LOG (--chart NAME | --all) [--ini FILE] [--x point|flight|clock] [--size WxH]\n"
-    "         -o OUT.png|OUT.svg|OUT.pdf   (--all: -o FOLDER [--format png|svg|pdf])\n"
-    "                                      draws charts as the chart windows do (default "
-    "1200x600)\n"
-    "  kml    LOG [-o OUT] [--extrude] [--raw-gps]\n"
-    "                                      the track KML file (default: a private folder; prints "
-    "the path)\n"
-    "  summary LOG... [--csv]              the flight summary of each log; --csv: a logbook\n"
-    "                                      (key=value lines: tab, CR, LF and \\ in values as\n"
-    "                                      \\t, \\r, \\n and \\\\)\n"
+constexpr std::string_view kUsageHead = "usage: trackscope2-cli COMMAND ...   (or --version)\n";
+constexpr std::string_view kUsageTail =
     "options: --errorcodes FILE  error code texts (default: errorcodes.txt of the data folders)\n";
 
-class Cli {
-  public:
-    Cli(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-
-    int run(const std::vector<std::string>& raw) {
-        try {
-            if (!raw.empty() && (raw[0] == "--version" || raw[0] == "-v")) {
-                out_ << "trackscope2-cli " << TS_VERSION << "\n";
-                return 0;
-            }
-            if (raw.empty() || raw[0] == "-h" || raw[0] == "--help") {
-                (raw.empty() ? err_ : out_) << kUsage;
-                return raw.empty() ? 2 : 0;
-            }
-            const int status = command(raw);
-            // A full disk or a closed pipe: one message, not a silent success.
-            out_.flush();
-            if (!out_) {
-                const int err = errno;
-                err_ << "trackscope2-cli: cannot write to standard output"
-                     << (err ? std::string(" (") + std::strerror(err) + ")" : std::string())
-                     << "\n";
-                return 1;
-            }
-            return status;
-        } catch (const UsageError& e) {
-            err_ << "trackscope2-cli: " << e.text << "\n" << kUsage;
-            return 2;
-        }
-    }
-
-  private:
-    int command(const std::vector<std::string>& raw) {
-        const std::string& cmd = raw[0];
-        if (cmd == "table") return table(checkedOutput(parseArgs(raw, {"-o"}, {})));
-        if (cmd == "info") return info(parseArgs(raw, {"--seed", "--errorcodes"}, {"--verify"}));
-        if (cmd == "decode")
-            return decode(checkedOutput(parseArgs(raw, {"-o", "--errorcodes"}, {})));
-        if (cmd == "value") return value(parseArgs(raw, {"--errorcodes"}, {}));
-        if (cmd == "errors") return errors(parseArgs(raw, {"--errorcodes"}, {}));
-        if (cmd == "verify") return verify(parseArgs(raw, {"--seed", "--errorcodes"}, {}));
-        if (cmd == "charts") return charts(parseArgs(raw, {"--ini", "--errorcodes"}, {}));
-        if (cmd == "photolog") return RunPhotoLogCommand(raw, out_, err_);
-        if (cmd == "plot") return RunModuleCommand(kTsPlotModule, raw, out_, err_);
-        if (cmd == "summary") return summary(parseArgs(raw, {"--errorcodes"}, {"--csv"}));
-        if (cmd == "kml")
-            return kml(
-                checkedOutput(parseArgs(raw, {"-o", "--errorcodes"}, {"--extrude", "--raw-gps"})));
-        throw UsageError{"unknown command '" + cmd + "'"};
-    }
-
-    void loadErrorCodes(const Args& a) {
-        const std::string path =
-            a.has("--errorcodes") ? a.get("--errorcodes") : FindDataFile("errorcodes.txt");
-        if (a.has("--errorcodes") && !std::filesystem::is_regular_file(os::PathOf(path)))
-            throw UsageError{path + ": error code file not found"};
-        errorCodes_ = ErrorCodeTexts::load(path);
-    }
-
-    static uint16_t seedArg(const Args& a) {
-        if (!a.has("--seed")) return 0;
-        const auto v = ReadInteger(a.get("--seed"));
-        if (!v || *v < 0 || *v > 0xFFFF) throw UsageError{"--seed takes a number from 0 to 65535"};
-        return static_cast<uint16_t>(*v);
-    }
-
-    // The whole headless load, as the window does it; prints the error line when it fails.
-    std::optional<LoadedLog> load(const Args& a, bool checksum, bool keepRows = true) {
-        const std::string& path = logArg(a);
-        loadErrorCodes(a);
-        PipelineOptions options;
-        options.errorCodes = &errorCodes_;
-        options.keepRows = keepRows;
-        options.checksum.enabled = checksum;
-        options.checksum.seed = seedArg(a);
-        return LoadLogOrReport(path, options, err_);
-    }
-
-    // Writes to -o OUT (whole or not at all) or to standard output, whose errors run()
-    // reports.
-    int emit(const Args& a, const std::function<void(const CsvWriter::Sink&)>& produce) {
-        if (!a.has("-o")) {
-            produce([this](std::string_view s) {
-                if (out_) out_.write(s.data(), static_cast<std::streamsize>(s.size()));
-            });
-            return 0;
-        }
-        const std::string error = WriteFileAtomically(
-            a.get("-o"), [&](AtomicFile& f) { produce([&f](std::string_view s) { f.write(s); }); });
-        if (!error.empty()) {
-            err_ << error << "\n";
-            return 1;
-        }
+// Writes to -o OUT (whole or not at all) or to standard output, whose errors RunCli reports.
+int Emit(const Args& a, CommandContext& c,
+         const std::function<void(const CsvWriter::Sink&)>& produce) {
+    if (!a.has("-o")) {
+        produce([&c](std::string_view s) {
+            if (c.out) c.out.write(s.data(), static_cast<std::streamsize>(s.size()));
+        });
         return 0;
     }
-
-    int table(const Args& a) {
-        if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o")))
-            return loadIntoFile(a, TableCsvFile(a.get("-o")));
-        const std::string& path = logArg(a);
-        LoadResult r = loadLog(path);
-        if (!ReportLoad(r, path, err_)) return 1;
-        return emit(a, [&](const CsvWriter::Sink& sink) { CsvWriter(sink).writeTable(r.table); });
-    }
-
-    // -o into a file: the rows go to it while they are read, and are not kept.
-    int loadIntoFile(const Args& a, TableCsvFile file) {
-        const std::string& path = logArg(a);
-        LoadOptions options;
-        file.hookInto(options);
-        const LoadResult r = loadLog(path, options);
-        if (!ReportLoad(r, path, err_)) return 1;
-        const std::string error = file.finish(r);
-        if (error.empty()) return 0;
-        err_ << error << "\n";
+    const std::string error = WriteFileAtomically(
+        a.get("-o"), [&](AtomicFile& f) { produce([&f](std::string_view s) { f.write(s); }); });
+    if (!error.empty()) {
+        c.err << error << "\n";
         return 1;
     }
+    return 0;
+}
 
-    int info(const Args& a) {
-        // Only what the stages find is shown, not the table: it need not be kept.
-        auto log = load(a, a.has("--verify"), false);
-        if (!log) return 1;
-        out_ << "Firmware: " << log->load.firmware << "\n";
-        for (const std::string& line : log->load.information) out_ << line << "\n";
-        out_ << "Statistics:\n";
-        for (const ColumnStatistic& s : log->statistics)
-            out_ << s.columnName << ";" << StatisticMinText(s) << ";" << StatisticMaxText(s) << ";"
-                 << s.minRow << ";" << s.maxRow << "\n";
-        return log->checksum.verdict == ChecksumVerdict::Bad || !log->checksum.error.empty() ? 1
-                                                                                             : 0;
+// -o into a file: the rows go to it while they are read, and are not kept.
+int LoadIntoFile(const Args& a, CommandContext& c, TableCsvFile file) {
+    const std::string& path = logArg(a);
+    LoadOptions options;
+    file.hookInto(options);
+    const LoadResult r = loadLog(path, options);
+    if (!ReportLoad(r, path, c.err)) return 1;
+    const std::string error = file.finish(r);
+    if (error.empty()) return 0;
+    c.err << error << "\n";
+    return 1;
+}
+
+CsvCells DecodedCells(const CommandContext& c) { return {CellTexts::Decoded, &c.errorCodes}; }
+
+int Table(const Args& a, CommandContext& c) {
+    checkedOutput(a);
+    if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o")))
+        return LoadIntoFile(a, c, TableCsvFile(a.get("-o")));
+    const std::string& path = logArg(a);
+    LoadResult r = loadLog(path);
+    if (!ReportLoad(r, path, c.err)) return 1;
+    return Emit(a, c, [&](const CsvWriter::Sink& sink) { CsvWriter(sink).writeTable(r.table); });
+}
+
+int Info(const Args& a, CommandContext& c) {
+    const std::string& path = logArg(a);
+    PipelineOptions options = CommandPipelineOptions(a, c);
+    options.checksum.enabled = a.has("--verify");
+    // Only what the stages find is shown, not the table: it need not be kept.
+    options.keepRows = false;
+    const LoadedLog log = RunLoadPipeline(path, options);
+    if (!ReportLoad(log, path, c.err)) return 1;
+    c.out << "Firmware: " << log.load.firmware << "\n";
+    for (const std::string& line : log.load.information) c.out << line << "\n";
+    c.out << "Statistics:\n";
+    for (const ColumnStatistic& s : log.statistics)
+        c.out << s.columnName << ";" << StatisticMinText(s) << ";" << StatisticMaxText(s) << ";"
+              << s.minRow << ";" << s.maxRow << "\n";
+    return log.checksum.verdict == ChecksumVerdict::Bad || !log.checksum.error.empty() ? 1 : 0;
+}
+
+int Decode(const Args& a, CommandContext& c) {
+    checkedOutput(a);
+    if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o"))) {
+        LoadErrorCodes(a, c);
+        return LoadIntoFile(a, c, TableCsvFile(a.get("-o"), DecodedCells(c)));
     }
+    const std::string& path = logArg(a);
+    const LoadedLog log = RunLoadPipeline(path, CommandPipelineOptions(a, c));
+    if (!ReportLoad(log, path, c.err)) return 1;
+    return Emit(a, c, [&](const CsvWriter::Sink& sink) {
+        CsvWriter(sink, DecodedCells(c)).writeTable(log.load.table);
+    });
+}
 
-    CsvCells decodedCells() const { return {CellTexts::Decoded, &errorCodes_}; }
+int Value(const Args& a, CommandContext& c) {
+    if (a.positional.size() != 2) throw UsageError{"value needs NAME and TEXT"};
+    LoadErrorCodes(a, c);
+    ErrorLineList lines;
+    DecodeState state;
+    state.errorCodes = &c.errorCodes;
+    state.errorLines = &lines;
+    const DecodedCell d = DecodeCell(a.positional[0], Trim(a.positional[1]), 1, 1, state);
+    c.out << d.text << "\n"
+          << FlagName(d.flag) << "\n"
+          << (lines.empty() ? "-" : "recorded") << "\n"
+          << "counted " << state.errorCount << "\n";
+    return 0;
+}
 
-    int decode(const Args& a) {
-        if (a.has("-o") && TableCsvFile::canWriteDuringLoad(a.get("-o"))) {
-            loadErrorCodes(a);
-            return loadIntoFile(a, TableCsvFile(a.get("-o"), decodedCells()));
-        }
-        auto log = load(a, false);
-        if (!log) return 1;
-        return emit(a, [&](const CsvWriter::Sink& sink) {
-            CsvWriter(sink, decodedCells()).writeTable(log->load.table);
-        });
+int Errors(const Args& a, CommandContext& c) {
+    const std::string& path = logArg(a);
+    const LoadedLog log = RunLoadPipeline(path, CommandPipelineOptions(a, c));
+    if (!ReportLoad(log, path, c.err)) return 1;
+    for (const ErrorLine& e : log.errorLines.walkOrder()) c.out << e.row << "," << e.column << "\n";
+    c.out << ErrorSummaryLine(log.errorCount) << "\n";
+    return 0;
+}
+
+int Verify(const Args& a, CommandContext& c) {
+    const std::string& path = logArg(a);
+    PipelineOptions options = CommandPipelineOptions(a, c);
+    options.checksum.enabled = true;
+    const LoadedLog log = RunLoadPipeline(path, options);
+    if (!ReportLoad(log, path, c.err)) return 1;
+    const ChecksumResult& sum = log.checksum;
+    for (const std::string& row : sum.failedRows) c.out << row << "\n";
+    c.out << sum.allLine << "\n";
+    const char* verdict = sum.verdict == ChecksumVerdict::Good  ? "OK"
+                          : sum.verdict == ChecksumVerdict::Bad ? "ERROR"
+                                                                : "none";
+    c.out << "File checksum: " << verdict << "\n";
+    return sum.verdict == ChecksumVerdict::Bad || !sum.error.empty() ? 1 : 0;
+}
+
+int Charts(const Args& a, CommandContext& c) {
+    const std::string ini = ChartFileArg(a);
+    const std::string& path = logArg(a);
+    const LoadedLog log = RunLoadPipeline(path, CommandPipelineOptions(a, c));
+    if (!ReportLoad(log, path, c.err)) return 1;
+    // Without a default file the window opens no chart, and so prints nothing here.
+    if (ini.empty()) return 0;
+    std::string leftOut;
+    const std::vector<ChartDefinition> defs = ReadChartDefinitions(IniFile::load(ini), &leftOut);
+    if (!leftOut.empty()) c.err << ini << ": " << leftOut << "\n";
+    WriteChartReport(BuildCharts(log.load.table, defs), c.out);
+    return c.out ? 0 : 1;
+}
+
+int Summary(const Args& a, CommandContext& c) {
+    if (a.positional.empty()) throw UsageError{"summary needs at least one LOG file"};
+    LoadErrorCodes(a, c);
+    return RunSummaryCommand(a.positional, a.has("--csv"), &c.errorCodes, c.out, c.err);
+}
+
+int Kml(const Args& a, CommandContext& c) {
+    checkedOutput(a);
+    const std::string& path = logArg(a);
+    const LoadedLog log = RunLoadPipeline(path, CommandPipelineOptions(a, c));
+    if (!ReportLoad(log, path, c.err)) return 1;
+    return RunKmlCommand(log, path, {a.get("-o"), a.has("--extrude"), a.has("--raw-gps")}, c.out,
+                         c.err);
+}
+
+const std::string& UsageText() {
+    static const std::string text = [] {
+        std::string t(kUsageHead);
+        for (const CliCommand& command : CliCommands()) t += command.usage;
+        return t += kUsageTail;
+    }();
+    return text;
+}
+
+const CliCommand* CommandNamed(std::string_view name) {
+    const std::vector<CliCommand>& commands = CliCommands();
+    const auto it = std::find_if(commands.begin(), commands.end(),
+                                 [&](const CliCommand& c) { return c.name == name; });
+    return it == commands.end() ? nullptr : &*it;
+}
+
+int RunCommand(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err,
+               const ModuleFinder& modules) {
+    const CliCommand* command = CommandNamed(raw[0]);
+    if (!command) throw UsageError{"unknown command '" + raw[0] + "'"};
+    if (command->run) {
+        CommandContext context{out, err, {}};
+        return command->run(parseArgs(raw, command->options), context);
     }
-
-    int value(const Args& a) {
-        if (a.positional.size() != 2) throw UsageError{"value needs NAME and TEXT"};
-        loadErrorCodes(a);
-        ErrorLineList lines;
-        DecodeState state;
-        state.errorCodes = &errorCodes_;
-        state.errorLines = &lines;
-        const DecodedCell d = DecodeCell(a.positional[0], Trim(a.positional[1]), 1, 1, state);
-        out_ << d.text << "\n"
-             << FlagName(d.flag) << "\n"
-             << (lines.empty() ? "-" : "recorded") << "\n"
-             << "counted " << state.errorCount << "\n";
-        return 0;
-    }
-
-    int errors(const Args& a) {
-        auto log = load(a, false);
-        if (!log) return 1;
-        for (const ErrorLine& e : log->errorLines.walkOrder())
-            out_ << e.row << "," << e.column << "\n";
-        out_ << ErrorSummaryLine(log->errorCount) << "\n";
-        return 0;
-    }
-
-    int verify(const Args& a) {
-        auto log = load(a, true);
-        if (!log) return 1;
-        const ChecksumResult& c = log->checksum;
-        for (const std::string& row : c.failedRows) out_ << row << "\n";
-        out_ << c.allLine << "\n";
-        const char* verdict = c.verdict == ChecksumVerdict::Good  ? "OK"
-                              : c.verdict == ChecksumVerdict::Bad ? "ERROR"
-                                                                  : "none";
-        out_ << "File checksum: " << verdict << "\n";
-        return c.verdict == ChecksumVerdict::Bad || !c.error.empty() ? 1 : 0;
-    }
-
-    int charts(const Args& a) {
-        const std::string ini = ChartFileArg(a);
-        auto log = load(a, false);
-        if (!log) return 1;
-        // Without a default file the window opens no chart, and so prints nothing here.
-        if (ini.empty()) return 0;
-        std::string leftOut;
-        const std::vector<ChartDefinition> defs =
-            ReadChartDefinitions(IniFile::load(ini), &leftOut);
-        if (!leftOut.empty()) err_ << ini << ": " << leftOut << "\n";
-        WriteChartReport(BuildCharts(log->load.table, defs), out_);
-        return out_ ? 0 : 1;
-    }
-
-    int summary(const Args& a) {
-        if (a.positional.empty()) throw UsageError{"summary needs at least one LOG file"};
-        loadErrorCodes(a);
-        return RunSummaryCommand(a.positional, a.has("--csv"), &errorCodes_, out_, err_);
-    }
-
-    int kml(const Args& a) {
-        auto log = load(a, false);
-        if (!log) return 1;
-        return RunKmlCommand(*log, logArg(a), {a.get("-o"), a.has("--extrude"), a.has("--raw-gps")},
-                             out_, err_);
-    }
-
-    ErrorCodeTexts errorCodes_;
-    std::ostream& out_;
-    std::ostream& err_;
-};
+    // The module is loaded before the arguments are read, so a missing one is named first.
+    const ModuleRunner run = modules(command->module, err);
+    if (!run) return 1;
+    return run(parseArgs(raw, command->options), out, err);
+}
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return Cli(out, err).run(args);
+const std::vector<CliCommand>& CliCommands() {
+    static const std::vector<CliCommand> commands = {
+        {.name = "table",
+         .usage = "  table  LOG [-o OUT]                 the log table as CSV\n",
+         .options = {{"-o"}, {}},
+         .run = Table},
+        {.name = "info",
+         .usage = "  info   LOG [--verify] [--seed N]    firmware, information lines and "
+                  "statistics\n",
+         .options = {{"--seed", "--errorcodes"}, {"--verify"}},
+         .run = Info},
+        {.name = "decode",
+         .usage = "  decode LOG [-o OUT]                 the table CSV with every value decoded\n",
+         .options = {{"-o", "--errorcodes"}, {}},
+         .run = Decode},
+        {.name = "value",
+         .usage = "  value  NAME TEXT                    decodes one cell: text, flag, recorded, "
+                  "count\n",
+         .options = {{"--errorcodes"}, {}},
+         .run = Value},
+        {.name = "errors",
+         .usage = "  errors LOG                          the error lines in walk order and the "
+                  "error count\n",
+         .options = {{"--errorcodes"}, {}},
+         .run = Errors},
+        {.name = "verify",
+         .usage = "  verify LOG [--seed N]               the checksum test: failed rows, total, "
+                  "verdict\n",
+         .options = {{"--seed", "--errorcodes"}, {}},
+         .run = Verify},
+        {.name = "charts",
+         .usage = "  charts LOG [--ini FILE]             the charts a definition file builds "
+                  "(default CHARTS.INI)\n",
+         .options = {{"--ini", "--errorcodes"}, {}},
+         .run = Charts},
+        {.name = "photolog",
+         .usage = "  photolog LOG --photo JPG (--row N | --time HH:MM:SS | --diff "
+                  "[+|-]HH:MM:SS)\n"
+                  "           [--format agisoft|pix4d|kml] [--output NAME] [--time-source "
+                  "file|exif]\n"
+                  "           [--interpolate [--max-gap SECONDS]] [--height baro|sea] "
+                  "[--write-exif DIR]\n"
+                  "                                      matches the photo's folder, writes the "
+                  "photo log\n",
+         .options = {{"--photo", "--row", "--time", "--diff", "--format", "--output",
+                      "--time-source", "--max-gap", "--height", "--write-exif"},
+                     {"--interpolate"}},
+         .module = kTsPhotoLogModule},
+        {.name = "plot",
+         .usage = "  plot   LOG (--chart NAME | --all) [--ini FILE] [--x point|flight|clock] "
+                  "[--size WxH]\n"
+                  "         -o OUT.png|OUT.svg|OUT.pdf   (--all: -o FOLDER [--format "
+                  "png|svg|pdf])\n"
+                  "                                      draws charts as the chart windows do "
+                  "(default 1200x600)\n",
+         .options = {{"--chart", "--ini", "--x", "--size", "--format", "-o"}, {"--all"}},
+         .module = kTsPlotModule},
+        {.name = "kml",
+         .usage = "  kml    LOG [-o OUT] [--extrude] [--raw-gps]\n"
+                  "                                      the track KML file (default: a private "
+                  "folder; prints the path)\n",
+         .options = {{"-o", "--errorcodes"}, {"--extrude", "--raw-gps"}},
+         .run = Kml},
+        {.name = "summary",
+         .usage = "  summary LOG... [--csv]              the flight summary of each log; --csv: "
+                  "a logbook\n"
+                  "                                      (key=value lines: tab, CR, LF and \\ in "
+                  "values as\n"
+                  "                                      \\t, \\r, \\n and \\\\)\n",
+         .options = {{"--errorcodes"}, {"--csv"}},
+         .run = Summary},
+    };
+    return commands;
+}
+
+int RunCli(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err,
+           const ModuleFinder& modules) {
+    try {
+        if (!raw.empty() && (raw[0] == "--version" || raw[0] == "-v")) {
+            out << "trackscope2-cli " << TS_VERSION << "\n";
+            return 0;
+        }
+        if (raw.empty() || raw[0] == "-h" || raw[0] == "--help") {
+            (raw.empty() ? err : out) << UsageText();
+            return raw.empty() ? 2 : 0;
+        }
+        const int status = RunCommand(raw, out, err, modules);
+        // A full disk or a closed pipe: one message, not a silent success.
+        out.flush();
+        if (!out) {
+            const int error = errno;
+            err << "trackscope2-cli: cannot write to standard output"
+                << (error ? std::string(" (") + std::strerror(error) + ")" : std::string()) << "\n";
+            return 1;
+        }
+        return status;
+    } catch (const UsageError& e) {
+        err << "trackscope2-cli: " << e.text << "\n" << UsageText();
+        return 2;
+    }
 }
 
 }  // namespace ts

@@ -38,11 +38,8 @@ for page in trackscope2 trackscope2-cli; do
   [ -f "$man/$page.1.gz" ] || fail "no man page $page.1"
   grep -q "^\.TH .*\"$page $version\"" <(zcat "$man/$page.1.gz") || fail "$page.1 is not of $version"
 done
-# The tool's page is written by hand: every command of its usage text needs an entry.
-cliPage=$(zcat "$man/trackscope2-cli.1.gz")
-for cmd in $("$root/usr/bin/trackscope2-cli" --help | sed -n 's/^  \([a-z][a-z]*\) .*/\1/p'); do
-  grep -q "^\.BI \"$cmd " <<<"$cliPage" || fail "trackscope2-cli.1 lacks the command $cmd"
-done
+# That the tool's page names every command and option is checked on its source, against the
+# tool's table of commands (tests/cli).
 
 metainfo="$root/usr/share/metainfo/org.trackscope2.trackscope2.metainfo.xml"
 appstreamcli validate --no-net "$metainfo"

@@ -6,12 +6,14 @@
 
 #include "chartfiles.h"
 #include "datafiles.h"
+#include "numbers.h"
 #include "platform.h"
 
 namespace ts {
 
-Args parseArgs(const std::vector<std::string>& raw, const std::vector<std::string>& valued,
-               const std::vector<std::string>& switches) {
+Args parseArgs(const std::vector<std::string>& raw, const CommandOptions& options) {
+    const std::vector<std::string>& valued = options.valued;
+    const std::vector<std::string>& switches = options.switches;
     Args a;
     a.command = raw.empty() ? "" : raw[0];
     for (size_t i = 1; i < raw.size(); ++i) {
@@ -59,6 +61,29 @@ std::string ChartFileArg(const Args& a) {
     return {};
 }
 
+void LoadErrorCodes(const Args& a, CommandContext& context) {
+    const std::string path =
+        a.has("--errorcodes") ? a.get("--errorcodes") : FindDataFile("errorcodes.txt");
+    if (a.has("--errorcodes") && !std::filesystem::is_regular_file(os::PathOf(path)))
+        throw UsageError{path + ": error code file not found"};
+    context.errorCodes = ErrorCodeTexts::load(path);
+}
+
+uint16_t SeedArg(const Args& a) {
+    if (!a.has("--seed")) return 0;
+    const auto v = ReadInteger(a.get("--seed"));
+    if (!v || *v < 0 || *v > 0xFFFF) throw UsageError{"--seed takes a number from 0 to 65535"};
+    return static_cast<uint16_t>(*v);
+}
+
+PipelineOptions CommandPipelineOptions(const Args& a, CommandContext& context) {
+    LoadErrorCodes(a, context);
+    PipelineOptions options;
+    options.errorCodes = &context.errorCodes;
+    options.checksum.seed = SeedArg(a);
+    return options;
+}
+
 bool ReportLoad(const LoadResult& r, const std::string& path, std::ostream& err) {
     if (r.status != LoadStatus::Ok) {
         err << r.error << "\n";
@@ -68,14 +93,12 @@ bool ReportLoad(const LoadResult& r, const std::string& path, std::ostream& err)
     return true;
 }
 
-std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const PipelineOptions& options,
-                                         std::ostream& err) {
-    LoadedLog log = RunLoadPipeline(path, options);
-    if (!ReportLoad(log.load, path, err)) return std::nullopt;
+bool ReportLoad(const LoadedLog& log, const std::string& path, std::ostream& err) {
+    if (!ReportLoad(log.load, path, err)) return false;
     if (!log.checksum.error.empty())
         err << path << ": " << log.checksum.error
             << (log.checksum.reason.empty() ? "" : " (" + log.checksum.reason + ")") << "\n";
-    return log;
+    return true;
 }
 
 }  // namespace ts

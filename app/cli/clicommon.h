@@ -1,11 +1,12 @@
 #pragma once
 // What every trackscope2-cli subcommand shares: argument parsing and the headless load.
+#include <cstdint>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "errorcodetexts.h"
 #include "logpipeline.h"
 
 namespace ts {
@@ -26,8 +27,21 @@ struct UsageError {
     std::string text;
 };
 
-Args parseArgs(const std::vector<std::string>& raw, const std::vector<std::string>& valued,
-               const std::vector<std::string>& switches);
+// The options a command takes: those followed by a value, and switches.
+struct CommandOptions {
+    std::vector<std::string> valued;
+    std::vector<std::string> switches;
+};
+
+// `raw` starts with the command's name.
+Args parseArgs(const std::vector<std::string>& raw, const CommandOptions& options);
+
+// What the tool's own commands work with.
+struct CommandContext {
+    std::ostream& out;
+    std::ostream& err;
+    ErrorCodeTexts errorCodes;  // read by LoadErrorCodes
+};
 
 // The one LOG argument of a subcommand.
 const std::string& logArg(const Args& a);
@@ -39,13 +53,20 @@ const Args& checkedOutput(const Args& a);
 // else empty. Throws UsageError for an --ini that is not a file.
 std::string ChartFileArg(const Args& a);
 
+// --errorcodes FILE, else errorcodes.txt of the data folders, into the context. Throws
+// UsageError for an --errorcodes that is not a file.
+void LoadErrorCodes(const Args& a, CommandContext& context);
+
+// --seed N of the checksum test; 0 without one.
+uint16_t SeedArg(const Args& a);
+
+// The headless load as the window does it, with the context's error codes and --seed.
+PipelineOptions CommandPipelineOptions(const Args& a, CommandContext& context);
+
 // What a load says about a log on its way, one line each: its error (false) or the line of a
 // log cut short, which still loads. Every command reports its load through this.
 bool ReportLoad(const LoadResult& r, const std::string& path, std::ostream& err);
-
-// The whole headless load, as the window does it; prints the error line when it fails, and
-// the load's warnings (points placed by name, a log cut short), which still loads.
-std::optional<LoadedLog> LoadLogOrReport(const std::string& path, const PipelineOptions& options,
-                                         std::ostream& err);
+// The same for the whole pipeline, and the line of a checksum test that could not run.
+bool ReportLoad(const LoadedLog& log, const std::string& path, std::ostream& err);
 
 }  // namespace ts

@@ -2,13 +2,11 @@
 
 #include <exception>
 
-#include "clicommon.h"
-
 namespace ts {
 
 int RunInModule(const TsModuleCall& call, ModuleCommand command) {
     try {
-        return command(*call.raw, *call.out, *call.err);
+        return command(*call.args, *call.out, *call.err);
     } catch (const UsageError& e) {
         *call.usageError = e.text;
         return kTsModuleUsageError;

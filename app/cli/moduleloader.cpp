@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "clicommon.h"
 #include "commandmodule.h"
 #include "platform.h"
 
@@ -15,8 +14,7 @@ std::filesystem::path ProgramFolder() {
 
 }  // namespace
 
-int RunModuleCommand(const char* module, const std::vector<std::string>& raw, std::ostream& out,
-                     std::ostream& err) {
+ModuleRunner LoadCommandModule(const char* module, std::ostream& err) {
     const std::filesystem::path folder = ProgramFolder();
     std::string why = "it is missing";
     void* handle = nullptr;
@@ -31,13 +29,15 @@ int RunModuleCommand(const char* module, const std::vector<std::string>& raw, st
                         : nullptr;
     if (!entry) {
         err << "trackscope2-cli: the module " << module << " could not be loaded (" << why << ")\n";
-        return 1;
+        return {};
     }
-    std::string usageError;
-    const TsModuleCall call{&raw, &out, &err, &usageError};
-    const int status = entry(&call);
-    if (status == kTsModuleUsageError) throw UsageError{usageError};
-    return status;
+    return [entry](const Args& a, std::ostream& out, std::ostream& commandErr) {
+        std::string usageError;
+        const TsModuleCall call{&a, &out, &commandErr, &usageError};
+        const int status = entry(&call);
+        if (status == kTsModuleUsageError) throw UsageError{usageError};
+        return status;
+    };
 }
 
 }  // namespace ts

@@ -106,11 +106,7 @@ int FindAnchorRow(const Anchor& anchor, const LogTable& table, double photoTime)
 
 }  // namespace
 
-int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-    const Args a = parseArgs(raw,
-                             {"--photo", "--row", "--time", "--diff", "--format", "--output",
-                              "--time-source", "--max-gap", "--height", "--write-exif"},
-                             {"--interpolate"});
+int RunPhotoLogCommand(const Args& a, std::ostream& out, std::ostream& err) {
     const std::string& logPath = logArg(a);
     if (!a.has("--photo")) throw UsageError{"photolog needs --photo JPG"};
     const PhotoLogFormat format = FormatArg(a);
@@ -124,9 +120,9 @@ int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, s
     if (a.has("--max-gap") && !a.has("--interpolate"))
         throw UsageError{"--max-gap goes with --interpolate"};
 
-    const std::optional<LoadedLog> log = LoadLogOrReport(logPath, {}, err);
-    if (!log) return 1;
-    const LogTable& table = log->load.table;
+    const LoadedLog log = RunLoadPipeline(logPath, {});
+    if (!ReportLoad(log, logPath, err)) return 1;
+    const LogTable& table = log.load.table;
     // A name that is not UTF-8 does not survive as text: it would name another file.
     if (QFile::encodeName(photo).toStdString() != a.get("--photo")) {
         err << a.get("--photo") << ": the name is not UTF-8; choose a photo file\n";

@@ -1,12 +1,12 @@
 #pragma once
 // trackscope2-cli photolog: the photo log dialog's run without a window.
 #include <ostream>
-#include <string>
-#include <vector>
+
+#include "clicommon.h"
 
 namespace ts {
 
-// `raw` starts with "photolog". Prints the run's messages to `out`; throws UsageError.
-int RunPhotoLogCommand(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err);
+// Prints the run's messages to `out`; throws UsageError.
+int RunPhotoLogCommand(const Args& a, std::ostream& out, std::ostream& err);
 
 }  // namespace ts

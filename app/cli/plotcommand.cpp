@@ -131,9 +131,8 @@ std::string DrawChart(ChartData chart, XAxisMode mode, std::shared_ptr<const Row
 
 }  // namespace
 
-int RunPlotCommand(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-    const Args a = checkedOutput(
-        parseArgs(raw, {"--chart", "--ini", "--x", "--size", "--format", "-o"}, {"--all"}));
+int RunPlotCommand(const Args& a, std::ostream& out, std::ostream& err) {
+    checkedOutput(a);
     const std::string& logPath = logArg(a);
     const bool all = a.has("--all");
     if (all == a.has("--chart")) throw UsageError{"plot needs either --chart NAME or --all"};
@@ -151,9 +150,9 @@ int RunPlotCommand(const std::vector<std::string>& raw, std::ostream& out, std::
     if (ini.empty()) throw UsageError{"no CHARTS.INI beside the program; name one with --ini"};
     const std::vector<ChartDefinition> defs = ChosenCharts(a, ini, err);
 
-    const std::optional<LoadedLog> log = LoadLogOrReport(logPath, {}, err);
-    if (!log) return 1;
-    const LogTable& table = log->load.table;
+    const LoadedLog log = RunLoadPipeline(logPath, {});
+    if (!ReportLoad(log, logPath, err)) return 1;
+    const LogTable& table = log.load.table;
     std::vector<ChartData> charts = BuildCharts(table, defs);
     // Built charts keep the definitions' order: the ones missing found none of their columns.
     for (size_t d = 0, c = 0; d < defs.size(); ++d) {

@@ -79,7 +79,8 @@ void Summarize(SummaryJob& job) {
     options.summary = true;
     options.load.threads = 1;
     std::ostringstream err;
-    if (auto log = LoadLogOrReport(job.path, options, err)) job.summary = std::move(log->summary);
+    LoadedLog log = RunLoadPipeline(job.path, options);
+    if (ReportLoad(log, job.path, err)) job.summary = std::move(log.summary);
     job.messages = err.str();
 }
 

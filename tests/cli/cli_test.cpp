@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,37 @@ TEST(Cli, UsageErrorsExitWithTwo) {
         const CliRun r = cli(args);
         EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_FALSE(r.err.empty());
+    }
+}
+
+namespace {
+// Whether the troff text names the option, and not a longer one that begins with it ("--time"
+// of "--time-source").
+bool NamesOption(const std::string& page, const std::string& option) {
+    std::string troff;
+    for (const char c : option) troff += c == '-' ? std::string("\\-") : std::string(1, c);
+    for (size_t at = page.find(troff); at != std::string::npos; at = page.find(troff, at + 1)) {
+        const size_t end = at + troff.size();
+        const bool longer =
+            (at > 0 && page[at - 1] == '-') || page.compare(end, 2, "\\-") == 0 ||
+            (end < page.size() && std::isalnum(static_cast<unsigned char>(page[end])));
+        if (!longer) return true;
+    }
+    return false;
+}
+}  // namespace
+
+// The man page is written by hand: every command of the tool and every option it takes needs
+// its place there.
+TEST(Cli, ManPageDescribesEveryCommandAndOption) {
+    const std::string page = readFile(TS_MAN_PAGE);
+    ASSERT_FALSE(page.empty());
+    for (const ts::CliCommand& c : ts::CliCommands()) {
+        EXPECT_NE(page.find("\n.BI \"" + std::string(c.name) + " "), std::string::npos)
+            << "no entry for the command " << c.name;
+        for (const std::vector<std::string>* options : {&c.options.valued, &c.options.switches})
+            for (const std::string& option : *options)
+                EXPECT_TRUE(NamesOption(page, option)) << c.name << " " << option;
     }
 }
 

@@ -4,11 +4,19 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clitool.h"
+#include "photologcommand.h"
 
 namespace ts::test {
+
+// The photolog command runs in the test itself; the other modules load as in the tool.
+inline ModuleRunner InProcessModules(const char* module, std::ostream& err) {
+    if (std::string_view(module) == kTsPhotoLogModule) return RunPhotoLogCommand;
+    return LoadCommandModule(module, err);
+}
 
 struct CliRun {
     int status;
@@ -18,7 +26,7 @@ struct CliRun {
 
 inline CliRun cli(std::vector<std::string> args) {
     std::ostringstream out, err;
-    const int status = ts::RunCli(args, out, err);
+    const int status = ts::RunCli(args, out, err, InProcessModules);
     return {status, out.str(), err.str()};
 }
 
