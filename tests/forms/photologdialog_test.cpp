@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "../photolog/photofolder.h"
 #include "formstestsupport.h"
@@ -35,6 +37,24 @@ QByteArray ReadAll(const QString& path) {
 QByteArray Golden(const char* name) { return ReadAll(QString(TS_FIXTURES) + "/photolog/" + name); }
 
 bool IsRed(const QSpinBox* box) { return box->palette().color(QPalette::Text) == Qt::red; }
+
+// Start, then the wait for the run's end on its thread, as a user waits for Start to come back.
+[[nodiscard]] bool RunToEnd(PhotoLogDialog& d) {
+    d.startPhotoRun();
+    return QTest::qWaitFor([&] { return !d.running(); }, 30000);
+}
+
+// Runs `check` once, on the GUI thread, when the progress bar first shows `done` photos: the
+// run waits there until the window has shown it.
+void OnProgress(PhotoLogDialog& d, int done, std::function<void()> check) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(d.progressBar(), &QProgressBar::valueChanged, &d,
+                                   [done, check = std::move(check), connection](int value) {
+                                       if (value != done) return;
+                                       QObject::disconnect(*connection);
+                                       check();
+                                   });
+}
 
 // A dialog over the photo flight, with its own settings and recorded message boxes.
 struct DialogHarness {
@@ -114,7 +134,7 @@ class PhotoLogDialogTest : public QObject {
 
         d.interpolateBox()->setChecked(true);
         h.log->events.clear();
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
         QCOMPARE(ReadAll(h.photos.filePath("photolog.txt")), Golden("interpolated.txt"));
         QVERIFY(d.messages()->toPlainText().contains(
@@ -127,7 +147,7 @@ class PhotoLogDialogTest : public QObject {
         QCOMPARE(d.fileTimeLabel()->text(), QString("no EXIF original time"));
         d.setStartPosition(1);
         h.log->events.clear();
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QCOMPARE(h.log->events, QStringList({"critical|ERROR|" + h.photo("IMG_9.jpg") +
                                              ": no EXIF original time; the chosen photo needs its "
                                              "EXIF original time"}));
@@ -144,7 +164,7 @@ class PhotoLogDialogTest : public QObject {
         d.photoFileEdit()->setText(h.photo());
         d.heightBox()->setCurrentIndex(1);
         d.writeExifBox()->setChecked(true);
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
         QVERIFY(ReadAll(h.photos.filePath("photolog.txt"))
                     .contains("\r\na.JPG\t50.1000003\t8.1000003\t203.5\t203.50\t-5.3\r\n"));
@@ -205,7 +225,7 @@ class PhotoLogDialogTest : public QObject {
         d.photoFileEdit()->setText(h.photo());
         d.timeDiffPicker()->setTime(QTime(1, 0, 0));
         QVERIFY(!d.anchorFound());
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QCOMPARE(h.log->events,
                  QStringList({"critical|ERROR|GPS time not found - Please insert a valid time or "
                               "index !"}));
@@ -223,14 +243,14 @@ class PhotoLogDialogTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&d));
 
         bool checked = false;
-        QTimer::singleShot(0, &d, [&] {
+        OnProgress(d, 1, [&] {
             checked = d.running() && !d.startButton()->isEnabled() &&
                       !d.closeButton()->isEnabled() && d.progressBar()->value() == 1 &&
                       d.progressBar()->maximum() == 8 &&
                       QGuiApplication::overrideCursor() != nullptr;
             QTest::keyClick(d.outputNameEdit(), Qt::Key_Escape);
         });
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QVERIFY(checked);
         QVERIFY(d.isVisible());  // Escape aborts, it does not close
         QVERIFY(d.startButton()->isEnabled() && d.closeButton()->isEnabled());
@@ -245,7 +265,7 @@ class PhotoLogDialogTest : public QObject {
 
         // A whole run of a text format afterwards: the messages start again.
         d.dataFormatBox()->setCurrentIndex(1);
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QCOMPARE(ReadAll(h.photos.filePath("photolog.txt")), Golden("pix4d.txt"));
         QCOMPARE(d.progressBar()->value(), 8);
         QVERIFY(d.messages()->toPlainText().startsWith("Using Path: "));
@@ -261,13 +281,13 @@ class PhotoLogDialogTest : public QObject {
         PhotoLogDialog& d = *h.dialog;
         d.prepare(h.table, kFlight, kAnchorRow);
         d.photoFileEdit()->setText(h.photo());
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         const QString before = d.messages()->toPlainText();
         QFile::remove(h.photos.filePath("photolog.txt"));
 
         d.setStartPosition(11);  // beyond the last row: stays black, its time cannot be read
         QVERIFY(d.anchorFound());
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QCOMPARE(h.log->events, QStringList({"critical|ERROR|" + kFlight +
                                              ": row 11: the time \"\" is not a GPS date and time "
                                              "(yyyy-mm-ddThh:mm:ss)"}));
@@ -287,7 +307,7 @@ class PhotoLogDialogTest : public QObject {
              {std::pair{elsewhere.filePath("log.txt"), elsewhere.filePath("log.txt")},
               std::pair{QString("log.txt"), h.photos.filePath("log.txt")}}) {
             d.outputNameEdit()->setText(output);
-            d.startPhotoRun();
+            QVERIFY(RunToEnd(d));
             QCOMPARE(ReadAll(written), Golden("agisoft.txt"));
         }
         QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
@@ -302,7 +322,7 @@ class PhotoLogDialogTest : public QObject {
         QCOMPARE(d.fileTimeLabel()->text(), QString("not a regular file"));
         d.setStartPosition(kAnchorRow);
         h.log->events.clear();
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QCOMPARE(h.log->events, QStringList({"critical|ERROR|" + fifo +
                                              ": not a regular file; choose a photo file"}));
         QVERIFY(!watchdog.fired());
