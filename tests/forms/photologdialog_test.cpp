@@ -9,15 +9,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "../photolog/photofolder.h"
+#include "../support/clirun.h"
 #include "formstestsupport.h"
+#include "geotagcopy.h"
 #include "logloader.h"
 #include "settingsstore.h"
 #include "windowsuite.h"
@@ -274,6 +278,106 @@ class PhotoLogDialogTest : public QObject {
         // With no run going, Escape closes the dialog as any dialog's does.
         QTest::keyClick(d.outputNameEdit(), Qt::Key_Escape);
         QVERIFY(!d.isVisible());
+    }
+
+    // The run goes on its own thread: the window takes Start, Cancel and closing meanwhile.
+    // Either way of cancelling leaves no photo log and only whole copies, and says so.
+    void cancelOrCloseDuringARunWritesNoPhotoLog() {
+        for (const bool closing : {false, true}) {
+            DialogHarness h;
+            PhotoLogDialog& d = *h.dialog;
+            d.prepare(h.table, kFlight, kAnchorRow);
+            d.photoFileEdit()->setText(h.photo());
+            d.dataFormatBox()->setCurrentIndex(2);  // a stopped run would write its KML
+            d.writeExifBox()->setChecked(true);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QVERIFY(!d.cancelButton()->isEnabled());
+            QSignalSpy placed(&d, &PhotoLogDialog::photosPlaced);
+            bool checked = false;
+            OnProgress(d, 1, [&] {
+                checked = d.cancelButton()->isEnabled() && !d.startButton()->isEnabled();
+                d.startPhotoRun();  // no second run
+                if (closing)
+                    d.close();
+                else
+                    d.cancelButton()->click();
+                checked = checked && d.running() && d.isVisible();
+            });
+            d.startPhotoRun();
+            QVERIFY(d.running());  // the run waits for the window to show its first photo
+            QVERIFY(QTest::qWaitFor([&] { return !d.running(); }, 30000));
+            QVERIFY(checked);
+            QCOMPARE(d.isVisible(), !closing);
+            QVERIFY(!QGuiApplication::overrideCursor());
+            QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
+            QCOMPARE(placed.count(), 0);
+            QVERIFY(!QFile::exists(h.photos.filePath("photolog.kml")));
+            const QString copies = h.photos.filePath("geotagged");
+            QCOMPARE(d.messages()->toPlainText(),
+                     "Using Path: " + h.photos.path() +
+                         "/\n8 files found.\n\nGathering data. Please wait... (Press ESC to "
+                         "abort)\nSTOPPED: User canceled operation\nGeotagged copies: 1 written "
+                         "to " +
+                         copies +
+                         "\n1 photo placed, 0 skipped\nCancelled: 1 of 8 photos done; no photo "
+                         "log written");
+            const QStringList written =
+                QDir(copies).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            QCOMPARE(written.size(), 1);
+            QVERIFY(IsGeotaggedCopy(QFile::encodeName(copies + "/" + written[0]).toStdString()));
+        }
+    }
+
+    // The window and the tool run the one job: the same run gives the same messages and files.
+    void dialogAndToolGiveTheSameMessagesAndFiles() {
+        const struct {
+            int format;
+            const char* formatArg;
+            const char* written;
+            bool interpolate;
+            bool copies;
+        } cases[] = {
+            {0, "agisoft", "photolog.txt", false, false},
+            {2, "kml", "photolog.kml", true, true},
+        };
+        for (const auto& c : cases) {
+            DialogHarness h;
+            PhotoLogDialog& d = *h.dialog;
+            d.prepare(h.table, kFlight, kAnchorRow);
+            d.photoFileEdit()->setText(h.photo());
+            d.dataFormatBox()->setCurrentIndex(c.format);
+            d.interpolateBox()->setChecked(c.interpolate);
+            d.heightBox()->setCurrentIndex(c.copies ? 1 : 0);
+            d.writeExifBox()->setChecked(c.copies);
+            const QString copies = h.photos.filePath("geotagged");
+            // Every file the run wrote, by name, then removed for the other run.
+            const auto takeOutputs = [&] {
+                std::map<QString, QByteArray> files = {
+                    {c.written, ReadAll(h.photos.filePath(c.written))}};
+                for (const QString& name : QDir(copies).entryList(QDir::Files))
+                    files["geotagged/" + name] = ReadAll(copies + "/" + name);
+                QFile::remove(h.photos.filePath(c.written));
+                QDir(copies).removeRecursively();
+                return files;
+            };
+            QVERIFY(RunToEnd(d));
+            QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
+            const auto fromDialog = takeOutputs();
+
+            std::vector<std::string> args = {
+                "photolog", kFlight.toStdString(),      "--photo",  h.photo().toStdString(),
+                "--row",    std::to_string(kAnchorRow), "--format", c.formatArg};
+            if (c.interpolate) args.push_back("--interpolate");
+            if (c.copies) args.insert(args.end(), {"--height", "sea", "--write-exif", "geotagged"});
+            const CliRun tool = cli(args);
+            QCOMPARE(tool.status, 0);
+            QCOMPARE(QString::fromStdString(tool.out), d.messages()->toPlainText() + "\n");
+            const auto fromTool = takeOutputs();
+            QCOMPARE(fromTool.size(), c.copies ? size_t{7} : size_t{1});
+            QVERIFY(fromTool == fromDialog);
+            QVERIFY(!fromTool.at(c.written).isEmpty());
+        }
     }
 
     void unreadableAnchorTimeNamesTheRowAndKeepsMessages() {
