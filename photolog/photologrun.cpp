@@ -158,7 +158,8 @@ class PhotoRun {
     void say(const std::string& line) const {
         if (cb_.message) cb_.message(line);
     }
-    bool fail(std::string error) {
+    // Keeps the error that ends the run; true when there is none.
+    bool ok(std::string error) {
         result_.error = std::move(error);
         return result_.error.empty();
     }
@@ -166,17 +167,17 @@ class PhotoRun {
     // The log has times, and the chosen photo is a file to read.
     bool check() {
         if (table_.findColumn("time") <= 0)
-            return fail((logName_.empty() ? std::string() : logName_ + ": ") +
-                        "the log has no \"time\" column");
+            return ok((logName_.empty() ? std::string() : logName_ + ": ") +
+                      "the log has no \"time\" column");
         if (const std::string problem = PhotoFileProblem(o_.photoPath); !problem.empty())
-            return fail(o_.photoPath.toStdString() + ": " + problem + "; choose a photo file");
+            return ok(o_.photoPath.toStdString() + ": " + problem + "; choose a photo file");
         return true;
     }
 
     bool anchor() {
         const RunAnchor a = AnchorRun(table_, o_, ReadPhotoTime(o_.photoPath, o_.timeSource));
         offset_ = a.offset;
-        return fail(a.error);
+        return ok(a.error);
     }
 
     // The photo folder listed and sorted; the output is none of its photos, nor the log.
@@ -188,7 +189,7 @@ class PhotoRun {
         if (cb_.folderCollected) cb_.folderCollected(folder_);
         result_.files = static_cast<int>(files_.size());
         say(IntToText(result_.files) + " files found.\n");
-        if (!fail(CheckOutputFile(o_, files_))) return false;
+        if (!ok(CheckOutputFile(o_, files_))) return false;
         SortPhotoFiles(files_);
         return true;
     }
@@ -197,7 +198,7 @@ class PhotoRun {
     bool copies() {
         if (o_.geotagFolder.isEmpty()) return true;
         copier_.emplace(o_.geotagFolder, folder_);
-        return fail(copier_->prepare());
+        return ok(copier_->prepare());
     }
 
     void place() {
@@ -223,6 +224,7 @@ class PhotoRun {
             std::optional<GeotagPoint> point;
             if (outcome.placed()) {
                 if (copier_) point = GeotagPointOf(outcome.record);
+                // Moving the record's texts out keeps its `matched`.
                 if (cb_.addPhoto) outcome.why = cb_.addPhoto(std::move(outcome.record), name);
             }
             if (!outcome.placed()) say(SkippedLine(name, outcome));

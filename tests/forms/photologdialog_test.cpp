@@ -329,6 +329,19 @@ class PhotoLogDialogTest : public QObject {
         }
     }
 
+    // The run waits for the window at its first photo; a dialog destroyed then neither hangs
+    // nor leaves the run reading what is gone, and the run writes nothing.
+    void destroyingTheDialogDuringARunEndsTheRun() {
+        DialogHarness h;
+        h.dialog->prepare(h.table, kFlight, kAnchorRow);
+        h.dialog->photoFileEdit()->setText(h.photo());
+        h.dialog->startPhotoRun();
+        QVERIFY(h.dialog->running());
+        h.dialog.reset();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!QFile::exists(h.photos.filePath("photolog.txt")));
+    }
+
     // The window and the tool run the one job: the same run gives the same messages and files.
     void dialogAndToolGiveTheSameMessagesAndFiles() {
         const struct {
