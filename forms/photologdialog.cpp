@@ -21,15 +21,16 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <optional>
+#include <QtConcurrent/QtConcurrentRun>
+#include <condition_variable>
+#include <mutex>
 
 #include "datetimevalue.h"
 #include "geotagcopy.h"
 #include "logtable.h"
 #include "photoanchor.h"
 #include "photofiles.h"
-#include "photologrun.h"
-#include "photologwriter.h"
+#include "photologjob.h"
 #include "phototime.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
@@ -94,14 +95,43 @@ PhotoLogFormat FormatOf(int index) {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+// Every tenth photo from the first, the run waits until the window has shown its progress.
+bool WaitsForTheWindow(int done) { return done > 0 && (done - 1) % 10 == 0; }
 
 }  // namespace
+
+// What a run on its thread shares with the dialog: the stop and cancel flags, and how far the
+// window has shown the progress. The window is never more than ten photos behind, so an Escape
+// stops the run where it did when the run went on the window's own thread.
+struct PhotoLogDialog::Run {
+    PhotoLogJobControl control;
+
+    void shown(int done) {
+        {
+            const std::lock_guard lock(mutex);
+            shownUpTo = done;
+        }
+        change.notify_all();
+    }
+    void waitShown(int done) {
+        std::unique_lock lock(mutex);
+        change.wait(lock, [&] { return shownUpTo >= done || released; });
+    }
+    // The window shows nothing more: the run no longer waits for it.
+    void release() {
+        {
+            const std::lock_guard lock(mutex);
+            released = true;
+        }
+        change.notify_all();
+    }
+
+  private:
+    std::mutex mutex;
+    std::condition_variable change;
+    int shownUpTo = 0;
+    bool released = false;
+};
 
 PhotoLogDialog::PhotoLogDialog(SettingsStore& settings, UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent), settings_(settings), dialogs_(dialogs) {
@@ -121,7 +151,11 @@ PhotoLogDialog::PhotoLogDialog(SettingsStore& settings, UserDialogs& dialogs, QW
     connect(writeExif_, &QCheckBox::toggled, exifFolder_, &QLineEdit::setEnabled);
     connect(start_, &QPushButton::clicked, this, &PhotoLogDialog::startPhotoRun);
     connect(close_, &QPushButton::clicked, this, &PhotoLogDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &PhotoLogDialog::cancelPhotoRun);
+    connect(&job_, &QFutureWatcherBase::finished, this, &PhotoLogDialog::photoRunEnded);
 }
+
+PhotoLogDialog::~PhotoLogDialog() { stopPhotoRun(); }
 
 void PhotoLogDialog::buildLayout() {
     auto* grid = new QGridLayout(this);
@@ -212,10 +246,16 @@ void PhotoLogDialog::buildLayout() {
     copies->addWidget(exifFolder_, 1);
     grid->addLayout(copies, row++, 0, 1, 3);
 
+    auto* progressRow = new QHBoxLayout();
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1);
     progress_->setValue(0);
-    grid->addWidget(progress_, row++, 0, 1, 3);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setAutoDefault(false);
+    cancel_->setEnabled(false);
+    progressRow->addWidget(progress_, 1);
+    progressRow->addWidget(cancel_);
+    grid->addLayout(progressRow, row++, 0, 1, 3);
 
     messages_ = new QPlainTextEdit(this);
     messages_->setReadOnly(true);
@@ -276,11 +316,20 @@ int PhotoLogDialog::openOn(const LogTable& table, const QString& logFile, int se
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    return exec();
+    const int result = exec();
+    // The dialog closes only once a run has ended, unless the program quits under it.
+    stopPhotoRun();
+    return result;
 }
 
 void PhotoLogDialog::done(int result) {
-    if (running_) return;
+    // Closing during a run cancels it; the dialog closes when it has ended.
+    if (running_) {
+        cancelPhotoRun();
+        closeWhenEnded_ = true;
+        closeResult_ = result;
+        return;
+    }
     saveSettings();
     QDialog::done(result);
 }
@@ -288,6 +337,7 @@ void PhotoLogDialog::done(int result) {
 void PhotoLogDialog::closeEvent(QCloseEvent* event) {
     if (running_) {
         event->ignore();
+        done(QDialog::Rejected);
         return;
     }
     QDialog::closeEvent(event);
@@ -309,7 +359,7 @@ bool PhotoLogDialog::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this) {
-            abort_ = true;
+            run_->control.stop = true;
             return true;
         }
     }
@@ -387,9 +437,15 @@ void PhotoLogDialog::setRunning(bool running) {
     running_ = running;
     start_->setEnabled(!running);
     close_->setEnabled(!running);
+    cancel_->setEnabled(running);
 }
 
 void PhotoLogDialog::addMessage(const QString& line) { messages_->appendPlainText(line); }
+
+void PhotoLogDialog::showProgress(int done, int total) {
+    progress_->setMaximum(std::max(total, 1));
+    progress_->setValue(done);
+}
 
 void PhotoLogDialog::startPhotoRun() {
     if (running_ || !table_) return;
@@ -397,66 +453,85 @@ void PhotoLogDialog::startPhotoRun() {
         dialogs_.critical(this, QStringLiteral("ERROR"), QString::fromLatin1(kNoAnchorText));
         return;
     }
-    abort_ = false;
-    // Disabling the focused Start button would hand the focus to the first edit.
-    QWidget* const focused = focusWidget();
+    focused_ = focusWidget();
+    run_ = std::make_shared<Run>();
     setRunning(true);
-    const PhotoLogFormat format = FormatOf(dataFormat_->currentIndex());
-    const PhotoHeight height = height_->currentIndex() == 1 ? PhotoHeight::Sea : PhotoHeight::Baro;
-    PhotoLogWriter writer(format, height);
     progress_->setValue(0);
 
     const QString photo = photoFile_->text();
     showChosenPhotoTime();
-    const std::string logName = PhotoLogFileName(photo, LocalPath(outputName_->text()));
-    PhotoRunOptions options;
+    PhotoLogJobOptions job;
+    job.format = FormatOf(dataFormat_->currentIndex());
+    job.outputName = LocalPath(outputName_->text());
+    PhotoRunOptions& options = job.run;
     options.photoPath = photo;
     options.anchorRow = startPosition_->value();
-    options.outputFile = QFile::decodeName(PhotoLogWriter::outputFileName(logName, format).c_str());
     options.logFile = logFile_;
     options.timeSource = timeSource();
     options.interpolate = interpolate_->isChecked();
     options.maxGapSeconds = maxGap_->value();
-    options.height = height;
+    options.height = height_->currentIndex() == 1 ? PhotoHeight::Sea : PhotoHeight::Baro;
     // An empty folder name is the default one, not the photos' own folder.
     if (writeExif_->isChecked())
         options.geotagFolder = exifFolder_->text().trimmed().isEmpty()
                                    ? QStringLiteral("geotagged")
                                    : exifFolder_->text().trimmed();
 
-    const auto say = [this](const std::string& line) { addMessage(QString::fromStdString(line)); };
-    PhotoRunCallbacks callbacks;
-    callbacks.clearMessages = [this] { messages_->clear(); };
-    callbacks.message = say;
-    callbacks.folderCollected = [this](const QString& folder) { setWindowTitle(folder); };
-    callbacks.progress = [this](int done, int total) {
-        progress_->setMaximum(std::max(total, 1));
-        progress_->setValue(done);
-        // Every tenth photo, so the window stays responsive and Escape gets through.
-        if (done > 0 && (done - 1) % 10 == 0) QCoreApplication::processEvents();
+    // The run reports from its thread; the reports reach the window in the order they left.
+    const auto show = [this](auto what) {
+        QMetaObject::invokeMethod(this, std::move(what), Qt::QueuedConnection);
     };
-    std::vector<PhotoMark> placed;
-    callbacks.addPhoto = [&writer, &placed](PhotoLogData&& record, const std::string& name) {
-        const std::optional<GeotagPoint> at = GeotagPointOf(record);
-        std::string refused = writer.add(std::move(record), name);
-        if (refused.empty() && at) placed.push_back({at->latitude, at->longitude, name});
-        return refused;
+    PhotoLogJobCallbacks callbacks;
+    callbacks.clearMessages = [show, this] { show([this] { messages_->clear(); }); };
+    callbacks.message = [show, this](const std::string& line) {
+        show([this, text = QString::fromStdString(line)] { addMessage(text); });
+    };
+    callbacks.folderCollected = [show, this](const QString& folder) {
+        show([this, folder] { setWindowTitle(folder); });
+    };
+    callbacks.progress = [show, this, run = run_](int done, int total) {
+        show([this, run, done, total] {
+            showProgress(done, total);
+            run->shown(done);
+        });
+        if (WaitsForTheWindow(done)) run->waitShown(done);
     };
 
-    std::string error;
-    bool aborted = false;
-    {
-        const WaitCursor wait;
-        const PhotoRunResult run = RunPhotoLog(*table_, options, callbacks, abort_);
-        error = run.error.empty() ? writer.finish(logName, run.aborted, say) : run.error;
-        aborted = run.aborted;
-    }
+    // A busy cursor, not a wait cursor: Cancel and Escape still work.
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    job_.setFuture(QtConcurrent::run(
+        [table = table_, job = std::move(job), callbacks = std::move(callbacks), run = run_] {
+            return RunPhotoLogJob(*table, job, callbacks, run->control);
+        }));
+}
+
+void PhotoLogDialog::cancelPhotoRun() {
+    if (running_) run_->control.cancel();
+}
+
+void PhotoLogDialog::stopPhotoRun() {
+    if (!running_) return;
+    run_->control.cancel();
+    run_->release();
+    job_.waitForFinished();
     setRunning(false);
-    if (focused) focused->setFocus();
-    if (!error.empty())
-        dialogs_.critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
-    else if (!aborted)
-        emit photosPlaced(placed);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void PhotoLogDialog::photoRunEnded() {
+    if (!running_ || !job_.isFinished()) return;
+    const PhotoLogJobResult result = job_.result();
+    setRunning(false);
+    QGuiApplication::restoreOverrideCursor();
+    if (focused_) focused_->setFocus();
+    if (!result.error.empty())
+        dialogs_.critical(this, QStringLiteral("ERROR"), QString::fromStdString(result.error));
+    else if (!result.run.aborted && !result.cancelled)
+        emit photosPlaced(result.placed);
+    if (closeWhenEnded_) {
+        closeWhenEnded_ = false;
+        done(closeResult_);
+    }
 }
 
 }  // namespace ts

@@ -1,12 +1,17 @@
 #pragma once
 // The photo log dialog: the user anchors one photo to a log-table row (by row, by GPS time
 // or by the difference between photo time and GPS time), and a run matches every photo of
-// its folder and writes the photo log. It only reads the log table and the photos.
+// its folder and writes the photo log. It only reads the log table and the photos. The run
+// (export/photologjob) goes on a thread of its own; the dialog shows its messages and progress
+// and stays open until it has ended.
 #include <QDialog>
-#include <atomic>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <memory>
 #include <vector>
 
 #include "mapmarks.h"
+#include "photologjob.h"
 #include "phototime.h"
 
 class QCheckBox;
@@ -36,9 +41,11 @@ class PhotoLogDialog : public QDialog {
 
     // The store and the dialogs must outlive every opening of the dialog.
     PhotoLogDialog(SettingsStore& settings, UserDialogs& dialogs, QWidget* parent = nullptr);
+    // Cancels a run still going and waits for its thread, which reads the table.
+    ~PhotoLogDialog() override;
 
     // Sets the table and the start position (the selected row; row 1 before any selection),
-    // then shows the dialog modally.
+    // then shows the dialog modally. No run reads the table once it returns.
     int openOn(const LogTable& table, const QString& logFile, int selectedRow);
     // The same without showing it.
     void prepare(const LogTable& table, const QString& logFile, int selectedRow);
@@ -46,7 +53,10 @@ class PhotoLogDialog : public QDialog {
     // The program's way to set the start position: the handler runs as after a user's edit.
     void setStartPosition(int row);
     void choosePhoto();
+    // Starts a run and returns; running() until it has ended. Nothing while one is going.
     void startPhotoRun();
+    // The run ends after its photo and writes no photo log. Closing the dialog cancels too.
+    void cancelPhotoRun();
 
     bool running() const { return running_; }
     // False (the start position shown red) when the last search of the anchor row failed.
@@ -77,12 +87,13 @@ class PhotoLogDialog : public QDialog {
     QPlainTextEdit* messages() const { return messages_; }
     QPushButton* startButton() const { return start_; }
     QPushButton* closeButton() const { return close_; }
+    QPushButton* cancelButton() const { return cancel_; }
 
   public slots:
     void done(int result) override;
 
   protected:
-    // Key preview: Escape anywhere in the dialog sets the abort flag.
+    // Key preview: Escape anywhere in the dialog stops a run.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -97,6 +108,11 @@ class PhotoLogDialog : public QDialog {
     void timeDiffChanged();
     void setAnchorFound(bool found);
     void setRunning(bool running);
+    struct Run;
+    void showProgress(int done, int total);
+    void photoRunEnded();
+    // Cancels a run still going and waits for it, reporting nothing: the window goes.
+    void stopPhotoRun();
     PhotoTimeSource timeSource() const;
     double chosenPhotoTime() const;
     // The chosen photo's time of day from the chosen source, or why it has none.
@@ -109,7 +125,11 @@ class PhotoLogDialog : public QDialog {
     QString logFile_;
     bool anchorFound_ = true;
     bool running_ = false;
-    std::atomic<bool> abort_{false};
+    std::shared_ptr<Run> run_;
+    QFutureWatcher<PhotoLogJobResult> job_;
+    QPointer<QWidget> focused_;  // before the run: Start's disabling would move the focus
+    bool closeWhenEnded_ = false;
+    int closeResult_ = 0;
 
     QLineEdit* photoFile_ = nullptr;
     QToolButton* browse_ = nullptr;
@@ -131,6 +151,7 @@ class PhotoLogDialog : public QDialog {
     QPlainTextEdit* messages_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* close_ = nullptr;
+    QPushButton* cancel_ = nullptr;
 };
 
 }  // namespace ts

@@ -8,19 +8,11 @@
 
 #include "logtable.h"
 #include "photologdata.h"
+#include "photoplacer.h"
 
 namespace ts {
 
-// Why a photo got no position, as the run's summary counts it.
-enum class SkipKind { Other, BeforeFirst, AfterLast, InGap };
-
-struct PhotoPlacement {
-    std::string error;       // an unreadable "time" cell that ends the run
-    std::string skipReason;  // why the photo got no position (the record is not matched)
-    SkipKind skipKind = SkipKind::Other;
-};
-
-class PhotoInterpolator {
+class PhotoInterpolator final : public PhotoPlacer {
   public:
     static constexpr double kDefaultMaxGapSeconds = 10;
 
@@ -37,6 +29,9 @@ class PhotoInterpolator {
     // Otherwise the record is not matched and the placement says why. Like a row-by-row
     // search, a photo not placed before an unreadable "time" cell gets the error naming it.
     PhotoPlacement GetPhotoLogData(PhotoLogData& record, double photoTime) const;
+    PhotoPlacement place(PhotoLogData& record, double photoTime) const override {
+        return GetPhotoLogData(record, photoTime);
+    }
 
   private:
     struct Point {

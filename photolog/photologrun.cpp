@@ -139,127 +139,194 @@ std::string PhotoRunSummary(const PhotoRunResult& r, double maxGapSeconds) {
            (why.empty() ? "" : " (" + why + ")");
 }
 
+namespace {
+
+// The run's stages, in order. Each ends the run with result.error, or hands on what the next
+// one needs; every message goes out in the order the stages run.
+class PhotoRun {
+  public:
+    PhotoRun(const LogTable& table, const PhotoRunOptions& o, const PhotoRunCallbacks& cb,
+             const std::atomic<bool>& abort)
+        : table_(table), o_(o), cb_(cb), abort_(abort), logName_(o.logFile.toStdString()) {}
+
+    PhotoRunResult run() {
+        if (check() && anchor() && collect() && copies()) place();
+        return std::move(result_);
+    }
+
+  private:
+    void say(const std::string& line) const {
+        if (cb_.message) cb_.message(line);
+    }
+    // Keeps the error that ends the run; true when there is none.
+    bool ok(std::string error) {
+        result_.error = std::move(error);
+        return result_.error.empty();
+    }
+
+    // The log has times, and the chosen photo is a file to read.
+    bool check() {
+        if (table_.findColumn("time") <= 0)
+            return ok((logName_.empty() ? std::string() : logName_ + ": ") +
+                      "the log has no \"time\" column");
+        if (const std::string problem = PhotoFileProblem(o_.photoPath); !problem.empty())
+            return ok(o_.photoPath.toStdString() + ": " + problem + "; choose a photo file");
+        return true;
+    }
+
+    bool anchor() {
+        const RunAnchor a = AnchorRun(table_, o_, ReadPhotoTime(o_.photoPath, o_.timeSource));
+        offset_ = a.offset;
+        return ok(a.error);
+    }
+
+    // The photo folder listed and sorted; the output is none of its photos, nor the log.
+    bool collect() {
+        folder_ = PhotoFolder(o_.photoPath);
+        if (cb_.clearMessages) cb_.clearMessages();
+        say("Using Path: " + folder_.toStdString());
+        CollectPhotoFiles(folder_, files_);
+        if (cb_.folderCollected) cb_.folderCollected(folder_);
+        result_.files = static_cast<int>(files_.size());
+        say(IntToText(result_.files) + " files found.\n");
+        if (!ok(CheckOutputFile(o_, files_))) return false;
+        SortPhotoFiles(files_);
+        return true;
+    }
+
+    // The copies' folder can take them, before the first photo.
+    bool copies() {
+        if (o_.geotagFolder.isEmpty()) return true;
+        copier_.emplace(o_.geotagFolder, folder_);
+        return ok(copier_->prepare());
+    }
+
+    void place() {
+        if (cb_.progress) cb_.progress(0, result_.files);
+        say("Gathering data. Please wait... (Press ESC to abort)");
+        const auto sayLine = [this](const std::string& line) { say(line); };
+        std::optional<CopyJobs> copyJobs;
+        if (copier_) copyJobs.emplace(*copier_, result_, sayLine);
+        const SeaLevelReference sea = FindSeaLevelReference(table_);
+        if (!sea.offset && (o_.height == PhotoHeight::Sea || copier_))
+            say("No heights above sea level: " + sea.problem);
+        const std::unique_ptr<PhotoPlacer> placer =
+            MakePhotoPlacer(table_, logName_, o_.interpolate, o_.maxGapSeconds, sea.offset);
+        for (int i = 0; i < result_.files; ++i) {
+            const PhotoFile& file = files_[static_cast<size_t>(i)];
+            const std::string name = PhotoName(file.path).toStdString();
+            PhotoOutcome outcome =
+                PlacePhoto(*placer, ReadRunPhotoTime(file, o_.timeSource), offset_);
+            if (!outcome.error.empty()) {
+                result_.error = std::move(outcome.error);
+                return;
+            }
+            std::optional<GeotagPoint> point;
+            if (outcome.placed()) {
+                if (copier_) point = GeotagPointOf(outcome.record);
+                // Moving the record's texts out keeps its `matched`.
+                if (cb_.addPhoto) outcome.why = cb_.addPhoto(std::move(outcome.record), name);
+            }
+            if (!outcome.placed()) say(SkippedLine(name, outcome));
+            CountOutcome(result_, outcome);
+            if (outcome.placed() && copyJobs) copyJobs->add(file.path, name, point);
+            if (cb_.progress) cb_.progress(i + 1, result_.files);
+            if (abort_.load()) {
+                result_.aborted = true;
+                break;
+            }
+        }
+        if (copyJobs) copyJobs->settle(0);
+        const std::optional<std::string> copiesFolder =
+            copier_ ? std::optional(copier_->folder().toStdString()) : std::nullopt;
+        for (const std::string& line : ClosingLines(result_, copiesFolder, o_.maxGapSeconds))
+            say(line);
+    }
+
+    const LogTable& table_;
+    const PhotoRunOptions& o_;
+    const PhotoRunCallbacks& cb_;
+    const std::atomic<bool>& abort_;
+    const std::string logName_;
+    PhotoRunResult result_;
+    double offset_ = 0;
+    QString folder_;
+    std::vector<PhotoFile> files_;
+    std::optional<GeotagCopier> copier_;
+};
+
+}  // namespace
+
 PhotoRunResult RunPhotoLog(const LogTable& table, const PhotoRunOptions& o,
                            const PhotoRunCallbacks& cb, const std::atomic<bool>& abort) {
-    PhotoRunResult result;
-    const std::string logName = o.logFile.toStdString();
-    const auto say = [&](const std::string& line) {
-        if (cb.message) cb.message(line);
-    };
+    return PhotoRun(table, o, cb, abort).run();
+}
 
-    const int timeColumn = table.findColumn("time");
-    if (timeColumn <= 0) {
-        result.error =
-            (logName.empty() ? std::string() : logName + ": ") + "the log has no \"time\" column";
-        return result;
-    }
-    if (const std::string problem = PhotoFileProblem(o.photoPath); !problem.empty()) {
-        result.error = o.photoPath.toStdString() + ": " + problem + "; choose a photo file";
-        return result;
-    }
-    const PhotoTime chosen = ReadPhotoTime(o.photoPath, o.timeSource);
+RunAnchor AnchorRun(const LogTable& table, const PhotoRunOptions& o, const PhotoTime& chosen) {
+    RunAnchor anchor;
     // An unreadable file time counts as 0; without its EXIF time the photo anchors nothing.
     if (!chosen.value && o.timeSource == PhotoTimeSource::Exif) {
-        result.error = o.photoPath.toStdString() + ": " + chosen.reason +
+        anchor.error = o.photoPath.toStdString() + ": " + chosen.reason +
                        "; the chosen photo needs its EXIF original time";
-        return result;
+        return anchor;
     }
-    const double chosenTime = chosen.value.value_or(0.0);
-    const std::string_view anchorCell = table.cell(timeColumn, o.anchorRow);
+    const std::string_view cell = table.cell(table.findColumn("time"), o.anchorRow);
     const auto anchorTime =
-        o.interpolate ? ReadGpsDateTimeWithFraction(anchorCell) : ReadGpsDateTime(anchorCell);
+        o.interpolate ? ReadGpsDateTimeWithFraction(cell) : ReadGpsDateTime(cell);
     if (!anchorTime) {
-        result.error = UnreadableTimeText(logName, o.anchorRow, anchorCell);
-        return result;
+        anchor.error = UnreadableTimeText(o.logFile.toStdString(), o.anchorRow, cell);
+        return anchor;
     }
-    const double offset = *anchorTime - chosenTime;
+    anchor.offset = *anchorTime - chosen.value.value_or(0.0);
+    return anchor;
+}
 
-    const QString folder = PhotoFolder(o.photoPath);
-    if (cb.clearMessages) cb.clearMessages();
-    say("Using Path: " + folder.toStdString());
-    std::vector<PhotoFile> files;
-    CollectPhotoFiles(folder, files);
-    if (cb.folderCollected) cb.folderCollected(folder);
-    result.files = static_cast<int>(files.size());
-    say(IntToText(result.files) + " files found.\n");
-    result.error = CheckOutputFile(o, files);
-    if (!result.error.empty()) return result;
-    std::optional<GeotagCopier> copier;
-    if (!o.geotagFolder.isEmpty()) {
-        copier.emplace(o.geotagFolder, folder);
-        result.error = copier->prepare();
-        if (!result.error.empty()) return result;
+PhotoTime ReadRunPhotoTime(const PhotoFile& file, PhotoTimeSource source) {
+    if (!file.nameIsUtf8) return {std::nullopt, "the name is not UTF-8", false};
+    return ReadPhotoTime(file.path, source);
+}
+
+PhotoOutcome PlacePhoto(const PhotoPlacer& placer, const PhotoTime& time, double offset) {
+    PhotoOutcome outcome;
+    if (!time.value) {
+        outcome.why = time.reason;
+        outcome.noExifTime = time.noExifTime;
+        return outcome;
     }
+    PhotoPlacement placement = placer.place(outcome.record, *time.value + offset);
+    outcome.error = std::move(placement.error);
+    outcome.why = std::move(placement.skipReason);
+    outcome.kind = placement.skipKind;
+    return outcome;
+}
 
-    if (cb.progress) cb.progress(0, result.files);
-    SortPhotoFiles(files);
-    say("Gathering data. Please wait... (Press ESC to abort)");
+std::string SkippedLine(const std::string& name, const PhotoOutcome& outcome) {
+    return "File skipped: " + name + (outcome.why.empty() ? "" : " - " + outcome.why);
+}
 
-    std::optional<CopyJobs> copies;
-    if (copier) copies.emplace(*copier, result, say);
-    const SeaLevelReference sea = FindSeaLevelReference(table);
-    if (!sea.offset && (o.height == PhotoHeight::Sea || copier))
-        say("No heights above sea level: " + sea.problem);
-    std::optional<PhotoMatcher> matcher;
-    std::optional<PhotoInterpolator> interpolator;
-    if (o.interpolate)
-        interpolator.emplace(table, logName, o.maxGapSeconds, sea.offset);
+void CountOutcome(PhotoRunResult& result, const PhotoOutcome& outcome) {
+    if (outcome.placed()) {
+        ++result.added;
+        return;
+    }
+    ++result.skipped;
+    if (outcome.noExifTime)
+        ++result.skips.noExifTime;
     else
-        matcher.emplace(table, logName, sea.offset);
-    for (int i = 0; i < result.files; ++i) {
-        const PhotoFile& file = files[static_cast<size_t>(i)];
-        const std::string name = PhotoName(file.path).toStdString();
-        PhotoLogData record;
-        std::string why;
-        SkipKind kind = SkipKind::Other;
-        bool noExifTime = false;
-        if (!file.nameIsUtf8) {
-            why = "the name is not UTF-8";
-        } else if (const PhotoTime t = ReadPhotoTime(file.path, o.timeSource); !t.value) {
-            why = t.reason;
-            noExifTime = t.noExifTime;
-        } else if (interpolator) {
-            PhotoPlacement placed = interpolator->GetPhotoLogData(record, *t.value + offset);
-            result.error = std::move(placed.error);
-            why = std::move(placed.skipReason);
-            kind = placed.skipKind;
-        } else {
-            result.error = matcher->GetPhotoLogData(record, *t.value + offset);
-            if (!record.matched) kind = matcher->skipKind(*t.value + offset);
-        }
-        if (!result.error.empty()) return result;
-        bool skip = !why.empty() || !record.matched;
-        std::optional<GeotagPoint> point;
-        if (!skip && copier) point = GeotagPointOf(record);
-        if (!skip && cb.addPhoto) {
-            why = cb.addPhoto(std::move(record), name);
-            skip = !why.empty();
-        }
-        if (skip) {
-            say("File skipped: " + name + (why.empty() ? "" : " - " + why));
-            ++result.skipped;
-            if (noExifTime)
-                ++result.skips.noExifTime;
-            else
-                CountSkip(result.skips, kind);
-        } else {
-            ++result.added;
-            if (copies) copies->add(file.path, name, point);
-        }
-        if (cb.progress) cb.progress(i + 1, result.files);
-        if (abort.load()) {
-            result.aborted = true;
-            break;
-        }
-    }
-    if (copies) copies->settle(0);
-    if (result.aborted) say("STOPPED: User canceled operation");
-    if (copier)
-        say("Geotagged copies: " + IntToText(result.copies) + " written to " +
-            copier->folder().toStdString() +
-            (result.copyFailures > 0 ? ", " + IntToText(result.copyFailures) + " failed" : ""));
-    say(PhotoRunSummary(result, o.maxGapSeconds));
-    return result;
+        CountSkip(result.skips, outcome.kind);
+}
+
+std::vector<std::string> ClosingLines(const PhotoRunResult& r,
+                                      const std::optional<std::string>& copiesFolder,
+                                      double maxGapSeconds) {
+    std::vector<std::string> lines;
+    if (r.aborted) lines.emplace_back("STOPPED: User canceled operation");
+    if (copiesFolder)
+        lines.push_back("Geotagged copies: " + IntToText(r.copies) + " written to " +
+                        *copiesFolder +
+                        (r.copyFailures > 0 ? ", " + IntToText(r.copyFailures) + " failed" : ""));
+    lines.push_back(PhotoRunSummary(r, maxGapSeconds));
+    return lines;
 }
 
 }  // namespace ts

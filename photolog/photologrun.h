@@ -3,14 +3,19 @@
 // EXIF original time), shifted by the offset that the anchor row gives the chosen photo, and
 // matched against the log: to the second, or between two track points. Every entry listed is
 // either placed or skipped with its reason; only regular files are read.
-// The caller starts the output before the run and finishes it afterwards.
+// The run goes in stages: check, anchor, collect, copies, place. The caller starts the output
+// before the run and writes it afterwards (export/photologjob does both).
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "logtable.h"
+#include "photofiles.h"
 #include "photologdata.h"
+#include "photoplacer.h"
 #include "phototime.h"
 
 namespace ts {
@@ -70,5 +75,41 @@ std::string PhotoRunSummary(const PhotoRunResult& result, double maxGapSeconds);
 // The abort flag is read after every photo; a run always handles at least its first photo.
 PhotoRunResult RunPhotoLog(const LogTable& table, const PhotoRunOptions& options,
                            const PhotoRunCallbacks& callbacks, const std::atomic<bool>& abort);
+
+// The steps of the stages that read no file, for the run and its tests.
+
+// Anchor: the offset from a photo's time to the log's GPS time, by the chosen photo's time and
+// the anchor row's; or the error that ends the run before anything is listed.
+struct RunAnchor {
+    double offset = 0;
+    std::string error;
+};
+RunAnchor AnchorRun(const LogTable& table, const PhotoRunOptions& options, const PhotoTime& chosen);
+
+// Place: what became of one photo.
+struct PhotoOutcome {
+    PhotoLogData record;  // the photo's values when placed
+    std::string error;    // ends the run
+    std::string why;      // why it was skipped; may be empty, as for a time no row has
+    SkipKind kind = SkipKind::Other;
+    bool noExifTime = false;
+    bool placed() const { return error.empty() && why.empty() && record.matched; }
+};
+
+// The photo's time as the run reads it: none, with the reason, for a name that is not UTF-8,
+// since such a file cannot be opened by its name.
+PhotoTime ReadRunPhotoTime(const PhotoFile& file, PhotoTimeSource source);
+// The photo at its time plus the anchor's offset, placed by either placer.
+PhotoOutcome PlacePhoto(const PhotoPlacer& placer, const PhotoTime& time, double offset);
+// "File skipped: NAME" with the reason when there is one.
+std::string SkippedLine(const std::string& name, const PhotoOutcome& outcome);
+// Counts the photo as placed or skipped (by why) in the result.
+void CountOutcome(PhotoRunResult& result, const PhotoOutcome& outcome);
+
+// The run's last lines: the stop, the copies written to `copiesFolder` (when copies were
+// asked for), the summary.
+std::vector<std::string> ClosingLines(const PhotoRunResult& result,
+                                      const std::optional<std::string>& copiesFolder,
+                                      double maxGapSeconds);
 
 }  // namespace ts

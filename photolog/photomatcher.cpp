@@ -141,4 +141,11 @@ std::string PhotoMatcher::GetPhotoLogData(PhotoLogData& record, double photoTime
     return {};
 }
 
+PhotoPlacement PhotoMatcher::place(PhotoLogData& record, double photoTime) const {
+    PhotoPlacement placement;
+    placement.error = GetPhotoLogData(record, photoTime);
+    if (!record.matched) placement.skipKind = skipKind(photoTime);
+    return placement;
+}
+
 }  // namespace ts

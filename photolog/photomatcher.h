@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "logtable.h"
-#include "photointerpolator.h"
 #include "photologdata.h"
+#include "photoplacer.h"
 
 namespace ts {
 
-class PhotoMatcher {
+class PhotoMatcher final : public PhotoPlacer {
   public:
     // `logName` names the log in error texts. The table must outlive the matcher. With a sea
     // level offset (FindSeaLevelReference) the records get their height above sea level.
@@ -29,6 +29,8 @@ class PhotoMatcher {
     // Why a photo of that time got no row: its second lies before the log's first point or
     // after its last (by time of day, in a log that does not pass midnight), or neither.
     SkipKind skipKind(double photoTime) const;
+    // GetPhotoLogData, with the skip kind of an unmatched photo; no skip reason.
+    PhotoPlacement place(PhotoLogData& record, double photoTime) const override;
 
   private:
     const LogTable& table_;

@@ -1,7 +1,6 @@
 #include "photologcommand.h"
 
 #include <QFile>
-#include <atomic>
 #include <optional>
 
 #include "clicommon.h"
@@ -9,8 +8,7 @@
 #include "numbers.h"
 #include "photoanchor.h"
 #include "photofiles.h"
-#include "photologrun.h"
-#include "photologwriter.h"
+#include "photologjob.h"
 #include "phototime.h"
 
 namespace ts {
@@ -147,35 +145,29 @@ int RunPhotoLogCommand(const Args& a, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
-    const std::string fileName = PhotoLogFileName(photo, outputName);
-    PhotoLogWriter writer(format, height);
-    PhotoRunOptions options;
+    PhotoLogJobOptions job;
+    job.format = format;
+    job.outputName = outputName;
+    PhotoRunOptions& options = job.run;
     options.photoPath = photo;
     options.anchorRow = anchor;
-    options.outputFile =
-        QFile::decodeName(PhotoLogWriter::outputFileName(fileName, format).c_str());
     options.logFile = QFile::decodeName(logPath.c_str());
     options.timeSource = timeSource;
     options.interpolate = a.has("--interpolate");
     options.maxGapSeconds = maxGap;
     options.height = height;
     options.geotagFolder = geotagFolder;
-    const auto say = [&out](const std::string& line) { out << line << "\n"; };
-    PhotoRunCallbacks callbacks;
-    callbacks.message = say;
-    callbacks.addPhoto = [&writer](PhotoLogData&& record, const std::string& name) {
-        return writer.add(std::move(record), name);
-    };
-    const std::atomic<bool> never{false};
-    const PhotoRunResult run = RunPhotoLog(table, options, callbacks, never);
-    const std::string error = run.error.empty() ? writer.finish(fileName, false, say) : run.error;
+    PhotoLogJobCallbacks callbacks;
+    callbacks.message = [&out](const std::string& line) { out << line << "\n"; };
+    const PhotoLogJobControl never;
+    const PhotoLogJobResult result = RunPhotoLogJob(table, std::move(job), callbacks, never);
     out.flush();
-    if (!error.empty()) {
-        err << error << "\n";
+    if (!result.error.empty()) {
+        err << result.error << "\n";
         return 1;
     }
     // Each failed copy is named in the messages; a script learns of them by the status.
-    return run.copyFailures > 0 ? 1 : 0;
+    return result.run.copyFailures > 0 ? 1 : 0;
 }
 
 }  // namespace ts

@@ -404,7 +404,8 @@ class MapViewTest : public QObject {
         d.prepare(h.window->loadedLog().load.table, flight, kAnchorRow);
         d.photoFileEdit()->setText(photos.filePath(kAnchorPhoto));
         d.dataFormatBox()->setCurrentIndex(1);
-        d.startPhotoRun();
+        d.startPhotoRun();  // on a thread of its own
+        QVERIFY(QTest::qWaitFor([&] { return !d.running(); }, 30000));
         QVERIFY(QFile::exists(photos.filePath("photolog.txt")));
         QCOMPARE(PageState(h.map()).value("photoMarkers").toInt(), 6);
         QVERIFY(h.load(h.write("f.gpx", FlightGpx(5).toUtf8())));

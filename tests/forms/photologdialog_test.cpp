@@ -9,13 +9,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "../photolog/photofolder.h"
+#include "../support/clirun.h"
 #include "formstestsupport.h"
+#include "geotagcopy.h"
 #include "logloader.h"
 #include "settingsstore.h"
 #include "windowsuite.h"
@@ -35,6 +41,24 @@ QByteArray ReadAll(const QString& path) {
 QByteArray Golden(const char* name) { return ReadAll(QString(TS_FIXTURES) + "/photolog/" + name); }
 
 bool IsRed(const QSpinBox* box) { return box->palette().color(QPalette::Text) == Qt::red; }
+
+// Start, then the wait for the run's end on its thread, as a user waits for Start to come back.
+[[nodiscard]] bool RunToEnd(PhotoLogDialog& d) {
+    d.startPhotoRun();
+    return QTest::qWaitFor([&] { return !d.running(); }, 30000);
+}
+
+// Runs `check` once, on the GUI thread, when the progress bar first shows `done` photos: the
+// run waits there until the window has shown it.
+void OnProgress(PhotoLogDialog& d, int done, std::function<void()> check) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(d.progressBar(), &QProgressBar::valueChanged, &d,
+                                   [done, check = std::move(check), connection](int value) {
+                                       if (value != done) return;
+                                       QObject::disconnect(*connection);
+                                       check();
+                                   });
+}
 
 // A dialog over the photo flight, with its own settings and recorded message boxes.
 struct DialogHarness {
@@ -114,7 +138,7 @@ class PhotoLogDialogTest : public QObject {
 
         d.interpolateBox()->setChecked(true);
         h.log->events.clear();
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
         QCOMPARE(ReadAll(h.photos.filePath("photolog.txt")), Golden("interpolated.txt"));
         QVERIFY(d.messages()->toPlainText().contains(
@@ -127,7 +151,7 @@ class PhotoLogDialogTest : public QObject {
         QCOMPARE(d.fileTimeLabel()->text(), QString("no EXIF original time"));
         d.setStartPosition(1);
         h.log->events.clear();
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QCOMPARE(h.log->events, QStringList({"critical|ERROR|" + h.photo("IMG_9.jpg") +
                                              ": no EXIF original time; the chosen photo needs its "
                                              "EXIF original time"}));
@@ -144,7 +168,7 @@ class PhotoLogDialogTest : public QObject {
         d.photoFileEdit()->setText(h.photo());
         d.heightBox()->setCurrentIndex(1);
         d.writeExifBox()->setChecked(true);
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
         QVERIFY(ReadAll(h.photos.filePath("photolog.txt"))
                     .contains("\r\na.JPG\t50.1000003\t8.1000003\t203.5\t203.50\t-5.3\r\n"));
@@ -205,7 +229,7 @@ class PhotoLogDialogTest : public QObject {
         d.photoFileEdit()->setText(h.photo());
         d.timeDiffPicker()->setTime(QTime(1, 0, 0));
         QVERIFY(!d.anchorFound());
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QCOMPARE(h.log->events,
                  QStringList({"critical|ERROR|GPS time not found - Please insert a valid time or "
                               "index !"}));
@@ -223,14 +247,14 @@ class PhotoLogDialogTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&d));
 
         bool checked = false;
-        QTimer::singleShot(0, &d, [&] {
+        OnProgress(d, 1, [&] {
             checked = d.running() && !d.startButton()->isEnabled() &&
                       !d.closeButton()->isEnabled() && d.progressBar()->value() == 1 &&
                       d.progressBar()->maximum() == 8 &&
                       QGuiApplication::overrideCursor() != nullptr;
             QTest::keyClick(d.outputNameEdit(), Qt::Key_Escape);
         });
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QVERIFY(checked);
         QVERIFY(d.isVisible());  // Escape aborts, it does not close
         QVERIFY(d.startButton()->isEnabled() && d.closeButton()->isEnabled());
@@ -245,7 +269,7 @@ class PhotoLogDialogTest : public QObject {
 
         // A whole run of a text format afterwards: the messages start again.
         d.dataFormatBox()->setCurrentIndex(1);
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QCOMPARE(ReadAll(h.photos.filePath("photolog.txt")), Golden("pix4d.txt"));
         QCOMPARE(d.progressBar()->value(), 8);
         QVERIFY(d.messages()->toPlainText().startsWith("Using Path: "));
@@ -256,18 +280,131 @@ class PhotoLogDialogTest : public QObject {
         QVERIFY(!d.isVisible());
     }
 
+    // The run goes on its own thread: the window takes Start, Cancel and closing meanwhile.
+    // Either way of cancelling leaves no photo log and only whole copies, and says so.
+    void cancelOrCloseDuringARunWritesNoPhotoLog() {
+        for (const bool closing : {false, true}) {
+            DialogHarness h;
+            PhotoLogDialog& d = *h.dialog;
+            d.prepare(h.table, kFlight, kAnchorRow);
+            d.photoFileEdit()->setText(h.photo());
+            d.dataFormatBox()->setCurrentIndex(2);  // a stopped run would write its KML
+            d.writeExifBox()->setChecked(true);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QVERIFY(!d.cancelButton()->isEnabled());
+            QSignalSpy placed(&d, &PhotoLogDialog::photosPlaced);
+            bool checked = false;
+            OnProgress(d, 1, [&] {
+                checked = d.cancelButton()->isEnabled() && !d.startButton()->isEnabled();
+                d.startPhotoRun();  // no second run
+                if (closing)
+                    d.close();
+                else
+                    d.cancelButton()->click();
+                checked = checked && d.running() && d.isVisible();
+            });
+            d.startPhotoRun();
+            QVERIFY(d.running());  // the run waits for the window to show its first photo
+            QVERIFY(QTest::qWaitFor([&] { return !d.running(); }, 30000));
+            QVERIFY(checked);
+            QCOMPARE(d.isVisible(), !closing);
+            QVERIFY(!QGuiApplication::overrideCursor());
+            QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
+            QCOMPARE(placed.count(), 0);
+            QVERIFY(!QFile::exists(h.photos.filePath("photolog.kml")));
+            const QString copies = h.photos.filePath("geotagged");
+            QCOMPARE(d.messages()->toPlainText(),
+                     "Using Path: " + h.photos.path() +
+                         "/\n8 files found.\n\nGathering data. Please wait... (Press ESC to "
+                         "abort)\nSTOPPED: User canceled operation\nGeotagged copies: 1 written "
+                         "to " +
+                         copies +
+                         "\n1 photo placed, 0 skipped\nCancelled: 1 of 8 photos done; no photo "
+                         "log written");
+            const QStringList written =
+                QDir(copies).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            QCOMPARE(written.size(), 1);
+            QVERIFY(IsGeotaggedCopy(QFile::encodeName(copies + "/" + written[0]).toStdString()));
+        }
+    }
+
+    // The run waits for the window at its first photo; a dialog destroyed then neither hangs
+    // nor leaves the run reading what is gone, and the run writes nothing.
+    void destroyingTheDialogDuringARunEndsTheRun() {
+        DialogHarness h;
+        h.dialog->prepare(h.table, kFlight, kAnchorRow);
+        h.dialog->photoFileEdit()->setText(h.photo());
+        h.dialog->startPhotoRun();
+        QVERIFY(h.dialog->running());
+        h.dialog.reset();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!QFile::exists(h.photos.filePath("photolog.txt")));
+    }
+
+    // The window and the tool run the one job: the same run gives the same messages and files.
+    void dialogAndToolGiveTheSameMessagesAndFiles() {
+        const struct {
+            int format;
+            const char* formatArg;
+            const char* written;
+            bool interpolate;
+            bool copies;
+        } cases[] = {
+            {0, "agisoft", "photolog.txt", false, false},
+            {2, "kml", "photolog.kml", true, true},
+        };
+        for (const auto& c : cases) {
+            DialogHarness h;
+            PhotoLogDialog& d = *h.dialog;
+            d.prepare(h.table, kFlight, kAnchorRow);
+            d.photoFileEdit()->setText(h.photo());
+            d.dataFormatBox()->setCurrentIndex(c.format);
+            d.interpolateBox()->setChecked(c.interpolate);
+            d.heightBox()->setCurrentIndex(c.copies ? 1 : 0);
+            d.writeExifBox()->setChecked(c.copies);
+            const QString copies = h.photos.filePath("geotagged");
+            // Every file the run wrote, by name, then removed for the other run.
+            const auto takeOutputs = [&] {
+                std::map<QString, QByteArray> files = {
+                    {c.written, ReadAll(h.photos.filePath(c.written))}};
+                for (const QString& name : QDir(copies).entryList(QDir::Files))
+                    files["geotagged/" + name] = ReadAll(copies + "/" + name);
+                QFile::remove(h.photos.filePath(c.written));
+                QDir(copies).removeRecursively();
+                return files;
+            };
+            QVERIFY(RunToEnd(d));
+            QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
+            const auto fromDialog = takeOutputs();
+
+            std::vector<std::string> args = {
+                "photolog", kFlight.toStdString(),      "--photo",  h.photo().toStdString(),
+                "--row",    std::to_string(kAnchorRow), "--format", c.formatArg};
+            if (c.interpolate) args.push_back("--interpolate");
+            if (c.copies) args.insert(args.end(), {"--height", "sea", "--write-exif", "geotagged"});
+            const CliRun tool = cli(args);
+            QCOMPARE(tool.status, 0);
+            QCOMPARE(QString::fromStdString(tool.out), d.messages()->toPlainText() + "\n");
+            const auto fromTool = takeOutputs();
+            QCOMPARE(fromTool.size(), c.copies ? size_t{7} : size_t{1});
+            QVERIFY(fromTool == fromDialog);
+            QVERIFY(!fromTool.at(c.written).isEmpty());
+        }
+    }
+
     void unreadableAnchorTimeNamesTheRowAndKeepsMessages() {
         DialogHarness h;
         PhotoLogDialog& d = *h.dialog;
         d.prepare(h.table, kFlight, kAnchorRow);
         d.photoFileEdit()->setText(h.photo());
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         const QString before = d.messages()->toPlainText();
         QFile::remove(h.photos.filePath("photolog.txt"));
 
         d.setStartPosition(11);  // beyond the last row: stays black, its time cannot be read
         QVERIFY(d.anchorFound());
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QCOMPARE(h.log->events, QStringList({"critical|ERROR|" + kFlight +
                                              ": row 11: the time \"\" is not a GPS date and time "
                                              "(yyyy-mm-ddThh:mm:ss)"}));
@@ -287,7 +424,7 @@ class PhotoLogDialogTest : public QObject {
              {std::pair{elsewhere.filePath("log.txt"), elsewhere.filePath("log.txt")},
               std::pair{QString("log.txt"), h.photos.filePath("log.txt")}}) {
             d.outputNameEdit()->setText(output);
-            d.startPhotoRun();
+            QVERIFY(RunToEnd(d));
             QCOMPARE(ReadAll(written), Golden("agisoft.txt"));
         }
         QVERIFY2(h.log->events.isEmpty(), qPrintable(h.log->events.join('\n')));
@@ -302,7 +439,7 @@ class PhotoLogDialogTest : public QObject {
         QCOMPARE(d.fileTimeLabel()->text(), QString("not a regular file"));
         d.setStartPosition(kAnchorRow);
         h.log->events.clear();
-        d.startPhotoRun();
+        QVERIFY(RunToEnd(d));
         QCOMPARE(h.log->events, QStringList({"critical|ERROR|" + fifo +
                                              ": not a regular file; choose a photo file"}));
         QVERIFY(!watchdog.fired());
