@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <set>
 
+#include "../support/gpxlog.h"
 #include "../support/toolrun.h"
 
 using ts::test::CliRun;
@@ -140,16 +141,15 @@ TEST_F(PlotCli, TimeAxesOfGapsZonesAndClocksThatStepBack) {
     // Points a second apart from each start (seconds of the day), written in `zone`.
     const auto log = [&](const std::string& name, std::vector<std::pair<int, int>> runs,
                          const std::string& zone) {
-        std::string gpx = "<gpx><trk><trkseg>";
+        ts::test::GpxLog gpx;
         for (const auto& [start, points] : runs)
             for (int s = start; s < start + points; ++s) {
                 char time[40];
                 std::snprintf(time, sizeof time, "2026-05-14T%02d:%02d:%02d", s / 3600, s / 60 % 60,
                               s % 60);
-                gpx += "<trkpt lat=\"48.1\" lon=\"11.5\"><time>" + std::string(time) + zone +
-                       "</time><extensions><Voltage>25</Voltage></extensions></trkpt>";
+                gpx.point("48.1", "11.5", {{"time", time + zone}}, {{"Voltage", "25"}});
             }
-        return write(name, gpx + "</trkseg></trk></gpx>");
+        return write(name, gpx.text());
     };
     const int ten = 10 * 3600;
     const struct {

@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "../support/clirun.h"
+#include "../support/gpxlog.h"
 
 namespace fs = std::filesystem;
 
 using ts::test::cli;
 using ts::test::CliRun;
+using ts::test::GpxFields;
+using ts::test::GpxLog;
+using ts::test::GpxPoint;
 
 namespace {
 
@@ -40,17 +44,12 @@ class TempDir {
     fs::path path_;
 };
 
-std::string Point(const std::string& lat, const std::string& lon, const std::string& inner) {
-    return "<trkpt lat=\"" + lat + "\" lon=\"" + lon + "\">" + inner + "</trkpt>\n";
-}
-
-std::string Gpx(const std::string& points) {
-    return "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>\n" + points +
-           "</trkseg></trk></gpx>\n";
-}
-
-std::string Ext(const std::string& time, const std::string& extensions) {
-    return "<time>" + time + "</time><extensions>" + extensions + "</extensions>";
+// A point with a time (none when empty) and these extensions.
+GpxPoint Point(const std::string& lat, const std::string& lon, const std::string& time,
+               const GpxFields& extensions) {
+    GpxPoint p{lat, lon, {}, extensions};
+    if (!time.empty()) p.elements = {{"time", time}};
+    return p;
 }
 
 // Points 1, 2 and 4 are 0.001° of latitude (111.195 m on the sphere) apart; point 3, between
@@ -59,18 +58,21 @@ std::string Ext(const std::string& time, const std::string& extensions) {
 std::string HandMadeLog() {
     const auto ext = [](const char* alt, const char* volts, const char* amps, const char* mah,
                         const char* code) {
-        return std::string("<Altimeter>") + alt + "</Altimeter><Voltage>" + volts +
-               "</Voltage><Current>" + amps + "</Current><Capacity>" + mah +
-               "</Capacity><ErrorCode>" + code + "</ErrorCode>";
+        return GpxFields{{"Altimeter", alt},
+                         {"Voltage", volts},
+                         {"Current", amps},
+                         {"Capacity", mah},
+                         {"ErrorCode", code}};
     };
-    return Gpx(
-        Point("47.0000000", "8.0000000",
-              Ext("2026-05-14T10:00:00Z", ext("20,' '", "16.80", "0.5", "100", "0"))) +
-        Point("47.0010000", "8.0000000",
-              Ext("2026-05-14T10:00:10Z", ext("420,'+'", "15.9", "20.25", "200", "5"))) +
-        Point("0", "0", Ext("2026-05-14T10:00:20Z", ext("220,'-'", "15.5", "12", "300", "3"))) +
-        Point("47.0020000", "8.0000000",
-              Ext("2026-05-14T10:00:40Z", ext("20,' '", "15.7", "1.0", "350", "5"))));
+    return GpxLog(
+               {Point("47.0000000", "8.0000000", "2026-05-14T10:00:00Z",
+                      ext("20,' '", "16.80", "0.5", "100", "0")),
+                Point("47.0010000", "8.0000000", "2026-05-14T10:00:10Z",
+                      ext("420,'+'", "15.9", "20.25", "200", "5")),
+                Point("0", "0", "2026-05-14T10:00:20Z", ext("220,'-'", "15.5", "12", "300", "3")),
+                Point("47.0020000", "8.0000000", "2026-05-14T10:00:40Z",
+                      ext("20,' '", "15.7", "1.0", "350", "5"))})
+        .text();
 }
 
 // The value of `key` in a block, or "<none>" when the block has no such line.
@@ -148,16 +150,15 @@ TEST(SummaryCli, HandMadeLogGivesTheHandCheckedBlockAndLogbookLine) {
 // What a log lacks leaves exactly its figures empty; every key is still there.
 TEST(SummaryCli, FiguresThatCannotBeComputedAreEmpty) {
     const std::string t0 = "2026-05-14T10:00:00Z", t1 = "2026-05-14T10:00:05Z";
-    const std::string full =
-        "<Altimeter>20,' '</Altimeter><Voltage>16.8</Voltage>"
-        "<Current>3.5</Current><Capacity>10</Capacity>";
+    const GpxFields full = {
+        {"Altimeter", "20,' '"}, {"Voltage", "16.8"}, {"Current", "3.5"}, {"Capacity", "10"}};
     struct Case {
         const char* name;
-        std::string points;
+        std::vector<GpxPoint> points;
         std::vector<std::pair<std::string, std::string>> expect;
     } cases[] = {
         {"no valid position",
-         Point("0", "0", Ext(t0, full)) + Point("", "", Ext(t1, full)),
+         {Point("0", "0", t0, full), Point("", "", t1, full)},
          {{"track_length_m", ""},
           {"max_distance_m", ""},
           {"max_distance_point", ""},
@@ -168,8 +169,8 @@ TEST(SummaryCli, FiguresThatCannotBeComputedAreEmpty) {
           {"positions_left_out", "2"},
           {"min_voltage_v", "16.80"}}},
         {"no battery columns",
-         Point("47.0", "8.0", Ext(t0, "<Altimeter>20,' '</Altimeter>")) +
-             Point("47.001", "8.0", Ext(t1, "<Altimeter>20,' '</Altimeter>")),
+         {Point("47.0", "8.0", t0, {{"Altimeter", "20,' '"}}),
+          Point("47.001", "8.0", t1, {{"Altimeter", "20,' '"}})},
          {{"min_voltage_v", ""},
           {"min_voltage_point", ""},
           {"max_current_a", ""},
@@ -177,8 +178,7 @@ TEST(SummaryCli, FiguresThatCannotBeComputedAreEmpty) {
           {"capacity_used_mah", ""},
           {"track_length_m", "111.2"}}},
         {"no times",
-         Point("47.0", "8.0", "<extensions>" + full + "</extensions>") +
-             Point("47.001", "8.0", "<extensions>" + full + "</extensions>"),
+         {Point("47.0", "8.0", "", full), Point("47.001", "8.0", "", full)},
          {{"start", ""},
           {"end", ""},
           {"duration", ""},
@@ -187,11 +187,11 @@ TEST(SummaryCli, FiguresThatCannotBeComputedAreEmpty) {
           {"max_speed_point", ""},
           {"max_distance_m", "111.2"}}},
         {"no altimeter",
-         Point("47.0", "8.0", Ext(t0, "<Voltage>16.8</Voltage>")) +
-             Point("47.001", "8.0", Ext(t1, "<Voltage>16.7</Voltage>")),
+         {Point("47.0", "8.0", t0, {{"Voltage", "16.8"}}),
+          Point("47.001", "8.0", t1, {{"Voltage", "16.7"}})},
          {{"max_height_m", ""}, {"max_height_point", ""}, {"min_voltage_point", "2"}}},
         {"one point",
-         Point("47.0", "8.0", Ext(t0, full)),
+         {Point("47.0", "8.0", t0, full)},
          {{"points", "1"},
           {"duration", "0:00:00"},
           {"track_length_m", "0.0"},
@@ -202,7 +202,7 @@ TEST(SummaryCli, FiguresThatCannotBeComputedAreEmpty) {
     };
     TempDir dir;
     for (const Case& c : cases) {
-        const std::string log = dir.write("case.gpx", Gpx(c.points));
+        const std::string log = dir.write("case.gpx", GpxLog(c.points).text());
         const CliRun r = cli({"summary", log});
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         for (const auto& [key, value] : c.expect) EXPECT_EQ(Value(r.out, key), value) << c.name;
@@ -219,14 +219,18 @@ TEST(SummaryCli, FiguresThatCannotBeComputedAreEmpty) {
 // plain metres, fractions of seconds, a log that ends before it starts, damaged cells far
 // beyond any figure (left out as cells that are no number).
 TEST(SummaryCli, UnusualLogsGiveTheFiguresOfTheirValues) {
-    const auto ext = [](const std::string& time, const std::string& altimeter,
-                        const std::string& volts, const std::string& amps, const std::string& mah) {
-        std::string e;
-        if (!altimeter.empty()) e += "<Altimeter>" + altimeter + "</Altimeter>";
-        if (!volts.empty()) e += "<Voltage>" + volts + "</Voltage>";
-        if (!amps.empty()) e += "<Current>" + amps + "</Current>";
-        if (!mah.empty()) e += "<Capacity>" + mah + "</Capacity>";
-        return Ext(time, e + "<MotorCurrent>1,2</MotorCurrent>");
+    // A point at 47/8 with the values that are not empty.
+    const auto point = [](const std::string& time, const std::string& altimeter,
+                          const std::string& volts, const std::string& amps,
+                          const std::string& mah) {
+        GpxFields e;
+        for (const auto& [name, value] : GpxFields{{"Altimeter", altimeter},
+                                                   {"Voltage", volts},
+                                                   {"Current", amps},
+                                                   {"Capacity", mah}})
+            if (!value.empty()) e.push_back({name, value});
+        e.push_back({"MotorCurrent", "1,2"});
+        return Point("47", "8", time, e);
     };
     const std::string t0 = "2026-05-14T10:00:00Z", t1 = "2026-05-14T10:00:10Z",
                       t2 = "2026-05-14T10:00:20Z", t3 = "2026-05-14T10:00:30Z";
@@ -234,14 +238,13 @@ TEST(SummaryCli, UnusualLogsGiveTheFiguresOfTheirValues) {
         ": Point 2 lacks elements of the first point; its values were placed by name.\n";
     struct Case {
         const char* name;
-        std::string points;
+        std::vector<GpxPoint> points;
         std::vector<std::pair<std::string, std::string>> expect;
         std::string err;  // after the log's name
     } cases[] = {
         {"a point without Voltage",
-         Point("47", "8", ext(t0, "20,' '", "16.8", "1.5", "2000")) +
-             Point("47", "8", ext(t1, "420,'+'", "", "2.5", "2140")) +
-             Point("47", "8", ext(t2, "20,' '", "16.1", "3.5", "2150")),
+         {point(t0, "20,' '", "16.8", "1.5", "2000"), point(t1, "420,'+'", "", "2.5", "2140"),
+          point(t2, "20,' '", "16.1", "3.5", "2150")},
          {{"min_voltage_v", "16.10"},
           {"min_voltage_point", "3"},
           {"max_current_a", "3.50"},
@@ -250,43 +253,38 @@ TEST(SummaryCli, UnusualLogsGiveTheFiguresOfTheirValues) {
           {"max_height_m", "20.00"}},
          lacks},
         {"an empty MotorCurrent",
-         Point("47", "8", ext(t0, "20,' '", "16.8", "1.5", "2000")) +
-             Point("47", "8",
-                   Ext(t1,
-                       "<Altimeter>420,'+'</Altimeter><Voltage>16.5</Voltage><Current>2.5"
-                       "</Current><Capacity>2140</Capacity><MotorCurrent></MotorCurrent>")),
+         {point(t0, "20,' '", "16.8", "1.5", "2000"), Point("47", "8", t1,
+                                                            {{"Altimeter", "420,'+'"},
+                                                             {"Voltage", "16.5"},
+                                                             {"Current", "2.5"},
+                                                             {"Capacity", "2140"},
+                                                             {"MotorCurrent", ""}})},
          {{"min_voltage_v", "16.50"}, {"max_current_a", "2.50"}, {"capacity_used_mah", "140"}},
          lacks},
         {"a capacity counter reset",
-         Point("47", "8", ext(t0, "", "16.8", "1", "2000")) +
-             Point("47", "8", ext(t1, "", "16.8", "1", "2140")) +
-             Point("47", "8", ext(t2, "", "16.8", "1", "0")) +
-             Point("47", "8", ext(t3, "", "16.8", "1", "140")),
+         {point(t0, "", "16.8", "1", "2000"), point(t1, "", "16.8", "1", "2140"),
+          point(t2, "", "16.8", "1", "0"), point(t3, "", "16.8", "1", "140")},
          {{"capacity_used_mah", "280"}},
          ""},
         {"heights in plain metres",
-         Point("47", "8", ext(t0, "10.00", "16.8", "1", "0")) +
-             Point("47", "8", ext(t1, "25.00", "16.8", "1", "0")) +
-             Point("47", "8", ext(t2, "12.50", "16.8", "1", "0")),
+         {point(t0, "10.00", "16.8", "1", "0"), point(t1, "25.00", "16.8", "1", "0"),
+          point(t2, "12.50", "16.8", "1", "0")},
          {{"max_height_m", "15.00"}, {"max_height_point", "2"}, {"flight_time", "0:00:10"}},
          ""},
         {"fractions of seconds",
-         Point("47", "8", ext("2024-05-01T10:00:00.400Z", "", "16.8", "", "")) +
-             Point("47", "8", ext("2024-05-01T10:00:02.900Z", "", "16.8", "", "")),
+         {point("2024-05-01T10:00:00.400Z", "", "16.8", "", ""),
+          point("2024-05-01T10:00:02.900Z", "", "16.8", "", "")},
          {{"start", "2024-05-01T10:00:00.400Z"},
           {"end", "2024-05-01T10:00:02.900Z"},
           {"duration", "0:00:03"}},
          ""},
         {"a log that ends before it starts",
-         Point("47", "8", ext(t3, "", "16.8", "", "")) +
-             Point("47", "8", ext(t0, "", "16.8", "", "")),
+         {point(t3, "", "16.8", "", ""), point(t0, "", "16.8", "", "")},
          {{"start", t3}, {"end", t0}, {"duration", ""}},
          ""},
         {"damaged cells",
-         Point("47", "8", ext(t0, "20,' '", "16.8", "1e300", "-1.7e308")) +
-             Point("47", "8", ext(t1, "1e300", "1e308", "2", "100")) +
-             Point("47", "8", ext(t2, "40,' '", "-1e299", "3", "1.7e308")) +
-             Point("47", "8", ext(t3, "20,' '", "15.7", "1", "150")),
+         {point(t0, "20,' '", "16.8", "1e300", "-1.7e308"), point(t1, "1e300", "1e308", "2", "100"),
+          point(t2, "40,' '", "-1e299", "3", "1.7e308"), point(t3, "20,' '", "15.7", "1", "150")},
          {{"min_voltage_v", "15.70"},
           {"min_voltage_point", "4"},
           {"max_current_a", "3.00"},
@@ -298,7 +296,7 @@ TEST(SummaryCli, UnusualLogsGiveTheFiguresOfTheirValues) {
     };
     TempDir dir;
     for (const Case& c : cases) {
-        const std::string log = dir.write("unusual.gpx", Gpx(c.points));
+        const std::string log = dir.write("unusual.gpx", GpxLog(c.points).text());
         const CliRun block = cli({"summary", log});
         ASSERT_EQ(block.status, 0) << c.name << ": " << block.err;
         EXPECT_EQ(block.err, c.err.empty() ? "" : log + c.err) << c.name;
@@ -360,7 +358,7 @@ TEST(SummaryCli, FailingLogsAreLeftOutAndTheRestListed) {
     const std::string good = dir.write("good.gpx", HandMadeLog());
     const std::string other = dir.write(
         "other.gpx",
-        Gpx(Point("47.5", "8.5", Ext("2026-05-14T11:00:00Z", "<ErrorCode>0</ErrorCode>"))));
+        GpxLog({Point("47.5", "8.5", "2026-05-14T11:00:00Z", {{"ErrorCode", "0"}})}).text());
     const std::string missing = dir / "missing.gpx";
     const std::string broken =
         dir.write("broken.gpx",

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/gpxlog.h"
 #include "checksumtest.h"
 #include "crc16.h"
 
@@ -199,6 +200,38 @@ TEST(ChecksumTest, SmallLogChains) {
     log.seed = 0xBEEF;
     EXPECT_EQ(CheckText(log.good(), {true, 0xBEEF}).verdict, ChecksumVerdict::Good);
     EXPECT_EQ(CheckText(log.good(), kOn).verdict, ChecksumVerdict::Bad);
+}
+
+// The tests' log builder writes the sums worked out by hand above, and the test takes them
+// in a log of any shape; its wrong sums fail every point.
+TEST(ChecksumTest, TheTestLogBuilderWritesTheDevicesSums) {
+    SmallLog hand;
+    hand.seed = 0xBEEF;
+    test::GpxLog small;
+    small.eol = "\r\n";
+    small.declaration = "";
+    small.metadata = {hand.head[2], hand.head[3]};
+    small.checksums = test::GpxChecksums::Right;
+    small.seed = hand.seed;
+    small.point("48.5", "9.25", {{"ele", "312.4"}}).point("48.6", "9.26", {{"ele", "313.0"}});
+    EXPECT_EQ(small.text(), hand.good());
+
+    test::GpxLog flight;
+    flight.metadata = {"<desc>FC 2.1</desc>", "<time>2026-05-14T10:00:00Z</time>"};
+    for (int i = 0; i < 3; ++i)
+        flight.point("48." + std::to_string(i), "9.5",
+                     {{"ele", "312.4"}, {"time", "2026-05-14T10:00:0" + std::to_string(i) + "Z"}},
+                     {{"Voltage", "16." + std::to_string(i)}, {"Compass", "1,2"}});
+    flight.checksums = test::GpxChecksums::Right;
+    auto r = CheckText(flight.text());
+    EXPECT_EQ(r.verdict, ChecksumVerdict::Good);
+    EXPECT_TRUE(r.failedRows.empty());
+    flight.checksums = test::GpxChecksums::Wrong;
+    r = CheckText(flight.text());
+    EXPECT_EQ(r.verdict, ChecksumVerdict::Bad);
+    EXPECT_EQ(r.failedRows, (std::vector<std::string>{"1", "2", "3"}));
+    flight.checksums = test::GpxChecksums::None;
+    EXPECT_EQ(CheckText(flight.text()).verdict, ChecksumVerdict::None);
 }
 
 TEST(ChecksumTest, PointComments) {

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/gpxlog.h"
 #include "../support/maketable.h"
 #include "logpipeline.h"
 #include "logtime.h"
 #include "valuedecoder.h"
 
 using namespace ts;
+using ts::test::GpxLog;
 using ts::test::makeTable;
 namespace fs = std::filesystem;
 
@@ -34,18 +36,6 @@ FlightSummary Summarize(const LogTable& t) { return SummarizeFlight(t, FaultTall
 std::string TempPath(const std::string& name) {
     return (fs::temp_directory_path() / ("ts_summary_" + std::to_string(::getpid()) + "_" + name))
         .string();
-}
-
-std::string Point(const std::string& lat, const std::string& lon, const std::string& time,
-                  const std::string& extensions) {
-    return "<trkpt lat=\"" + lat + "\" lon=\"" + lon + "\"><time>" + time + "</time><extensions>" +
-           extensions + "</extensions></trkpt>\n";
-}
-
-std::string Gpx(const std::string& points, bool closed = true) {
-    std::string text = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>\n" + points;
-    if (closed) text += "</trkseg></trk></gpx>\n";
-    return text;
 }
 
 LoadedLog LoadText(const std::string& name, const std::string& text) {
@@ -193,14 +183,17 @@ TEST(FlightSummary, ALogOverMidnight) {
 // A crash: the file stops inside the fourth point. The summary names the last point read,
 // and the warning is the information's last line.
 TEST(FlightSummary, ACutShortLogGivesTheLastKnownPosition) {
-    const std::string ext = "<Altimeter>20,' '</Altimeter><ErrorCode>0</ErrorCode>";
-    const std::string points = Point("47.1000000", "8.5000000", "2026-05-14T10:00:00Z", ext) +
-                               Point("47.1001000", "8.5000000", "2026-05-14T10:00:01Z",
-                                     "<Altimeter>220,'+'</Altimeter><ErrorCode>3</ErrorCode>") +
-                               Point("47.1002000", "8.5001000", "2026-05-14T10:00:02Z",
-                                     "<Altimeter>140,'-'</Altimeter><ErrorCode>3</ErrorCode>") +
-                               "<trkpt lat=\"47.1003000\" lon=\"8.50";
-    const LoadedLog log = LoadText("cut.gpx", Gpx(points, false));
+    GpxLog gpx;
+    const auto point = [&gpx](const char* lat, const char* lon, const char* time,
+                              const char* altimeter, const char* code) {
+        gpx.point(lat, lon, {{"time", time}}, {{"Altimeter", altimeter}, {"ErrorCode", code}});
+    };
+    point("47.1000000", "8.5000000", "2026-05-14T10:00:00Z", "20,' '", "0");
+    point("47.1001000", "8.5000000", "2026-05-14T10:00:01Z", "220,'+'", "3");
+    point("47.1002000", "8.5001000", "2026-05-14T10:00:02Z", "140,'-'", "3");
+    point("47.1003000", "8.5002000", "2026-05-14T10:00:03Z", "20,' '", "0");
+    const std::string text = gpx.text();
+    const LoadedLog log = LoadText("cut.gpx", text.substr(0, text.rfind("<trkpt") + 33));
     ASSERT_TRUE(log.ok()) << log.load.error;
     ASSERT_TRUE(log.load.cutShort);
     EXPECT_EQ(log.load.information.back(), log.load.warnings.back());
@@ -218,15 +211,14 @@ TEST(FlightSummary, ACutShortLogGivesTheLastKnownPosition) {
 
 // Faults by text in the order they first occur; a cell with two faults is one entry.
 TEST(FlightSummary, FaultsByTextInOrderOfFirstOccurrence) {
-    std::string points;
+    GpxLog gpx;
     const char* cells[][2] = {{"0", "0x03,0x00"}, {"5", "0x03,0x00"}, {"0", "0x13,0x04"},
                               {"5", "0x03,0x00"}, {"0", "0x13,0x04"}, {"0", "0x23,0x00"}};
     int second = 0;
     for (const auto& c : cells)
-        points += Point(
-            "47.1", "8.5", "2026-05-14T10:00:0" + std::to_string(second++) + "Z",
-            std::string("<ErrorCode>") + c[0] + "</ErrorCode><FCFlags2>" + c[1] + "</FCFlags2>");
-    const LoadedLog log = LoadText("faults.gpx", Gpx(points));
+        gpx.point("47.1", "8.5", {{"time", "2026-05-14T10:00:0" + std::to_string(second++) + "Z"}},
+                  {{"ErrorCode", c[0]}, {"FCFlags2", c[1]}});
+    const LoadedLog log = LoadText("faults.gpx", gpx.text());
     ASSERT_TRUE(log.summary);
     const FlightSummary& s = *log.summary;
     EXPECT_EQ(s.faultEntries, static_cast<int>(log.errorLines.size()));

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/maketable.h"
+
 using namespace ts;
 
 TEST(GoToTarget, PointNumbersAndTimesOfDay) {
-    LogTable t;
-    t.setColumnCount(10);
-    t.setRowCount(5);
-    t.setCell(1, 0, "time");
-    const char* times[] = {"2026-05-14T10:00:00Z", "2026-05-14T10:00:02Z", "garbage",
-                           "2026-05-14T10:01:00Z"};
-    for (int r = 1; r <= 4; ++r) t.setCell(1, r, times[r - 1]);
+    const LogTable t = test::makeTable({"time"}, {{"2026-05-14T10:00:00Z"},
+                                                  {"2026-05-14T10:00:02Z"},
+                                                  {"garbage"},
+                                                  {"2026-05-14T10:01:00Z"}});
     struct Case {
         const char* text;
         std::optional<int> row;

@@ -8,19 +8,12 @@ using namespace ts;
 
 namespace {
 
+// An empty "ele" column, then latitude and longitude.
 LogTable LatLonTable(const std::vector<std::pair<std::string, std::string>>& rows,
                      const char* latName = "Lat") {
-    LogTable t;
-    t.setColumnCount(LogTable::kMinColumns);
-    t.setRowCount(static_cast<int>(rows.size()) + 1);
-    t.setCell(1, 0, "ele");
-    t.setCell(2, 0, latName);
-    t.setCell(3, 0, "Lon");
-    for (size_t r = 0; r < rows.size(); ++r) {
-        t.setCell(2, static_cast<int>(r) + 1, rows[r].first);
-        t.setCell(3, static_cast<int>(r) + 1, rows[r].second);
-    }
-    return t;
+    std::vector<std::vector<std::string>> cells;
+    for (const auto& [lat, lon] : rows) cells.push_back({"", lat, lon});
+    return test::makeTable({"ele", latName, "Lon"}, cells);
 }
 
 }  // namespace

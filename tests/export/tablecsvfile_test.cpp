@@ -11,23 +11,23 @@
 #include <iterator>
 #include <string>
 
+#include "../support/gpxlog.h"
+
 using namespace ts;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string points(int from, int to, const std::string& extra = "") {
-    std::string s;
-    for (int i = from; i < to; ++i)
-        s += "<trkpt lat=\"48." + std::to_string(i) + "\" lon=\"11.5\"><ele>" +
-             std::to_string(i % 97) + ".5</ele><extensions><Compass>" + std::to_string(i % 360) +
-             ",7</Compass>" + extra + "</extensions></trkpt>\n";
-    return s;
-}
-
-std::string gpx(const std::string& track) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx><trk><trkseg>\n" + track +
-           "</trkseg></trk></gpx>\n";
+// 200 points; those from `widerFrom` on have motor currents beside their compass.
+std::string flight(int widerFrom = 200) {
+    test::GpxLog log;
+    for (int i = 0; i < 200; ++i) {
+        test::GpxFields extensions = {{"Compass", std::to_string(i % 360) + ",7"}};
+        if (i >= widerFrom) extensions.push_back({"MotorCurrent", "1,2,3,4,5,6,7,8"});
+        log.point("48." + std::to_string(i), "11.5", {{"ele", std::to_string(i % 97) + ".5"}},
+                  extensions);
+    }
+    return log.text();
 }
 
 std::string readAll(const fs::path& p) {
@@ -67,9 +67,8 @@ class TableCsvFileTest : public ::testing::Test {
 // The file holds the table's text whether the rows went out during the load, or the stream
 // gave up after some had (a later point wider than the ones before), and replaces the old one.
 TEST_F(TableCsvFileTest, HoldsTheTableWrittenDuringOrAfterTheLoad) {
-    const std::string streamed = gpx(points(0, 200));
-    const std::string givenUp =
-        gpx(points(0, 150) + points(150, 200, "<MotorCurrent>1,2,3,4,5,6,7,8</MotorCurrent>"));
+    const std::string streamed = flight();
+    const std::string givenUp = flight(150);
     for (const std::string* text : {&streamed, &givenUp})
         for (bool decoded : {false, true}) {
             std::ofstream(out_) << "old";
@@ -98,9 +97,10 @@ TEST_F(TableCsvFileTest, FailuresLeaveNothingBehind) {
     std::ofstream(out_) << "old";
     {
         TableCsvFile file(out_);
-        const LoadResult r = load(gpx(points(0, 150) + "<trkpt lat=\"1\" lon=\"2\"><ele>1</elx>" +
-                                      "</trkpt>\n" + points(150, 200)),
-                                  file);
+        std::string text = flight();
+        text.insert(text.find("<trkpt lat=\"48.150\""),
+                    "<trkpt lat=\"1\" lon=\"2\"><ele>1</elx></trkpt>\n");
+        const LoadResult r = load(text, file);
         ASSERT_EQ(r.status, LoadStatus::Failed);
         EXPECT_GT(calls_, 0);
     }
@@ -111,7 +111,7 @@ TEST_F(TableCsvFileTest, FailuresLeaveNothingBehind) {
     fs::create_directory(dir_ / "folder");
     for (const fs::path& bad : {dir_ / "no-such-folder" / "out.csv", dir_ / "folder"}) {
         TableCsvFile file(bad.string());
-        const LoadResult r = load(gpx(points(0, 200)), file);
+        const LoadResult r = load(flight(), file);
         ASSERT_EQ(r.status, LoadStatus::Ok);
         const std::string error = file.finish(r);
         EXPECT_NE(error.find(bad.string() + ": cannot create the file"), std::string::npos)

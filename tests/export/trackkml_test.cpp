@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 
+#include "../support/maketable.h"
 #include "../support/scopedenv.h"
 #include "columnvalue.h"
 #include "logloader.h"
@@ -17,6 +18,7 @@
 
 namespace fs = std::filesystem;
 using namespace ts;
+using ts::test::makeTable;
 using ts::test::ScopedEnv;
 
 namespace {
@@ -27,19 +29,6 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string Fixture(const std::string& name) { return std::string(TS_FIXTURES) + "/" + name; }
-
-// A table from a header and rows of cells (column 0 and the spare column added).
-LogTable MakeTable(const std::vector<std::string>& header,
-                   const std::vector<std::vector<std::string>>& rows) {
-    LogTable t;
-    t.setColumnCount(std::max<int>(LogTable::kMinColumns, static_cast<int>(header.size()) + 2));
-    t.setRowCount(static_cast<int>(rows.size()) + 1);
-    for (size_t c = 0; c < header.size(); ++c) t.setCell(static_cast<int>(c) + 1, 0, header[c]);
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            t.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    return t;
-}
 
 std::string KmlText(const LogTable& table, const std::string& logPath,
                     const TrackKmlOptions& options = {}) {
@@ -68,7 +57,7 @@ std::string TrackBody(const std::string& kml) {
 TEST(ColumnValue, FindsNamesWithoutCaseAndReadsFields) {
     // Two "Altimeter" columns differing in case: the last one wins. The spare column is no
     // column, even when it carries a name.
-    LogTable t = MakeTable({"time", "Lat", "Altimeter", "Compass", "ALTIMETER"},
+    LogTable t = makeTable({"time", "Lat", "Altimeter", "Compass", "ALTIMETER"},
                            {{"12:00", "47,12", "1,'L'", "123,5;80,25", "1234,'+'"},
                             {"12:01", "47,13", "2", "90", ""}});
     t.setCell(t.columnCount() - 1, 0, "spare");
@@ -131,21 +120,21 @@ TEST(TrackKml, MissingColumnsDropTheirLines) {
         {{"Lat", "Lon", "time", "height", "Compass"}, ""},
     };
     for (const Case& c : cases) {
-        const std::string kml = KmlText(MakeTable(c.header, {row}), "f.gpx");
+        const std::string kml = KmlText(makeTable(c.header, {row}), "f.gpx");
         EXPECT_EQ(TrackBody(kml), c.body) << c.header[2] << c.header[3];
         EXPECT_EQ(kml.find("<Snippet>") != std::string::npos, c.header[2] == "time");
     }
 }
 
 TEST(TrackKml, FileNameIsCharacterDataAndTheFolderIsDropped) {
-    const std::string kml = KmlText(MakeTable({"Lat"}, {}), "/logs/a&b <1>.gpx");
+    const std::string kml = KmlText(makeTable({"Lat"}, {}), "/logs/a&b <1>.gpx");
     EXPECT_NE(kml.find("\r\n <name>TrackScope: a&amp;b &lt;1&gt;.gpx</name>\r\n"),
               std::string::npos);
     EXPECT_EQ(kml.substr(kml.size() - 8), "</kml>\r\n");
 }
 
 TEST(TrackKml, WrittenWholeOrNotAtAll) {
-    const LogTable table = MakeTable({"Lat", "Lon", "Altimeter"}, {{"1", "2", "20"}});
+    const LogTable table = makeTable({"Lat", "Lon", "Altimeter"}, {{"1", "2", "20"}});
     const fs::path dir = fs::temp_directory_path() / "ts_kml_write";
     fs::create_directories(dir);
     const std::string path = (dir / "track.kml").string();
@@ -179,7 +168,7 @@ TEST(TrackKml, HeadingsAreNumbersWithTiltAndRoll) {
     };
     for (const Case& c : cases) {
         const std::string kml = KmlText(
-            MakeTable({"Lat", "Lon", "Altimeter", "Compass"}, {{"1", "2", "20", c.compass}}), "f");
+            makeTable({"Lat", "Lon", "Altimeter", "Compass"}, {{"1", "2", "20", c.compass}}), "f");
         const std::string line = std::string(" <gx:angles>") + c.angles + "</gx:angles>";
         if (*c.angles)
             EXPECT_NE(kml.find(line), std::string::npos) << c.compass << "\n" << TrackBody(kml);
@@ -202,7 +191,7 @@ TEST(TrackKml, HostileCellsAndNamesStillGiveWellFormedXml) {
     const fs::path dir = fs::temp_directory_path() / "ts_kml_hostile";
     fs::create_directories(dir);
     for (const std::string& h : hostile) {
-        const LogTable table = MakeTable({"time", "Lat", "Lon", "Altimeter", "Compass"},
+        const LogTable table = makeTable({"time", "Lat", "Lon", "Altimeter", "Compass"},
                                          {{h, h, "8,5", "20", h}, {"t", "47", h, "20", "1"}});
         const std::string out = (dir / "t.kml").string();
         ASSERT_EQ(WriteTrackKml(table, "/logs/" + h + ".gpx", {}, out), "");
@@ -228,7 +217,7 @@ TEST(TrackKml, GoogleEarthFileIsInAPrivateFolder) {
     const fs::path shared = root / "tmp", victim = root / "victim.txt";
     fs::create_directories(shared);
     std::ofstream(victim) << "precious";
-    const LogTable table = MakeTable({"Lat", "Lon", "Altimeter"}, {{"1", "2", "20"}});
+    const LogTable table = makeTable({"Lat", "Lon", "Altimeter"}, {{"1", "2", "20"}});
     const auto folder = [&](const char* name, fs::perms perms) {
         fs::create_directory(root / name);
         fs::permissions(root / name, perms);
@@ -292,7 +281,7 @@ TEST(TrackKml, GoogleEarthFileReplacesTheNameNotWhatItPointsTo) {
     fs::create_directories(dir);
     const fs::path victim = dir / "victim.txt", file = dir / "~trackscopedata.kml";
     std::ofstream(victim) << "precious";
-    const LogTable table = MakeTable({"Lat", "Lon", "Altimeter"}, {{"1", "2", "20"}});
+    const LogTable table = makeTable({"Lat", "Lon", "Altimeter"}, {{"1", "2", "20"}});
     const std::function<void()> plants[] = {
         [&] { fs::create_symlink(victim, file); },
         [&] { mkfifo(file.c_str(), 0600); },

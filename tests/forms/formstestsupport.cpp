@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTime>
 
+#include "../support/gpxlog.h"
 #include "fileinfowindow.h"
 #include "logtablemodel.h"
 
@@ -19,27 +20,25 @@ namespace ts::test {
 namespace {
 
 QString Gpx(int points, const QMap<int, int>& errorCodes, bool badChecksums, bool timed) {
-    QString o;
-    o += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx creator=\"test\">\n<metadata>\n";
-    o += "<desc>TEST FW 1.0</desc>\n</metadata>\n<trk>\n<trkseg>\n";
+    const auto text = [](const QString& s) { return s.toStdString(); };
+    GpxLog log;
+    log.root = "<gpx creator=\"test\">";
+    log.metadata = {"<desc>TEST FW 1.0</desc>"};
+    if (badChecksums) log.checksums = GpxChecksums::Wrong;
     for (int r = 1; r <= points; ++r) {
-        o += QString("<trkpt lat=\"48.%1\" lon=\"11.%1\">\n").arg(r, 4, 10, QChar('0'));
-        o += QString("<ele>%1.5</ele>\n").arg(500 + r);
+        GpxFields elements = {{"ele", text(QString("%1.5").arg(500 + r))}};
         if (timed)
-            o += "<time>2026-05-14T" + QTime(10, 0).addSecs(r - 1).toString("HH:mm:ss") +
-                 "Z</time>\n";
-        o += "<extensions>\n";
-        o += QString("<ele_raw>%1.25</ele_raw>\n").arg(501 + r);
-        o += QString("<Voltage>%1.%2</Voltage>\n").arg(16 - r % 3).arg(r % 10);
-        o += QString("<Current>%1.5</Current>\n").arg(10 + r % 7);
-        o += QString("<ErrorCode>%1</ErrorCode>\n").arg(errorCodes.value(r, 0));
-        o += "</extensions>\n</trkpt>\n";
-        if (badChecksums) o += "<!-- 1 -->\n";
+            elements.push_back(
+                {"time",
+                 text("2026-05-14T" + QTime(10, 0).addSecs(r - 1).toString("HH:mm:ss") + "Z")});
+        const QString place = QString("%1").arg(r, 4, 10, QChar('0'));
+        log.point(text("48." + place), text("11." + place), elements,
+                  {{"ele_raw", text(QString("%1.25").arg(501 + r))},
+                   {"Voltage", text(QString("%1.%2").arg(16 - r % 3).arg(r % 10))},
+                   {"Current", text(QString("%1.5").arg(10 + r % 7))},
+                   {"ErrorCode", text(QString::number(errorCodes.value(r, 0)))}});
     }
-    o += "</trkseg>\n</trk>\n";
-    if (badChecksums) o += "<!-- 1 -->\n";
-    o += "</gpx>\n";
-    return o;
+    return QString::fromStdString(log.text());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "../support/maketable.h"
 #include "cellstyle.h"
 #include "headerhints.h"
 #include "logpipeline.h"
@@ -17,21 +18,15 @@ using namespace ts;
 namespace {
 
 // Columns: 1 Voltage, 2 M1_Current, 3 ErrorCode, 4 Lat, 5 AvaiableMotorPower, then spare ones.
-void FillTable(LogTable& t) {
-    const char* names[] = {"Voltage", "M1_Current", "ErrorCode", "Lat", "AvaiableMotorPower"};
+LogTable FlightTable() {
+    LogTable t =
+        test::makeTable({"Voltage", "M1_Current", "ErrorCode", "Lat", "AvaiableMotorPower"},
+                        {{"16,2", "120", "0", "48,1", "255"},
+                         {"16,1", "125", "0", "48,2", "255"},
+                         {"16,0", "130", "3", "48,3", "40"},
+                         {"15,9", "135", "0", "  48,5 ", "255"}});
     t.setColumnCount(12);
-    t.setRowCount(5);
-    for (int c = 1; c <= 5; ++c) t.setCell(c, 0, names[c - 1]);
-    const char* rows[][5] = {
-        {"16,2", "120", "0", "48,1", "255"},
-        {"16,1", "125", "0", "48,2", "255"},
-        {"16,0", "130", "3", "48,3", "40"},
-        {"15,9", "135", "0", "  48,5 ", "255"},
-    };
-    for (int r = 1; r <= 4; ++r) {
-        t.setCell(0, r, std::to_string(r));
-        for (int c = 1; c <= 5; ++c) t.setCell(c, r, rows[r - 1][c - 1]);
-    }
+    return t;
 }
 
 int ModelColumn(int tableColumn) { return tableColumn - 1; }
@@ -43,8 +38,7 @@ class LogTableTest : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        table_.reset();
-        FillTable(table_);
+        table_ = FlightTable();
         lines_.clear();
         model_ = std::make_unique<LogTableModel>();
         model_->endTableChange(&table_);

@@ -26,6 +26,7 @@
 #include <functional>
 
 #include "../photolog/photofolder.h"
+#include "../support/gpxlog.h"
 #include "formstestsupport.h"
 #include "googleearthexport.h"
 #include "mainstatusbar.h"
@@ -219,18 +220,19 @@ struct TileMap {
 // A log of `points` points on FlightGpx's line, with the rows of `unplaced` logged as `how`:
 // "0/0", "sat 0" (a position the GPS could not fix, off the line) or "fix none" (the same).
 QString UnplacedGpx(int points, const QList<int>& unplaced, const QString& how) {
-    QString o = "<?xml version=\"1.0\"?>\n<gpx creator=\"test\">\n<trk>\n<trkseg>\n";
+    GpxLog log;
     for (int r = 1; r <= points; ++r) {
         const bool none = unplaced.contains(r);
         const auto [lat, lon] = none && how == "0/0" ? QPair<double, double>{0, 0}
                                 : none               ? QPair<double, double>{47.5, 10.5}
                                                      : PointOfRow(r);
-        o += QString("<trkpt lat=\"%1\" lon=\"%2\">").arg(lat, 0, 'f', 4).arg(lon, 0, 'f', 4);
-        o += QString("<fix>%1</fix>").arg(none && how == "fix none" ? "none" : "3d");
-        o += QString("<sat>%1</sat>").arg(none && how == "sat 0" ? 0 : 9);
-        o += QString("<extensions><ele_raw>%1.25</ele_raw></extensions></trkpt>\n").arg(500 + r);
+        log.point(QString::number(lat, 'f', 4).toStdString(),
+                  QString::number(lon, 'f', 4).toStdString(),
+                  {{"fix", none && how == "fix none" ? "none" : "3d"},
+                   {"sat", none && how == "sat 0" ? "0" : "9"}},
+                  {{"ele_raw", std::to_string(500 + r) + ".25"}});
     }
-    return o + "</trkseg>\n</trk>\n</gpx>\n";
+    return QString::fromStdString(log.text());
 }
 
 using Rows = QList<QPair<int, int>>;

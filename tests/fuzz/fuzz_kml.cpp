@@ -7,7 +7,9 @@
 #include <pugixml.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "../support/maketable.h"
 #include "fuzzsupport.h"
 #include "photologwriter.h"
 #include "trackkmlwriter.h"
@@ -70,15 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Line 1: the log's file name; the rest: rows of time, lat, lon, Altimeter, Compass, ele_raw.
     const ts::LogTable cells =
         ts::fuzz::TableFromBytes({reinterpret_cast<const char*>(data), size});
-    ts::LogTable table;
-    table.setColumnCount(ts::LogTable::kMinColumns);
-    table.setRowCount(std::max(cells.rowCount(), 1));
-    const char* names[] = {"time", "lat", "lon", "Altimeter", "Compass", "ele_raw"};
-    for (int c = 0; c < 6; ++c) {
-        table.setCell(c + 1, 0, names[c]);
-        for (int r = 1; r < cells.rowCount(); ++r)
-            if (c < cells.columnCount()) table.setCell(c + 1, r, cells.cell(c, r));
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 1; r < cells.rowCount(); ++r) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (int c = 0; c < 6; ++c) row.emplace_back(cells.cell(c, r));
     }
+    const ts::LogTable table =
+        ts::test::makeTable({"time", "lat", "lon", "Altimeter", "Compass", "ele_raw"}, rows);
     const std::string logName(cells.rowCount() > 0 ? cells.cell(0, 0) : "");
 
     for (const bool raw : {false, true}) {

@@ -2,20 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/maketable.h"
 #include "datetimevalue.h"
-#include "logtablebuilder.h"
 
 using namespace ts;
-using ts::test::MakeTable;
+using ts::test::makeTable;
 
 namespace {
 
 LogTable Flight() {
-    return MakeTable({{"Lat", "time"},
-                      {"1", "2020-07-04T11:59:59Z"},
-                      {"2", "2020-07-04T12:00:00Z"},
-                      {"3", "no time here"},
-                      {"4", "2020-07-05T12:00:00Z"}});
+    return makeTable({"Lat", "time"}, {{"1", "2020-07-04T11:59:59Z"},
+                                       {"2", "2020-07-04T12:00:00Z"},
+                                       {"3", "no time here"},
+                                       {"4", "2020-07-05T12:00:00Z"}});
 }
 
 double Picker(int h, int m, int s) { return PickerDate() + EncodeTime(h, m, s); }
@@ -29,7 +28,7 @@ TEST(PhotoAnchor, ByRowReadsTheTimeOfDayOfTheRow) {
     EXPECT_FALSE(AnchorTimeOfRow(t, 3));  // not a time
     EXPECT_FALSE(AnchorTimeOfRow(t, 5));  // no such row
     EXPECT_FALSE(AnchorTimeOfRow(t, 0));
-    EXPECT_FALSE(AnchorTimeOfRow(MakeTable({{"Lat"}, {"1"}}), 1));
+    EXPECT_FALSE(AnchorTimeOfRow(makeTable({"Lat"}, {{"1"}}), 1));
 }
 
 TEST(PhotoAnchor, ByTimeFindsTheFirstRowHoldingTheTimeText) {

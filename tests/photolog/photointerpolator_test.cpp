@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/maketable.h"
 #include "datetimevalue.h"
-#include "logtablebuilder.h"
 #include "photomatcher.h"
 
 using namespace ts;
-using ts::test::MakeTable;
+using ts::test::makeTable;
 
 namespace {
 
@@ -21,16 +21,15 @@ std::vector<std::string> Fields(const PhotoLogData& d) {
 }
 
 // Points 2 s apart, then one at a fraction of a second, a 30 s gap and a point without fix.
-const LogTable kTrack = MakeTable({
+const LogTable kTrack = makeTable(
     {"Lat", "Lon", "time", "ele_raw", "Altimeter", "NickAngle", "RollAngle", "Compass"},
-    {"50,0000000", "8,0000000", "2020-07-04T12:00:00Z", "100", "2000,'+'", "1", "2", "0;0;0;350"},
-    {"50,0000004", "8,0000008", "2020-07-04T12:00:02Z", "101", "2010,'+'", "1", "2", "0;0;0;10"},
-    {"50,0000014", "8,0000018", "2020-07-04T12:00:04,5Z", "102,5", "2020,'+'", "1", "2",
-     "0;0;0;20"},
-    {"50,0000044", "8,0000048", "2020-07-04T12:00:34,5Z", "110", "2100,'+'", "1", "2", "0;0;0;30"},
-    {"0", "8,0000045", "2020-07-04T12:00:36Z", "111", "2110,'+'", "1", "2", "0;0;0;40"},
-    {"50,0000046", "8,0000046", "2020-07-04T12:00:38Z", "112", "2120,'+'", "1", "2", "0;0;0;50"},
-});
+    {{"50,0000000", "8,0000000", "2020-07-04T12:00:00Z", "100", "2000,'+'", "1", "2", "0;0;0;350"},
+     {"50,0000004", "8,0000008", "2020-07-04T12:00:02Z", "101", "2010,'+'", "1", "2", "0;0;0;10"},
+     {"50,0000014", "8,0000018", "2020-07-04T12:00:04,5Z", "102,5", "2020,'+'", "1", "2",
+      "0;0;0;20"},
+     {"50,0000044", "8,0000048", "2020-07-04T12:00:34,5Z", "110", "2100,'+'", "1", "2", "0;0;0;30"},
+     {"0", "8,0000045", "2020-07-04T12:00:36Z", "111", "2110,'+'", "1", "2", "0;0;0;40"},
+     {"50,0000046", "8,0000046", "2020-07-04T12:00:38Z", "112", "2120,'+'", "1", "2", "0;0;0;50"}});
 
 }  // namespace
 
@@ -124,8 +123,8 @@ TEST(PhotoInterpolator, OnAPointGivesTheSameRecordAsExactMatching) {
 }
 
 TEST(PhotoInterpolator, ValuesEitherPointLacksStayEmpty) {
-    const LogTable table = MakeTable({{"time", "Lat", "Lon", "Compass", "Altimeter"},
-                                      {"2020-07-04T12:00:00Z", "1", "2", "1;2", "x"},
+    const LogTable table = makeTable({"time", "Lat", "Lon", "Compass", "Altimeter"},
+                                     {{"2020-07-04T12:00:00Z", "1", "2", "1;2", "x"},
                                       {"2020-07-04T12:00:01Z", "3", "4", "1;2;3;4", "20,'+'"},
                                       {"2020-07-04T12:00:02Z", "5", "a", "1;2;3;4", "20,'+'"}});
     const PhotoInterpolator interpolator(table, "log.gpx");
@@ -138,11 +137,10 @@ TEST(PhotoInterpolator, ValuesEitherPointLacksStayEmpty) {
 }
 
 TEST(PhotoInterpolator, UnreadableTimeStopsOnlyPhotosNotPlacedBeforeIt) {
-    const LogTable table = MakeTable({{"time", "Lat", "Lon"},
-                                      {"2020-07-04T12:00:00Z", "1", "1"},
-                                      {"2020-07-04T12:00:02Z", "3", "3"},
-                                      {"2020-07-04 12:00:04", "5", "5"},
-                                      {"2020-07-04T12:00:06Z", "7", "7"}});
+    const LogTable table = makeTable({"time", "Lat", "Lon"}, {{"2020-07-04T12:00:00Z", "1", "1"},
+                                                              {"2020-07-04T12:00:02Z", "3", "3"},
+                                                              {"2020-07-04 12:00:04", "5", "5"},
+                                                              {"2020-07-04T12:00:06Z", "7", "7"}});
     const PhotoInterpolator interpolator(table, "log.gpx");
     PhotoLogData d;
     EXPECT_EQ(interpolator.GetPhotoLogData(d, At(4, 12, 0, 1)).error, "");
@@ -155,11 +153,11 @@ TEST(PhotoInterpolator, UnreadableTimeStopsOnlyPhotosNotPlacedBeforeIt) {
 }
 
 TEST(PhotoInterpolator, TimesGoingBackTakeTheFirstStretchThatHoldsThePhoto) {
-    const LogTable table = MakeTable({{"time", "Lat", "Lon"},
-                                      {"2020-07-04T12:00:00Z", "1", "1"},
-                                      {"2020-07-04T12:00:04Z", "5", "5"},
-                                      {"2020-07-04T12:00:02Z", "10", "10"},
-                                      {"2020-07-04T12:00:08Z", "16", "16"}});
+    const LogTable table =
+        makeTable({"time", "Lat", "Lon"}, {{"2020-07-04T12:00:00Z", "1", "1"},
+                                           {"2020-07-04T12:00:04Z", "5", "5"},
+                                           {"2020-07-04T12:00:02Z", "10", "10"},
+                                           {"2020-07-04T12:00:08Z", "16", "16"}});
     const PhotoInterpolator interpolator(table, "log.gpx");
     PhotoLogData d;
     EXPECT_EQ(interpolator.GetPhotoLogData(d, At(4, 12, 0, 3)).skipReason, "");
@@ -198,9 +196,9 @@ TEST(PhotoInterpolator, CrossesThe180thMeridianTheShortWay) {
         EXPECT_NEAR(InterpolateLongitude(c.from, c.to, c.fraction), c.expected, 1e-9)
             << c.from << " to " << c.to;
 
-    const LogTable dateLine = MakeTable({{"Lat", "Lon", "time"},
-                                         {"-16,5", "179,9999", "2020-07-04T12:00:00Z"},
-                                         {"-16,5", "-179,9999", "2020-07-04T12:00:02Z"}});
+    const LogTable dateLine =
+        makeTable({"Lat", "Lon", "time"}, {{"-16,5", "179,9999", "2020-07-04T12:00:00Z"},
+                                           {"-16,5", "-179,9999", "2020-07-04T12:00:02Z"}});
     const PhotoInterpolator interpolator(dateLine, "log.gpx");
     PhotoLogData d;
     EXPECT_EQ(interpolator.GetPhotoLogData(d, At(4, 12, 0, 1)).skipReason, "");

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/maketable.h"
 #include "datetimevalue.h"
-#include "logtablebuilder.h"
 
 using namespace ts;
-using ts::test::MakeTable;
+using ts::test::makeTable;
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(PhotoMatcher, FillsTheFourGroupsIndependently) {
          false},
     };
     for (const Case& c : cases) {
-        const LogTable table = MakeTable({c.header, c.row});
+        const LogTable table = makeTable(c.header, {c.row});
         PhotoLogData d;
         EXPECT_EQ(PhotoMatcher(table, "log.gpx").GetPhotoLogData(d, At(1, 12, 0, 0)), "");
         EXPECT_EQ(Fields(d), c.expect) << c.what;
@@ -70,12 +70,11 @@ TEST(PhotoMatcher, FillsTheFourGroupsIndependently) {
 }
 
 TEST(PhotoMatcher, MatchesTheFirstRowOfTheSecondWhateverTheDate) {
-    const LogTable table = MakeTable({{"time", "Lat", "Lon"},
-                                      {"2020-07-04T11:59:59Z", "1", "1"},
-                                      {"2020-07-04T12:00:00Z", "2", "2"},
-                                      {"2020-07-04T12:00:00Z", "3", "3"},
-                                      {"2020-07-05T12:00:01Z", "4", "4"},
-                                      {"2020-07-06T11:59:59Z", "5", "5"}});
+    const LogTable table = makeTable({"time", "Lat", "Lon"}, {{"2020-07-04T11:59:59Z", "1", "1"},
+                                                              {"2020-07-04T12:00:00Z", "2", "2"},
+                                                              {"2020-07-04T12:00:00Z", "3", "3"},
+                                                              {"2020-07-05T12:00:01Z", "4", "4"},
+                                                              {"2020-07-06T11:59:59Z", "5", "5"}});
     const PhotoMatcher m(table, "log.gpx");
     EXPECT_EQ(m.findRow(At(4, 12, 0, 0)), 2);
     EXPECT_EQ(m.findRow(At(4, 12, 0, 0, 999)), 2);  // fractions: the second below
@@ -92,10 +91,9 @@ TEST(PhotoMatcher, MatchesTheFirstRowOfTheSecondWhateverTheDate) {
 }
 
 TEST(PhotoMatcher, UnreadableTimeStopsOnlySearchesThatReachIt) {
-    const LogTable table = MakeTable({{"time", "Lat"},
-                                      {"2020-07-04T12:00:00Z", "1"},
-                                      {"2020-07-04 12:00:01", "2"},
-                                      {"2020-07-04T12:00:02Z", "3"}});
+    const LogTable table = makeTable({"time", "Lat"}, {{"2020-07-04T12:00:00Z", "1"},
+                                                       {"2020-07-04 12:00:01", "2"},
+                                                       {"2020-07-04T12:00:02Z", "3"}});
     const PhotoMatcher m(table, "log.gpx");
     PhotoLogData d;
     EXPECT_EQ(m.GetPhotoLogData(d, At(4, 12, 0, 0)), "");
@@ -110,7 +108,7 @@ TEST(PhotoMatcher, UnreadableTimeStopsOnlySearchesThatReachIt) {
 }
 
 TEST(PhotoMatcher, WithoutTimeColumnEveryPhotoIsUnmatched) {
-    const LogTable table = MakeTable({{"Lat", "Lon"}, {"1", "2"}});
+    const LogTable table = makeTable({"Lat", "Lon"}, {{"1", "2"}});
     PhotoLogData d;
     EXPECT_EQ(PhotoMatcher(table, "").GetPhotoLogData(d, At(4, 12, 0, 0)), "");
     EXPECT_FALSE(d.matched);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/maketable.h"
 #include "logloader.h"
-#include "logtablebuilder.h"
 #include "photomatcher.h"
 
 using namespace ts;
-using ts::test::MakeTable;
+using ts::test::makeTable;
 
 TEST(SeaHeight, TakeOffGpsHeightPlusTheBarometricClimb) {
     const LoadResult loaded = loadLog(std::string(TS_FIXTURES) + "/photo-flight.gpx");
@@ -38,17 +38,17 @@ TEST(SeaHeight, ReferenceOrWhyThereIsNone) {
         std::string problem;
     } cases[] = {
         {"never left the ground: the first point",
-         MakeTable({{"ele_raw", "Altimeter"}, {"500", "100,'+'"}, {"501", "100,'+'"}}), 1, 495.0,
+         makeTable({"ele_raw", "Altimeter"}, {{"500", "100,'+'"}, {"501", "100,'+'"}}), 1, 495.0,
          ""},
         {"no ele_raw at take-off: ele",
-         MakeTable(
-             {{"ele_raw", "ele", "Altimeter"}, {"500", "480", "0,'+'"}, {"", "490", "40,'+'"}}),
+         makeTable({"ele_raw", "ele", "Altimeter"},
+                   {{"500", "480", "0,'+'"}, {"", "490", "40,'+'"}}),
          2, 488.0, ""},
-        {"no GPS height", MakeTable({{"Altimeter"}, {"0,'+'"}}), 1, std::nullopt,
+        {"no GPS height", makeTable({"Altimeter"}, {{"0,'+'"}}), 1, std::nullopt,
          "no GPS height at the take-off point (row 1)"},
-        {"no barometer", MakeTable({{"ele"}, {"480"}}), 1, std::nullopt,
+        {"no barometer", makeTable({"ele"}, {{"480"}}), 1, std::nullopt,
          "no barometric height at the take-off point (row 1)"},
-        {"no points", MakeTable({{"ele", "Altimeter"}}), 0, std::nullopt,
+        {"no points", makeTable({"ele", "Altimeter"}, {}), 0, std::nullopt,
          "the log has no track points"},
     };
     for (const auto& c : cases) {
