@@ -2,12 +2,12 @@
 // counting it, and the closing lines.
 #include <gtest/gtest.h>
 
+#include "../support/maketable.h"
 #include "datetimevalue.h"
-#include "logtablebuilder.h"
 #include "photologrun.h"
 
 using namespace ts;
-using ts::test::MakeTable;
+using ts::test::makeTable;
 
 namespace {
 
@@ -19,13 +19,12 @@ double At(int h, int m, int s, int ms = 0) {
 // one whose time cannot be read.
 LogTable Track(bool unreadable = false) {
     std::vector<std::vector<std::string>> rows = {
-        {"Lat", "Lon", "time", "ele_raw", "Altimeter", "Compass"},
         {"50,1", "8,1", "2020-07-04T12:00:00Z", "200", "100,'+'", "0;0;0;10"},
         {"50,2", "8,2", "2020-07-04T12:00:02,5Z", "201", "120,'+'", "0;0;0;20"},
         {"0", "8,3", "2020-07-04T12:00:04Z", "202", "140,'+'", "0;0;0;30"},
         {"50,4", "8,4", "2020-07-04T12:01:00Z", "203", "160,'+'", "0;0;0;40"}};
     if (unreadable) rows.push_back({"50,5", "8,5", "2020-07-04 12:01:01", "204", "180,'+'", ""});
-    return MakeTable(rows);
+    return makeTable({"Lat", "Lon", "time", "ele_raw", "Altimeter", "Compass"}, rows);
 }
 
 const char* const kUnreadable =
