@@ -38,16 +38,28 @@ void AppendShortest(std::string& out, double value) {
     out.append(text, r.ptr);
 }
 
+std::string IntToText(long long value) {
+    std::string text;
+    AppendInteger(text, value);
+    return text;
+}
+
 std::string FixedText(double value, int decimals, FixedRule rule) {
     if (!std::isfinite(value)) return {};
     decimals = std::clamp(decimals, 0, 17);
+    if (rule.rounding == Rounding::ScaledHalfAway) {
+        // What is left is a value of `decimals` places, as near as a double comes to it.
+        const double scale = std::pow(10.0, decimals);
+        value = std::round(value * scale) / scale;
+        if (!std::isfinite(value)) return {};
+    }
     const double magnitude = std::fabs(value);
     // Room for the largest double in full, a carry and a sign.
     char text[std::numeric_limits<double>::max_exponent10 + 48];
     char* const digits = text + 2;
     char* first = digits;
     char* end = nullptr;
-    if (rule.ties == Ties::AwayFromZero && IsTie(magnitude, decimals)) {
+    if (rule.rounding == Rounding::HalfAway && IsTie(magnitude, decimals)) {
         // One more place is exact and ends in "5": without it, one unit of the last place up.
         end = std::to_chars(digits, text + sizeof text, magnitude, std::chars_format::fixed,
                             decimals + 1)
@@ -64,9 +76,9 @@ std::string FixedText(double value, int decimals, FixedRule rule) {
             if (p == digits) *--first = '1';
         }
     } else {
-        end = std::to_chars(digits, text + sizeof text, magnitude, std::chars_format::fixed,
-                            decimals)
-                  .ptr;
+        end =
+            std::to_chars(digits, text + sizeof text, magnitude, std::chars_format::fixed, decimals)
+                .ptr;
     }
     const bool zero = std::all_of(first, end, [](char c) { return c == '0' || c == '.'; });
     if (value < 0 && (rule.zero == ZeroSign::Kept || !zero)) *--first = '-';
@@ -78,7 +90,7 @@ std::string DecimalPoint(std::string_view text, Commas commas) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     for (size_t i = 0; i < out.size(); ++i)
         if (out[i] == ',' && (commas == Commas::All || (i > 0 && i + 1 < out.size() &&
-                                                         digit(out[i - 1]) && digit(out[i + 1]))))
+                                                        digit(out[i - 1]) && digit(out[i + 1]))))
             out[i] = '.';
     return out;
 }
@@ -88,10 +100,10 @@ void DecimalComma(std::string& text) { std::replace(text.begin(), text.end(), '.
 std::string DurationText(double seconds, Hours hours) {
     const long long s = std::llround(std::max(seconds, 0.0));
     char text[32];
-    const int n = hours == Hours::FromAnHourOn && s < 3600
-                      ? std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60)
-                      : std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600,
-                                      s / 60 % 60, s % 60);
+    const int n =
+        hours == Hours::FromAnHourOn && s < 3600
+            ? std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60)
+            : std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
     return std::string(text, static_cast<size_t>(std::max(n, 0)));
 }
 

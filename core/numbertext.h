@@ -1,7 +1,8 @@
 #pragma once
 // Numbers as the program writes them for people and other programs, in the C locale: the
-// shortest text of a double, fixed decimals, decimal comma and point, durations and clock
-// times. The cells' own display patterns ("##0.0 A") are numberpattern's.
+// shortest text of a double, integers, fixed decimals, decimal comma and point, durations and
+// clock times. The cells' own display patterns ("##0.0 A") are numberpattern's.
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,22 @@ enum class Exponent {
 std::string ShortestText(double value, Exponent exponent = Exponent::WhenShorter);
 void AppendShortest(std::string& out, double value);
 
-// How a value exactly half-way between two texts of fixed decimals is rounded. Other values
-// round to the nearer text, by their exact binary value.
-enum class Ties {
-    ToEven,        // std::to_chars and printf: 0.125 gives "0.12"
-    AwayFromZero,  // Qt's QString::number: 0.125 gives "0.13"
+// An integer: "-12". Inline: the decoder and the row numbers append one a cell.
+inline void AppendInteger(std::string& out, long long value) {
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    out.append(text, r.ptr);
+}
+std::string IntToText(long long value);
+
+// How a value is rounded to fixed decimals.
+enum class Rounding {
+    // By the exact binary value, to the nearer text; exactly half-way between two:
+    HalfEven,  // to the even digit, as std::to_chars and printf: 0.125 gives "0.12"
+    HalfAway,  // away from zero, as Qt's QString::number: 0.125 gives "0.13"
+    // The value times 10^decimals rounded half away from zero as a double, then divided back:
+    // the log generator's rule (1.005 times 100 is 100.49999999999999: "1.00").
+    ScaledHalfAway,
 };
 // When a negative value that rounds to zero keeps its "-".
 enum class ZeroSign {
@@ -28,9 +40,10 @@ enum class ZeroSign {
     Kept,     // "-0.00" for -0.001 (as Qt writes it); -0.0 itself is "0.00"
 };
 struct FixedRule {
-    Ties ties = Ties::ToEven;
+    Rounding rounding = Rounding::HalfEven;
     ZeroSign zero = ZeroSign::Dropped;
 };
+
 // `decimals` (0 to 17) places after a ".", no grouping. Empty for NaN and infinities.
 std::string FixedText(double value, int decimals, FixedRule rule = {});
 

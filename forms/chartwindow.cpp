@@ -40,7 +40,7 @@ constexpr double kSecondAxisRatio = 10.0;
 
 // A value as the table writes it: decimal comma, at most three decimals, no trailing zeros.
 QString ValueText(double v) {
-    std::string text = FixedText(v, 3, {Ties::AwayFromZero, ZeroSign::Dropped});
+    std::string text = FixedText(v, 3, {Rounding::HalfAway, ZeroSign::Dropped});
     while (text.ends_with('0')) text.pop_back();
     if (text.ends_with('.')) text.pop_back();
     DecimalComma(text);

@@ -12,7 +12,7 @@ namespace ts {
 namespace {
 
 // As Qt wrote them: a small negative value keeps its "-".
-constexpr FixedRule kFixed{Ties::AwayFromZero, ZeroSign::Kept};
+constexpr FixedRule kFixed{Rounding::HalfAway, ZeroSign::Kept};
 
 QString Decimal(double value, int decimals) {
     std::string text = FixedText(value, decimals, kFixed);

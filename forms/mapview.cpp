@@ -48,7 +48,7 @@ QString Json(const QJsonValue& value) {
 QString Number(double value, int decimals) {
     // A value that rounds to zero reads "0", never "-0".
     return QString::fromStdString(
-        FixedText(value, decimals, {Ties::AwayFromZero, ZeroSign::Dropped}));
+        FixedText(value, decimals, {Rounding::HalfAway, ZeroSign::Dropped}));
 }
 
 struct ColourChoice {

@@ -13,7 +13,6 @@
 #include "photointerpolator.h"
 #include "photomatcher.h"
 #include "seaheight.h"
-#include "textutil.h"
 #include "workqueue.h"
 
 namespace ts {

@@ -9,8 +9,8 @@ using namespace ts;
 
 // The two tie rules on exact halves and their neighbours, the two signs of a rounded zero.
 TEST(NumberText, FixedDecimalsRoundAndSignAsTheirRuleSays) {
-    constexpr FixedRule even{}, away{Ties::AwayFromZero, ZeroSign::Dropped},
-        qt{Ties::AwayFromZero, ZeroSign::Kept};
+    constexpr FixedRule even{}, away{Rounding::HalfAway, ZeroSign::Dropped},
+        qt{Rounding::HalfAway, ZeroSign::Kept};
     struct Case {
         double value;
         int decimals;
@@ -21,10 +21,10 @@ TEST(NumberText, FixedDecimalsRoundAndSignAsTheirRuleSays) {
         {-0.125, 2, "-0.12", "-0.13", "-0.13"},
         {2.5, 0, "2", "3", "3"},
         {3.5, 0, "4", "4", "4"},
-        {9.5, 0, "10", "10", "10"},      // the carry makes a new digit
+        {9.5, 0, "10", "10", "10"},                 // the carry makes a new digit
         {-99.95, 1, "-100.0", "-100.0", "-100.0"},  // 99.9500000000000028...: not a tie
-        {0.25, 1, "0.2", "0.3", "0.3"},  // 5 x 0.05, a barometric height
-        {1.005, 2, "1.00", "1.00", "1.00"},  // 1.00499999999999989...
+        {0.25, 1, "0.2", "0.3", "0.3"},             // 5 x 0.05, a barometric height
+        {1.005, 2, "1.00", "1.00", "1.00"},         // 1.00499999999999989...
         {-0.04, 1, "0.0", "0.0", "-0.0"},
         {-0.5, 0, "0", "-1", "-1"},
         {-0.0, 2, "0.00", "0.00", "0.00"},
@@ -53,6 +53,16 @@ TEST(NumberText, ShortestTextsReadBackAsTheSameNumber) {
     std::string out = "x=";
     AppendShortest(out, 1.0 / 3);
     EXPECT_EQ(out, "x=0.3333333333333333");
+}
+
+TEST(IntToText, PlainDecimal) {
+    EXPECT_EQ(IntToText(0), "0");
+    EXPECT_EQ(IntToText(153), "153");
+    EXPECT_EQ(IntToText(-7), "-7");
+    EXPECT_EQ(IntToText(-2147483648LL), "-2147483648");
+    std::string out = "n=";
+    AppendInteger(out, -12);
+    EXPECT_EQ(out, "n=-12");
 }
 
 TEST(NumberText, DecimalCommasAndPoints) {
