@@ -7,6 +7,7 @@
 #include <ranges>
 
 #include "numbers.h"
+#include "numbertext.h"
 #include "platform.h"
 #include "textutil.h"
 #include "workqueue.h"
@@ -88,7 +89,7 @@ void FillRows(const LogTable& table, SeriesData& series, const FillRequest& rq, 
             } else if (rq.position >= 1) {
                 value = std::string(GetField(rq.position, value, separator));
             }
-            std::replace(value.begin(), value.end(), '.', ',');
+            DecimalComma(value);
             y = ReadDecimal(value);
         }
         if (!y) continue;

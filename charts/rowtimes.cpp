@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "logtime.h"
 
@@ -119,24 +118,6 @@ double RowTimes::secondsAt(double row) const {
 int RowTimes::firstRowReaching(double seconds) const {
     return static_cast<int>(std::lower_bound(seconds_.begin() + 1, seconds_.end(), seconds) -
                             seconds_.begin());
-}
-
-std::string RowTimes::FlightText(double seconds) {
-    const long long s = std::llround(std::max(seconds, 0.0));
-    char buf[32];
-    if (s < 3600)
-        std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
-    else
-        std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-    return buf;
-}
-
-std::string RowTimes::ClockText(double seconds) {
-    long long s = std::llround(seconds) % 86400;
-    if (s < 0) s += 86400;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-    return buf;
 }
 
 double RowTimes::NextRoundStep(double step) {

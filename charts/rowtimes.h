@@ -40,10 +40,6 @@ class RowTimes {
     // The log's usual seconds from one row to the next (the median over runs of rows).
     double usualInterval() const { return usualInterval_; }
 
-    // "m:ss" below an hour, "h:mm:ss" from one on: flight time since the first row.
-    static std::string FlightText(double seconds);
-    // "hh:mm:ss" of the day.
-    static std::string ClockText(double seconds);
     // The round step after `step` of 1, 2, 5, 10, 15, 30 s, 1, 2, 5, 10, 15, 30 min, 1, 2, 3,
     // 6, 12 h and days doubling.
     static double NextRoundStep(double step);

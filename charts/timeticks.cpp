@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numbertext.h"
+
 namespace ts {
 namespace {
 
@@ -82,8 +84,8 @@ class Placer {
   private:
     Mark mark(double row, double seconds, bool gap) const {
         std::string label = mode_ == XAxisMode::FlightTime
-                                ? RowTimes::FlightText(seconds - t_.first())
-                                : RowTimes::ClockText(seconds + t_.zone());
+                                ? DurationText(seconds - t_.first(), Hours::FromAnHourOn)
+                                : ClockText(std::llround(seconds + t_.zone()));
         const double width = room_.labelWidth ? room_.labelWidth(label) : 0;
         return {row, std::move(label), gap, width};
     }

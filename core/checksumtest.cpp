@@ -15,6 +15,7 @@
 #include "crc16.h"
 #include "logloader.h"
 #include "numbers.h"
+#include "numbertext.h"
 #include "platform.h"
 #include "textencoding.h"
 #include "textutil.h"

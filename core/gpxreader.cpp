@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "numbertext.h"
 #include "textencoding.h"
 #include "textutil.h"
 

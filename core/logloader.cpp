@@ -13,10 +13,10 @@
 
 #include "cutshort.h"
 #include "gpxreader.h"
+#include "numbertext.h"
 #include "platform.h"
 #include "textbuffer.h"
 #include "textencoding.h"
-#include "textutil.h"
 #include "trackscanner.h"
 #include "trackstream.h"
 

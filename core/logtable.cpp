@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
 
 #include "largememory.h"
+#include "numbertext.h"
 
 namespace ts {
 
@@ -354,10 +354,11 @@ void LogTable::appendRows(LogTable& from) {
 }
 
 void LogTable::numberRows(int from, int number) {
-    char text[16];
+    std::string text;
     for (int row = std::max(from, 0); row < rowCount(); ++row, ++number) {
-        const auto r = std::to_chars(text, text + sizeof text, number);
-        setCell(0, row, std::string_view(text, static_cast<size_t>(r.ptr - text)));
+        text.clear();
+        AppendInteger(text, number);
+        setCell(0, row, text);
     }
 }
 

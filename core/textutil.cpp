@@ -1,7 +1,5 @@
 #include "textutil.h"
 
-#include <charconv>
-
 namespace ts {
 
 std::string_view GetField(int n, std::string_view text, char separator) {
@@ -40,12 +38,6 @@ std::string_view Trim(std::string_view text) {
     while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
     return text.substr(b, e - b);
-}
-
-std::string IntToText(long long value) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

@@ -39,8 +39,6 @@ std::string_view Substring(std::string_view text, long long start, long long cou
 // Leading and trailing blanks (space and control characters) removed.
 std::string_view Trim(std::string_view text);
 
-std::string IntToText(long long value);
-
 // Every occurrence of `from` replaced by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 

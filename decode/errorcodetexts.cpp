@@ -1,7 +1,7 @@
 #include "errorcodetexts.h"
 
+#include "numbertext.h"
 #include "textfilelines.h"
-#include "textutil.h"
 
 namespace ts {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "textutil.h"
+#include "numbertext.h"
 
 namespace ts {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numbers.h"
+#include "numbertext.h"
 #include "textutil.h"
 #include "valuedecoder.h"
 
@@ -52,16 +53,6 @@ std::optional<double> Decimal(const LogTable& table, int column, int r, Range ra
 std::optional<double> Span(std::optional<double> from, std::optional<double> to) {
     if (!from || !to || *to < *from) return std::nullopt;
     return *to - *from;
-}
-
-// The "time" text as the log has it: the reader stores the seconds' decimal point as ",".
-// Only a comma between digits is one; any other is the log's own.
-std::string LoggedTime(std::string_view cell) {
-    std::string text(cell);
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (size_t i = 1; i + 1 < text.size(); ++i)
-        if (text[i] == ',' && digit(text[i - 1]) && digit(text[i + 1])) text[i] = '.';
-    return text;
 }
 
 }  // namespace
@@ -117,12 +108,14 @@ void FlightSummaryPass::row(const LogTable& table, int r, int number) {
     const std::optional<double> time =
         c_.time >= 0 ? clock_.next(table.cell(c_.time, r)) : std::nullopt;
     if (c_.time >= 0) {
+        // The "time" text as the log has it: the reader stores the seconds' decimal point as
+        // ","; any other comma is the log's own.
         const std::string_view text = table.cell(c_.time, r);
         if (number == 1) {
-            s_.start = LoggedTime(text);
+            s_.start = DecimalPoint(text, Commas::BetweenDigits);
             startTime_ = time;
         }
-        s_.end = LoggedTime(text);
+        s_.end = DecimalPoint(text, Commas::BetweenDigits);
         endTime_ = time;
     }
     if (time) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "logtime.h"
 #include "textutil.h"
 
 namespace ts {
@@ -15,23 +16,12 @@ std::optional<int> Digits(std::string_view t) {
     return v;
 }
 
-// "H:MM" or "H:MM:SS" as seconds since midnight.
-std::optional<int> ParseTimeOfDay(std::string_view t) {
-    const int fields = CountChar(t, ':');
-    if (fields < 2 || fields > 3) return std::nullopt;
-    const auto h = Digits(GetField(1, t, ':'));
-    const auto m = Digits(GetField(2, t, ':'));
-    const auto s = fields == 3 ? Digits(GetField(3, t, ':')) : std::optional<int>(0);
-    if (!h || !m || !s || *h > 23 || *m > 59 || *s > 59) return std::nullopt;
-    return *h * 3600 + *m * 60 + *s;
-}
-
 }  // namespace
 
 std::optional<int> TimeOfDayOfCell(std::string_view cell) {
-    const size_t t = cell.find('T');
-    if (t == std::string_view::npos || cell.size() < t + 9) return std::nullopt;
-    return ParseTimeOfDay(cell.substr(t + 1, 8));
+    const auto after = TextAfterT(cell);
+    if (!after || after->size() < 8) return std::nullopt;
+    return ReadClock(after->substr(0, 8), ClockForm::GoTo);
 }
 
 std::optional<int> FindGoToRow(const LogTable& table, std::string_view text) {
@@ -41,7 +31,7 @@ std::optional<int> FindGoToRow(const LogTable& table, std::string_view text) {
         if (*n >= 1 && *n <= last) return *n;
         return std::nullopt;
     }
-    const auto wanted = ParseTimeOfDay(text);
+    const auto wanted = ReadClock(text, ClockForm::GoTo);
     const int column = table.findColumn("time", 1);
     if (!wanted || column < 0) return std::nullopt;
     for (int r = 1; r <= last; ++r) {

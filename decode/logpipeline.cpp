@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "numbertext.h"
 #include "textutil.h"
 #include "workqueue.h"
 

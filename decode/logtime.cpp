@@ -1,8 +1,8 @@
 #include "logtime.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
+#include <charconv>
+
+#include "textutil.h"
 
 namespace ts {
 namespace {
@@ -30,11 +30,10 @@ long long DaysFromCivil(int y, int m, int d) {
 
 // "hh:mm:ss[.fff]" from `at`; sets `end` after it.
 std::optional<double> ClockAt(std::string_view t, size_t at, size_t& end) {
-    int h, m, s;
-    if (!Digits(t, at, 2, h) || t.size() < at + 8 || t[at + 2] != ':' || !Digits(t, at + 3, 2, m) ||
-        t[at + 5] != ':' || !Digits(t, at + 6, 2, s) || h > 23 || m > 59 || s > 60)
-        return std::nullopt;
-    double seconds = h * 3600.0 + m * 60.0 + s;
+    if (t.size() < at + 8) return std::nullopt;
+    const auto clock = ReadClock(t.substr(at, 8), ClockForm::Iso);
+    if (!clock) return std::nullopt;
+    double seconds = *clock;
     end = at + 8;
     if (end < t.size() && (t[end] == '.' || t[end] == ',')) {
         double scale = 0.1;
@@ -96,17 +95,50 @@ std::optional<double> LogClock::next(std::string_view text) {
 std::string_view TimeOfDayText(std::string_view cell) {
     while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
     while (!cell.empty() && cell.back() == ' ') cell.remove_suffix(1);
-    if (const size_t t = cell.find('T'); t != std::string_view::npos) cell.remove_prefix(t + 1);
+    if (const auto after = TextAfterT(cell)) cell = *after;
     if (!cell.empty() && cell.back() == 'Z') cell.remove_suffix(1);
     return cell;
 }
 
-std::string FormatDuration(double seconds) {
-    const long long s = std::llround(std::max(seconds, 0.0));
-    char buffer[32];
-    const int n =
-        std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-    return std::string(buffer, static_cast<size_t>(std::max(n, 0)));
+std::optional<std::string_view> TextAfterT(std::string_view cell) {
+    const size_t t = cell.find('T');
+    if (t == std::string_view::npos) return std::nullopt;
+    return cell.substr(t + 1);
+}
+
+namespace {
+
+// One field of a time of day, as the form has it.
+bool ReadClockField(std::string_view field, ClockForm form, int& value) {
+    if (form == ClockForm::GoTo) {
+        if (field.empty() || field.size() > 9) return false;
+        const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+        return ec == std::errc() && end == field.data() + field.size();
+    }
+    const size_t most = 2, least = form == ClockForm::Iso ? 2 : 1;
+    return field.size() >= least && field.size() <= most && Digits(field, 0, field.size(), value);
+}
+
+}  // namespace
+
+std::optional<int> ReadClock(std::string_view text, ClockForm form) {
+    if (form == ClockForm::Photo) text = Trim(text);
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    for (size_t from = 0;;) {
+        const size_t colon = text.find(':', from);
+        const std::string_view field =
+            text.substr(from, colon == std::string_view::npos ? colon : colon - from);
+        if (count == 3 || !ReadClockField(field, form, parts[count])) return std::nullopt;
+        ++count;
+        if (colon == std::string_view::npos) break;
+        from = colon + 1;
+        if (form == ClockForm::GoTo && from == text.size()) break;
+    }
+    if (count < (form == ClockForm::GoTo ? 2 : 3)) return std::nullopt;
+    if (parts[0] > 23 || parts[1] > 59 || parts[2] > (form == ClockForm::Iso ? 60 : 59))
+        return std::nullopt;
+    return parts[0] * 3600 + parts[1] * 60 + parts[2];
 }
 
 }  // namespace ts

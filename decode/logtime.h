@@ -1,5 +1,6 @@
 #pragma once
-// The times of a log's "time" column as numbers, for durations and speeds.
+// The one reader of a log's "time" cells: their times as numbers, for durations and speeds,
+// their parts as text, and the times of day typed to find them.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,18 @@ class LogClock {
 // text as it is when it holds no date.
 std::string_view TimeOfDayText(std::string_view cell);
 
-// "h:mm:ss" of whole seconds (rounded), hours as many as it takes.
-std::string FormatDuration(double seconds);
+// What follows the first "T" of a "time" cell: the time of day and what comes after it
+// ("10:00:01,5Z"); none when the cell has no "T".
+std::optional<std::string_view> TextAfterT(std::string_view cell);
+
+// How a time of day "hh:mm:ss" is written where it is read.
+enum class ClockForm {
+    Iso,    // two digits each, as ISO 8601 writes them; second 60 is a leap second
+    Photo,  // one or two digits each, blanks around: the photo log's cells and typed times
+    GoTo,   // as typed into Go to: the seconds may be left out ("9:05"), digits as many as
+            // typed (up to nine), and a ":" at the very end opens no field
+};
+// Seconds since midnight; none for anything else.
+std::optional<int> ReadClock(std::string_view text, ClockForm form);
 
 }  // namespace ts

@@ -1,7 +1,6 @@
 #include "valuedecoder.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "faulttally.h"
 #include "numberpattern.h"
 #include "numbers.h"
+#include "numbertext.h"
 #include "textutil.h"
 
 namespace ts {
@@ -98,12 +98,6 @@ std::optional<float> toSingle(double v) {
     return static_cast<float>(v);
 }
 
-void appendInt(std::string& out, long long value) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
-}
-
 // Every ";" as " | ", the Compass cell's display form.
 void appendCompassText(std::string& out, std::string_view text) {
     for (char ch : text) {
@@ -177,7 +171,7 @@ bool compass(Cell& c) {
     if (std::llabs(d) > 45) {
         c.out.flag = Flag::Warning;
         c.out.text += " Diff:";
-        appendInt(c.out.text, d);
+        AppendInteger(c.out.text, d);
     }
     return true;
 }
@@ -209,7 +203,7 @@ bool motorPower(Cell& c) {
         return true;
     }
     const long long p = (*v == 250 || *v == 254) ? 255 : *v;
-    appendInt(c.out.text, p * 100 / 255);
+    AppendInteger(c.out.text, p * 100 / 255);
     c.out.text += " %";
     if (*v < 250) c.out.flag = Flag::Warning;
     return true;
@@ -272,7 +266,7 @@ bool decode(Rule rule, Cell& c) {
             if (c.errorCodes)
                 c.errorCodes->appendText(c.out.text, *v);
             else
-                appendInt(c.out.text, *v);
+                AppendInteger(c.out.text, *v);
             if (*v > 0) {
                 c.out.flag = Flag::Error;
                 c.record();
@@ -283,7 +277,7 @@ bool decode(Rule rule, Cell& c) {
         case Rule::MagnetField: {
             const auto v = ReadInteger(t);
             if (!v) return false;
-            appendInt(c.out.text, *v);
+            AppendInteger(c.out.text, *v);
             c.out.text += " %";
             if (*v > 124 || *v < 76) {
                 c.out.flag = Flag::Warning;
@@ -343,7 +337,7 @@ bool decode(Rule rule, Cell& c) {
         case Rule::ErrorCounter: {
             const auto v = ReadInteger(t);
             if (!v) return false;
-            appendInt(c.out.text, *v);
+            AppendInteger(c.out.text, *v);
             if (rule == Rule::Bearing) c.out.text += " " TS_DEGREE;
             if (rule == Rule::Capacity) c.out.text += " mAh";
             return true;

@@ -377,7 +377,7 @@ void CsvWriter::appendField(std::string& out, std::string_view text, CsvStyle st
             ? std::none_of(text.begin(), text.end(), [](char c) { return needsQuotes(c); })
             : std::none_of(text.begin(), text.end(),
                            [style](char c) { return needsQuotes(c, style); });
-    const bool formula = runsAsFormula(text);
+    const bool formula = style.markFormulas && runsAsFormula(text);
     if (plain) {
         if (formula) out += '\'';
         out += text;

@@ -26,12 +26,15 @@ struct CsvCells {
 
 // How fields are quoted. The table's CSV (";") quotes a field that holds the separator or a
 // line break and leaves a quote alone, as the device's tools do; the logbook (",") quotes one
-// that holds a quote too, as RFC 4180 asks.
+// that holds a quote too, as RFC 4180 asks. The photo log's names must match the photo files,
+// so it marks no formulas.
 struct CsvStyle {
     char separator = ';';
     bool quoteQuotes = false;
+    bool markFormulas = true;
 };
 inline constexpr CsvStyle kLogbookCsv{',', true};
+inline constexpr CsvStyle kPhotoLogCsv{',', true, false};
 
 // How a whole table is shared out.
 struct CsvThreads {
@@ -48,9 +51,10 @@ class CsvWriter {
 
     static std::string quoteField(std::string_view text, CsvStyle style = {});
     // Appends the field, quoted as the style asks. A field that a spreadsheet would run as a
-    // formula gets a leading "'" (OWASP's rule): one that begins with "=", "+", "-", "@", a
-    // tab or a CR and is no number. A number stays as it is, also with what logs and
-    // decoded cells write after it ("-5,3", "-5.3", "+3", "-1,'L'", "-0,1 m/s", "-7,0 °").
+    // formula gets a leading "'" (OWASP's rule) where the style marks formulas: one that begins
+    // with "=", "+", "-", "@", a tab or a CR and is no number. A number stays as it is, also
+    // with what logs and decoded cells write after it ("-5,3", "-5.3", "+3", "-1,'L'",
+    // "-0,1 m/s", "-7,0 °").
     static void appendField(std::string& out, std::string_view text, CsvStyle style = {});
 
     // The whole table, formatted in blocks on several threads (at most two blocks a thread

@@ -6,7 +6,7 @@
 
 #include "flightsummary.h"
 #include "numbers.h"
-#include "textutil.h"
+#include "numbertext.h"
 
 namespace ts {
 

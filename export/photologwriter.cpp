@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "atomicfile.h"
-#include "textutil.h"
+#include "csvwriter.h"
+#include "numbertext.h"
 #include "xmltext.h"
 
 namespace ts {
@@ -13,14 +14,8 @@ constexpr const char* kEol = "\r\n";
 constexpr const char* kIcon =
     "<Icon><href>http://maps.google.com/mapfiles/kml/shapes/placemark_circle.png</href></Icon>";
 
-std::string Dotted(std::string_view text) { return ReplaceAll(text, ",", "."); }
-
-// A comma-separated field as RFC 4180 has it: quoted, inner quotes doubled, only when it holds
-// a comma, a double quote or a line break, so that ordinary names are written as they are.
-std::string CommaField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    return '"' + ReplaceAll(text, "\"", "\"\"") + '"';
-}
+// A comma-separated field as RFC 4180 has it, so that ordinary names are written as they are.
+std::string CommaField(std::string_view text) { return CsvWriter::quoteField(text, kPhotoLogCsv); }
 
 // The lines before the first placemark, with their leading spaces and tabs.
 constexpr const char* kKmlHead[] = {
@@ -169,10 +164,11 @@ std::string KmlPhotoLogText(const std::vector<PhotoLogData>& records) {
     for (const PhotoLogData& r : records) {
         AddLine(out, " <Placemark><styleUrl>#VD_gps-style</styleUrl>");
         AddLine(out, " <gx:balloonVisibility>0</gx:balloonVisibility>");
-        if (r.time != "not found") AddLine(out, " <when>" + XmlEscape(Dotted(r.time)) + "</when>");
+        if (r.time != "not found")
+            AddLine(out, " <when>" + XmlEscape(DecimalPoint(r.time)) + "</when>");
         AddLine(out, "<Point>");
-        AddLine(out, "  <coordinates>" + XmlEscape(Dotted(r.longitude)) + "," +
-                         XmlEscape(Dotted(r.latitude)) + "</coordinates>");
+        AddLine(out, "  <coordinates>" + XmlEscape(DecimalPoint(r.longitude)) + "," +
+                         XmlEscape(DecimalPoint(r.latitude)) + "</coordinates>");
         AddLine(out, "</Point>");
         AddLine(out, "<name>" + XmlEscape(r.fileName) + "</name>");
         AddLine(out, "<styleUrl>#msn_hide</styleUrl>");

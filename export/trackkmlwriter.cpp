@@ -1,6 +1,5 @@
 #include "trackkmlwriter.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -9,9 +8,9 @@
 #include "columnvalue.h"
 #include "numberpattern.h"
 #include "numbers.h"
+#include "numbertext.h"
 #include "platform.h"
 #include "privatefolder.h"
-#include "textutil.h"
 #include "valuedecoder.h"
 #include "xmltext.h"
 
@@ -35,16 +34,12 @@ class ExportColumn {
     int column_;
 };
 
-std::string DecimalPoint(std::string_view text) { return ReplaceAll(text, ",", "."); }
-
 // The compass cell's heading written with a decimal point; none when it is not a number.
 std::optional<std::string> Heading(std::string_view cell) {
     if (cell == kNotFound) return std::nullopt;
     const std::optional<double> value = CompassHeading(cell);
     if (!value) return std::nullopt;
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, *value).ptr;
-    return std::string(text, end);
+    return ShortestText(*value);
 }
 
 class TrackLines {

@@ -15,6 +15,7 @@
 
 #include "chartcursor.h"
 #include "chartimage.h"
+#include "numbertext.h"
 #include "seriesgraph.h"
 #include "timeaxisticker.h"
 #include "userdialogs.h"
@@ -39,16 +40,11 @@ constexpr double kSecondAxisRatio = 10.0;
 
 // A value as the table writes it: decimal comma, at most three decimals, no trailing zeros.
 QString ValueText(double v) {
-    static const QLocale numbers = [] {
-        QLocale l(QLocale::German, QLocale::Germany);
-        l.setNumberOptions(QLocale::OmitGroupSeparator);
-        return l;
-    }();
-    QString text = numbers.toString(v, 'f', 3);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char(','))) text.chop(1);
-    if (text == QLatin1String("-0")) text = QStringLiteral("0");
-    return text;
+    std::string text = FixedText(v, 3, {Rounding::HalfAway, ZeroSign::Dropped});
+    while (text.ends_with('0')) text.pop_back();
+    if (text.ends_with('.')) text.pop_back();
+    DecimalComma(text);
+    return QString::fromStdString(text);
 }
 
 double Magnitude(const SeriesData& s) {

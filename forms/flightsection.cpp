@@ -6,12 +6,18 @@
 
 #include "logtime.h"
 #include "mainstatusbar.h"
+#include "numbertext.h"
 
 namespace ts {
 namespace {
 
+// As Qt wrote them: a small negative value keeps its "-".
+constexpr FixedRule kFixed{Rounding::HalfAway, ZeroSign::Kept};
+
 QString Decimal(double value, int decimals) {
-    return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+    std::string text = FixedText(value, decimals, kFixed);
+    DecimalComma(text);
+    return QString::fromStdString(text);
 }
 
 QString PointLink(int row) {
@@ -77,12 +83,12 @@ void FlightSection::showFlight(const QString& path, const FlightSummary& s, cons
                   .arg(QString::fromStdString(s.start).toHtmlEscaped(),
                        QString::fromStdString(s.end).toHtmlEscaped(),
                        s.duration ? QStringLiteral(" (%1)").arg(
-                                        QString::fromStdString(FormatDuration(*s.duration)))
+                                        QString::fromStdString(DurationText(*s.duration)))
                                   : QString()));
     if (s.flightTime)
         h.row(QStringLiteral("Flight time"),
               s.takeOffRow ? QStringLiteral("%1, take-off at %2, landing at %3")
-                                 .arg(QString::fromStdString(FormatDuration(*s.flightTime)),
+                                 .arg(QString::fromStdString(DurationText(*s.flightTime)),
                                       PointLink(s.takeOffRow), PointLink(s.landingRow))
                            : QStringLiteral("0:00:00, the copter did not take off"));
     if (s.trackLength)
@@ -137,7 +143,8 @@ void FlightSection::showFlight(const QString& path, const FlightSummary& s, cons
     lastPosition_.clear();
     if (s.lastPosition) {
         const Position& p = *s.lastPosition;
-        lastPosition_ = QStringLiteral("%1, %2").arg(p.lat, 0, 'f', 7).arg(p.lon, 0, 'f', 7);
+        lastPosition_ = QString::fromStdString(FixedText(p.lat, 7, kFixed) + ", " +
+                                               FixedText(p.lon, 7, kFixed));
         QString where = QStringLiteral("%1 at %2").arg(lastPosition_, PointLink(p.row));
         if (s.lastHeight)
             where += QStringLiteral(", %1 m above take-off").arg(Decimal(*s.lastHeight, 2));

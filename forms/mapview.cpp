@@ -13,13 +13,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <string>
 #include <tuple>
 
 #include "mappage.h"
+#include "numbertext.h"
 #include "placementcheck.h"
 #include "windowframe.h"
 
@@ -32,12 +32,6 @@ constexpr double kLineOpacity = 0.5;
 constexpr double kScaleOpacity = 0.9;
 // Points without a value for the colour scale.
 constexpr char kNoValueColour[] = "#9e9e9e";
-
-void AppendNumber(std::string& out, double value) {
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, r.ptr);
-}
 
 QString HexColour(Rgb rgb) {
     return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0'));
@@ -53,8 +47,8 @@ QString Json(const QJsonValue& value) {
 
 QString Number(double value, int decimals) {
     // A value that rounds to zero reads "0", never "-0".
-    if (std::abs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0;
-    return QString::number(value, 'f', decimals);
+    return QString::fromStdString(
+        FixedText(value, decimals, {Rounding::HalfAway, ZeroSign::Dropped}));
 }
 
 struct ColourChoice {
@@ -182,7 +176,7 @@ void MapView::sendTrack() {
         }
         std::string b = "[";
         for (double v : {low.lat, low.lon, high.lat, high.lon}) {
-            AppendNumber(b, v);
+            AppendShortest(b, v);
             b += ',';
         }
         b.back() = ']';
@@ -217,7 +211,7 @@ void MapView::drawLine() {
                                : g < scale.size() ? HexColour(scale[g])
                                                   : QString::fromLatin1(kNoValueColour);
         s += "['" + colour.toStdString() + "',";
-        AppendNumber(s, scaled ? kScaleOpacity : kLineOpacity);
+        AppendShortest(s, scaled ? kScaleOpacity : kLineOpacity);
         s += ",[";
         for (size_t r = 0; r < groups[g].size(); ++r) {
             if (r) s += ',';
@@ -227,9 +221,9 @@ void MapView::drawLine() {
                 if (k) s += ',';
                 const GeoPoint& p = points_[static_cast<size_t>(run[k])];
                 s += '[';
-                AppendNumber(s, p.lat);
+                AppendShortest(s, p.lat);
                 s += ',';
-                AppendNumber(s, p.lon);
+                AppendShortest(s, p.lon);
                 s += ']';
             }
             s += ']';
@@ -243,9 +237,9 @@ void MapView::drawLine() {
 void MapView::sendMarker() {
     if (const GeoPoint* p = marker()) {
         std::string s = "tsMoveMarker(";
-        AppendNumber(s, p->lat);
+        AppendShortest(s, p->lat);
         s += ',';
-        AppendNumber(s, p->lon);
+        AppendShortest(s, p->lon);
         s += ',' + std::to_string(markerPoint_ + 1) + ");";
         map_->runScript(QString::fromLatin1(s.c_str()));
     }

@@ -392,7 +392,7 @@ double PhotoLogDialog::chosenPhotoTime() const {
 
 void PhotoLogDialog::showChosenPhotoTime() {
     const PhotoTime t = ReadPhotoTime(photoFile_->text(), timeSource());
-    fileTime_->setText(QString::fromStdString(t.value ? TimeOfDayText(*t.value) : t.reason));
+    fileTime_->setText(QString::fromStdString(t.value ? ClockTextOf(*t.value) : t.reason));
 }
 
 void PhotoLogDialog::choosePhoto() {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "logtime.h"
+#include "numbertext.h"
 #include "replayclock.h"
 #include "rowtimes.h"
 
@@ -91,8 +92,8 @@ void ReplayBar::showRow(int row) {
         if (!clock.empty()) text = QString::fromUtf8(clock.data(), clock.size()) + "  ";
     }
     const double at = row >= 1 ? timeline.secondsOf(row) : 0;
-    text += QString::fromStdString(RowTimes::FlightText(at)) + " / " +
-            QString::fromStdString(RowTimes::FlightText(timeline.length()));
+    text += QString::fromStdString(DurationText(at, Hours::FromAnHourOn)) + " / " +
+            QString::fromStdString(DurationText(timeline.length(), Hours::FromAnHourOn));
     time_->setText(text);
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "logtime.h"
+#include "numbertext.h"
 #include "textutil.h"
 
 namespace ts {
@@ -54,22 +56,12 @@ int TimeOfDayMs(double value) {
     return static_cast<int>(std::fmod(ms, kMsPerDay));
 }
 
-std::string TimeOfDayText(double value) {
-    const int s = TimeOfDayMs(value) / 1000;
-    const int parts[] = {s / 3600, s / 60 % 60, s % 60};
-    std::string out;
-    for (int p : parts) {
-        if (!out.empty()) out += ':';
-        out += static_cast<char>('0' + p / 10);
-        out += static_cast<char>('0' + p % 10);
-    }
-    return out;
-}
+std::string ClockTextOf(double value) { return ClockText(TimeOfDayMs(value) / 1000); }
 
 std::optional<double> ReadTimeOfDay(std::string_view text) {
-    const auto n = ReadNumberList(text, ':', {2, 2, 2});
-    if (!n || (*n)[0] > 23 || (*n)[1] > 59 || (*n)[2] > 59) return std::nullopt;
-    return EncodeTime((*n)[0], (*n)[1], (*n)[2]);
+    const auto seconds = ReadClock(text, ClockForm::Photo);
+    if (!seconds) return std::nullopt;
+    return static_cast<double>(*seconds * 1000LL) / kMsPerDay;
 }
 
 std::optional<double> ReadDate(std::string_view text) {
@@ -79,16 +71,14 @@ std::optional<double> ReadDate(std::string_view text) {
 }
 
 std::string_view TimeTextOfCell(std::string_view cell) {
-    const size_t t = cell.find('T');
-    const long long start = t == std::string_view::npos ? 1 : static_cast<long long>(t) + 2;
-    return Substring(cell, start, 8);
+    return TextAfterT(cell).value_or(cell).substr(0, 8);
 }
 
 std::optional<double> ReadGpsDateTime(std::string_view cell) {
-    const size_t t = cell.find('T');
-    if (t == std::string_view::npos) return std::nullopt;
-    const auto date = ReadDate(cell.substr(0, t));
-    const auto time = ReadTimeOfDay(TimeTextOfCell(cell));
+    const auto after = TextAfterT(cell);
+    if (!after) return std::nullopt;
+    const auto date = ReadDate(cell.substr(0, cell.size() - after->size() - 1));
+    const auto time = ReadTimeOfDay(after->substr(0, 8));
     if (!date || !time) return std::nullopt;
     return *date + *time;
 }
@@ -96,11 +86,12 @@ std::optional<double> ReadGpsDateTime(std::string_view cell) {
 std::optional<double> ReadGpsDateTimeWithFraction(std::string_view cell) {
     const auto whole = ReadGpsDateTime(cell);
     if (!whole) return std::nullopt;
-    const size_t at = cell.find('T') + 9;
-    if (at >= cell.size() || (cell[at] != ',' && cell[at] != '.')) return whole;
+    const std::string_view after = *TextAfterT(cell);
+    const std::string_view rest = after.size() > 8 ? after.substr(8) : std::string_view();
+    if (rest.empty() || (rest[0] != ',' && rest[0] != '.')) return whole;
     int ms = 0, digits = 0;
-    for (size_t i = at + 1; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i, ++digits)
-        if (digits < 3) ms = ms * 10 + (cell[i] - '0');
+    for (size_t i = 1; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i, ++digits)
+        if (digits < 3) ms = ms * 10 + (rest[i] - '0');
     for (int d = digits; d < 3; ++d) ms *= 10;
     return *whole + ms / kMsPerDay;
 }
@@ -118,8 +109,7 @@ std::string GpsDateTimeText(double value) {
     std::string out = IntToText(static_cast<int>(date.year()));
     out += '-' + two(static_cast<unsigned>(date.month())) + '-' +
            two(static_cast<unsigned>(date.day())) + 'T';
-    out +=
-        two(msOfDay / 3600000) + ':' + two(msOfDay / 60000 % 60) + ':' + two(msOfDay / 1000 % 60);
+    out += ClockText(msOfDay / 1000);
     if (msOfDay % 1000 != 0) {
         const long long ms = msOfDay % 1000;
         out += ',' + std::string{static_cast<char>('0' + ms / 100)} + two(ms % 100);

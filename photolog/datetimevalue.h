@@ -17,7 +17,7 @@ double EncodeTime(int hours, int minutes, int seconds, int ms = 0);
 // Time of day of |value| in milliseconds, rounded to the nearest one: 0 to 86399999.
 int TimeOfDayMs(double value);
 // "hh:mm:ss" of |value|, the milliseconds dropped.
-std::string TimeOfDayText(double value);
+std::string ClockTextOf(double value);
 
 // "hh:mm:ss" (one or two digits each, blanks around allowed) as a fraction of a day.
 std::optional<double> ReadTimeOfDay(std::string_view text);

@@ -19,6 +19,7 @@
 #include "datetimevalue.h"
 #include "exiftags.h"
 #include "exiftime.h"
+#include "numbertext.h"
 #include "platform.h"
 
 namespace ts {
@@ -189,14 +190,6 @@ void PutDegrees(Exiv2::ExifData& exif, const char* tag, double degrees) {
                   {micro % kPerMinute, 1'000'000}});
 }
 
-// Shortest, without an exponent unless the number is huge.
-std::string NumberText(double value) {
-    char text[32];
-    const auto format =
-        std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
-    return {text, std::to_chars(text, text + sizeof text, value, format).ptr};
-}
-
 using Notes = std::vector<std::string>;
 
 void PutTime(Exiv2::ExifData& exif, double utcTime, Notes& notes) {
@@ -237,7 +230,8 @@ void SetGpsTags(Exiv2::ExifData& exif, const GeotagPoint& p, Notes& notes) {
             PutBytes(exif, "GPSAltitudeRef", {static_cast<Exiv2::byte>(*p.altitude < 0 ? 1 : 0)});
             PutRationals(exif, "GPSAltitude", {{static_cast<long long>(mm), 1000}});
         } else {
-            notes.push_back("no altitude tags: the height " + NumberText(*p.altitude) +
+            notes.push_back("no altitude tags: the height " +
+                            ShortestText(*p.altitude, Exponent::PastE15) +
                             " m does not fit GPSAltitude");
         }
     }

@@ -24,7 +24,7 @@ int FindRowWithTime(const LogTable& table, std::string_view timeOfDayText) {
 }
 
 int FindAnchorByTime(const LogTable& table, double gpsTime) {
-    return FindRowWithTime(table, TimeOfDayText(gpsTime));
+    return FindRowWithTime(table, ClockTextOf(gpsTime));
 }
 
 double DiffTarget(double fileTime, double diff, bool positive) {
@@ -35,7 +35,7 @@ double DiffTarget(double fileTime, double diff, bool positive) {
 }
 
 int FindAnchorByDiff(const LogTable& table, double fileTime, double diff, bool positive) {
-    return FindRowWithTime(table, TimeOfDayText(DiffTarget(fileTime, diff, positive)));
+    return FindRowWithTime(table, ClockTextOf(DiffTarget(fileTime, diff, positive)));
 }
 
 TimeDiff DiffBetween(double fileTime, double gpsTime) {

@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "datetimevalue.h"
+#include "logtime.h"
 #include "numberpattern.h"
 #include "numbers.h"
+#include "numbertext.h"
 #include "photomatcher.h"
 #include "textutil.h"
 #include "valuedecoder.h"
@@ -16,10 +18,8 @@ namespace {
 
 long long ToMs(double value) { return std::llround(value * kMsPerDay); }
 
-std::string Dotted(std::string_view text) { return ReplaceAll(text, ",", "."); }
-
 std::string SecondsText(long long ms) {
-    return Dotted(FormatPattern(static_cast<double>(ms) / 1000.0, "##0.###"));
+    return DecimalPoint(FormatPattern(static_cast<double>(ms) / 1000.0, "##0.###"));
 }
 
 std::optional<std::string_view> NamedCell(const LogTable& table, std::string_view name, int row) {
@@ -55,14 +55,14 @@ bool HasPosition(const LogTable& table, int row) {
 
 // What follows the time of day (and its fraction) in a "time" cell: the zone mark, "Z".
 std::string_view ZoneMark(std::string_view cell) {
-    const size_t t = cell.find('T');
-    if (t == std::string_view::npos || t + 9 > cell.size()) return {};
-    size_t at = t + 9;
-    if (at < cell.size() && (cell[at] == ',' || cell[at] == '.')) {
+    const auto after = TextAfterT(cell);
+    if (!after || after->size() < 8) return {};
+    size_t at = 8;
+    if (at < after->size() && ((*after)[at] == ',' || (*after)[at] == '.')) {
         ++at;
-        while (at < cell.size() && cell[at] >= '0' && cell[at] <= '9') ++at;
+        while (at < after->size() && (*after)[at] >= '0' && (*after)[at] <= '9') ++at;
     }
-    return cell.substr(at);
+    return after->substr(at);
 }
 
 }  // namespace
@@ -91,21 +91,22 @@ std::string FillBetweenRows(const LogTable& table, int from, int to, double f, d
                             PhotoLogData& r, std::optional<double> seaOffset) {
     for (const int row : {from, to})
         if (!HasPosition(table, row)) return "no position at row " + IntToText(row);
-    r.latitude = Dotted(FormatPattern(Numbers(table, "Lat", from, to).at(f), "##0.0000000"));
+    r.latitude = DecimalPoint(FormatPattern(Numbers(table, "Lat", from, to).at(f), "##0.0000000"));
     const Pair lon = Numbers(table, "Lon", from, to);
-    r.longitude = Dotted(FormatPattern(InterpolateLongitude(*lon.from, *lon.to, f), "##0.0000000"));
+    r.longitude =
+        DecimalPoint(FormatPattern(InterpolateLongitude(*lon.from, *lon.to, f), "##0.0000000"));
     r.matched = true;
     if (const Pair gps = Numbers(table, "ele_raw", from, to); gps.ok())
-        r.heightGps = Dotted(FormatPattern(gps.at(f), "##0.00"));
+        r.heightGps = DecimalPoint(FormatPattern(gps.at(f), "##0.00"));
     if (const Pair baro = Numbers(table, "Altimeter", from, to, 1); baro.ok())
-        r.heightBaro = Dotted(FormatPattern(baro.at(f) * 0.05, "##0.00"));
+        r.heightBaro = DecimalPoint(FormatPattern(baro.at(f) * 0.05, "##0.00"));
     if (const auto column = table.findColumn("Altimeter"); column >= 0) {
         const auto a = AltimeterMetres(table.cell(column, from));
         const auto b = AltimeterMetres(table.cell(column, to));
         if (a && b) r.heightSea = SeaHeightText(*a + (*b - *a) * f, seaOffset);
     }
     if (const Pair yaw = Numbers(table, "Compass", from, to, 4, ';'); yaw.ok())
-        r.yaw = Dotted(FormatPattern(InterpolateAngle(*yaw.from, *yaw.to, f), "##0.0"));
+        r.yaw = DecimalPoint(FormatPattern(InterpolateAngle(*yaw.from, *yaw.to, f), "##0.0"));
     if (const auto column = table.findColumn("Compass"); column >= 0) {
         const auto a = CompassHeading(table.cell(column, from));
         const auto b = CompassHeading(table.cell(column, to));

@@ -8,11 +8,11 @@
 #include "datetimevalue.h"
 #include "geotagcopy.h"
 #include "numberpattern.h"
+#include "numbertext.h"
 #include "photofiles.h"
 #include "photointerpolator.h"
 #include "photomatcher.h"
 #include "seaheight.h"
-#include "textutil.h"
 #include "workqueue.h"
 
 namespace ts {
@@ -124,7 +124,7 @@ class CopyJobs {
 }  // namespace
 
 std::string PhotoRunSummary(const PhotoRunResult& r, double maxGapSeconds) {
-    const std::string gap = ReplaceAll(FormatPattern(maxGapSeconds, "##0.###"), ",", ".");
+    const std::string gap = DecimalPoint(FormatPattern(maxGapSeconds, "##0.###"));
     const std::pair<int, std::string> parts[] = {
         {r.skips.beforeFirst, "before the first point"},
         {r.skips.afterLast, "after the last"},

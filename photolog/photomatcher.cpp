@@ -5,6 +5,7 @@
 #include "datetimevalue.h"
 #include "numberpattern.h"
 #include "numbers.h"
+#include "numbertext.h"
 #include "textutil.h"
 #include "valuedecoder.h"
 
@@ -12,8 +13,6 @@ namespace ts {
 namespace {
 
 constexpr int kSecondsPerDay = 86400;
-
-std::string Dotted(std::string_view text) { return ReplaceAll(text, ",", "."); }
 
 // A cell of the named column, or none when the log has no such column.
 std::optional<std::string_view> NamedCell(const LogTable& table, std::string_view name, int row) {
@@ -25,7 +24,7 @@ std::optional<std::string_view> NamedCell(const LogTable& table, std::string_vie
 void FillPositionAndAngles(const LogTable& table, int row, PhotoLogData& r) {
     const auto lat = NamedCell(table, "Lat", row);
     if (!lat) return;
-    r.latitude = Dotted(*lat);
+    r.latitude = DecimalPoint(*lat);
     // A latitude of exactly "0" is a point without a GPS fix.
     r.matched = *lat != "0";
     // A log without longitudes puts the photo on the zero meridian.
@@ -39,7 +38,7 @@ void FillPositionAndAngles(const LogTable& table, int row, PhotoLogData& r) {
     for (const auto& f : kFields) {
         const auto text = NamedCell(table, f.column, row);
         if (!text) return;
-        r.*f.field = Dotted(*text);
+        r.*f.field = DecimalPoint(*text);
     }
 }
 
@@ -50,7 +49,7 @@ void FillYaw(const LogTable& table, int row, PhotoLogData& r) {
     r.yaw = std::string(GetField(4, *compass, ';'));
     const auto yaw = ReadDecimal(r.yaw);
     if (!yaw) return;
-    r.yaw = Dotted(FormatPattern(*yaw, "##0.0"));
+    r.yaw = DecimalPoint(FormatPattern(*yaw, "##0.0"));
 }
 
 void FillHeightBaro(const LogTable& table, int row, PhotoLogData& r) {
@@ -58,11 +57,11 @@ void FillHeightBaro(const LogTable& table, int row, PhotoLogData& r) {
     if (!altimeter) return;
     const auto value = ReadDecimal(GetField(1, *altimeter, ','));
     if (!value) return;
-    r.heightBaro = Dotted(FormatPattern(*value * 0.05, "##0.00"));
+    r.heightBaro = DecimalPoint(FormatPattern(*value * 0.05, "##0.00"));
 }
 
 void FillHeightGps(const LogTable& table, int row, PhotoLogData& r) {
-    if (const auto ele = NamedCell(table, "ele_raw", row)) r.heightGps = Dotted(*ele);
+    if (const auto ele = NamedCell(table, "ele_raw", row)) r.heightGps = DecimalPoint(*ele);
 }
 
 void FillHeightSea(const LogTable& table, int row, std::optional<double> seaOffset,
@@ -81,7 +80,7 @@ std::string UnreadableTimeText(const std::string& logName, int row, std::string_
 
 std::string SeaHeightText(std::optional<double> baroMetres, std::optional<double> seaOffset) {
     if (!baroMetres || !seaOffset || !std::isfinite(*baroMetres)) return {};
-    return Dotted(FormatPattern(*baroMetres + *seaOffset, "##0.00"));
+    return DecimalPoint(FormatPattern(*baroMetres + *seaOffset, "##0.00"));
 }
 
 void FillPhotoLogData(const LogTable& table, int row, PhotoLogData& record,

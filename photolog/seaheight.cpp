@@ -5,7 +5,7 @@
 #include "faulttally.h"
 #include "flightsummary.h"
 #include "numbers.h"
-#include "textutil.h"
+#include "numbertext.h"
 #include "valuedecoder.h"
 
 namespace ts {

@@ -2,7 +2,6 @@
 // benchmarks. The same options always give the same bytes.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "atomicfile.h"
 #include "crc16.h"
 #include "numbers.h"
+#include "numbertext.h"
 
 namespace ts {
 namespace {
@@ -68,19 +68,8 @@ class Rng {
 
 // ---- text output -------------------------------------------------------------------------
 
-void AppendInt(std::string& o, long long v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    o.append(buf, r.ptr);
-}
-
 void AppendFixed(std::string& o, double v, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    v = std::round(v * scale) / scale;
-    if (v == 0) v = 0;  // no "-0.0"
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    o.append(buf, r.ptr);
+    o += FixedText(v, decimals, {Rounding::ScaledHalfAway, ZeroSign::Dropped});
 }
 
 void AppendHexByte(std::string& o, int v) {
@@ -108,17 +97,13 @@ void AppendIsoTime(std::string& o, long long unixSeconds) {
     const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const long long year = yoe + era * 400 + (month <= 2);
-    AppendInt(o, year);
+    AppendInteger(o, year);
     o += '-';
     Append2(o, month);
     o += '-';
     Append2(o, day);
     o += 'T';
-    Append2(o, static_cast<int>(secs / 3600));
-    o += ':';
-    Append2(o, static_cast<int>(secs / 60 % 60));
-    o += ':';
-    Append2(o, static_cast<int>(secs % 60));
+    o += ClockText(secs);
     o += 'Z';
 }
 
@@ -631,13 +616,13 @@ void LogWriter::point(const Sample& s, long long time, bool damage, Rng& rng) {
     AppendIsoTime(o, time);
     Close(o, "time");
     Open(o, kIn, "sat");
-    AppendInt(o, s.sats);
+    AppendInteger(o, s.sats);
     Close(o, "sat");
     Line(o, "\t\t\t\t<extensions>");
 
     const auto integer = [&](std::string_view name, long long v) {
         Open(o, kExt, name);
-        AppendInt(o, v);
+        AppendInteger(o, v);
         Close(o, name);
     };
     const auto decimal = [&](std::string_view name, double v, int decimals) {
@@ -649,7 +634,7 @@ void LogWriter::point(const Sample& s, long long time, bool damage, Rng& rng) {
         Open(o, kExt, name);
         for (int m = 0; m < kMotorSlots; ++m) {
             if (m) o += ',';
-            AppendInt(o, m < kMotors ? live[m] : 0);
+            AppendInteger(o, m < kMotors ? live[m] : 0);
         }
         Close(o, name);
     };
@@ -660,7 +645,7 @@ void LogWriter::point(const Sample& s, long long time, bool damage, Rng& rng) {
     decimal("ele_raw", s.eleRaw, 2);
     digits[0] = lastDigit("ele_raw");
     Open(o, kExt, "Altimeter");
-    AppendInt(o, s.altimeter);
+    AppendInteger(o, s.altimeter);
     o += ",'";
     o += s.vario;
     o += '\'';
@@ -680,9 +665,9 @@ void LogWriter::point(const Sample& s, long long time, bool damage, Rng& rng) {
     decimal("RollAngle", s.roll, 1);
     integer("MagnetField", s.magnet);
     Open(o, kExt, "Compass");
-    AppendInt(o, s.compass1);
+    AppendInteger(o, s.compass1);
     o += ',';
-    AppendInt(o, s.compass2);
+    AppendInteger(o, s.compass2);
     Close(o, "Compass");
     list("MotorCurrent", s.motorCurrent);
     list("BL_Temperature", s.blTemp);
@@ -703,22 +688,19 @@ void LogWriter::point(const Sample& s, long long time, bool damage, Rng& rng) {
     integer("ErrorCode", s.errorCode);
     integer("Speak", s.speak);
     Open(o, kExt, "WP");
-    AppendInt(o, s.wpIndex);
+    AppendInteger(o, s.wpIndex);
     o += ',';
-    AppendInt(o, s.wpCount);
+    AppendInteger(o, s.wpCount);
     o += ",0,";
-    AppendInt(o, s.wpEvent);
+    AppendInteger(o, s.wpEvent);
     Close(o, "WP");
     if (wide_ > 0) {
         // A logger gone wrong: values side by side on one line, "<w1>1</w1>" or "<w>1</w>".
         o += kExt;
+        std::string name = "w";
         for (long k = 1; k <= wide_; ++k) {
-            std::string_view name = "w";
-            char buf[24] = {'w'};
-            if (!o_.wideSame) {
-                const auto r = std::to_chars(buf + 1, buf + sizeof buf, k);
-                name = std::string_view(buf, static_cast<size_t>(r.ptr - buf));
-            }
+            name.resize(1);
+            if (!o_.wideSame) AppendInteger(name, k);
             Open(o, "", name);
             o += static_cast<char>('0' + k % 10);
             o += "</";
@@ -740,7 +722,7 @@ void LogWriter::point(const Sample& s, long long time, bool damage, Rng& rng) {
     }
     if (o_.checksum) {
         o += "\t\t\t<!-- ";
-        AppendInt(o, point_);
+        AppendInteger(o, point_);
         o += " -->\r\n";
     }
 }
@@ -751,7 +733,7 @@ void LogWriter::footer() {
     Line(o, "\t</trk>");
     if (o_.checksum) {
         o += "\t<!-- ";
-        AppendInt(o, total_);
+        AppendInteger(o, total_);
         o += " -->\r\n";
     }
     Line(o, "</gpx>");
@@ -881,7 +863,7 @@ int Run(const Options& o) {
     for (long i = 0; i < o.points; ++i) {
         const bool damage = damaged[static_cast<size_t>(i + 1)] != 0;
         if (damage) {
-            AppendInt(damagedList, i + 1);
+            AppendInteger(damagedList, i + 1);
             damagedList += '\n';
         }
         writer.point(sim.step(i), kStartTime + i, damage, damageRng);

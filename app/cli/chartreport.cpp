@@ -1,23 +1,17 @@
 #include "chartreport.h"
 
 #include <array>
-#include <charconv>
 #include <string>
+
+#include "numbertext.h"
 
 namespace ts {
 namespace {
 
-// C locale, shortest text that reads back the same.
-std::string Number(double v) {
-    std::array<char, 32> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-    return std::string(buf.data(), r.ptr);
-}
-
-std::string Limit(const std::optional<double>& v) { return v ? Number(*v) : "auto"; }
+std::string Limit(const std::optional<double>& v) { return v ? ShortestText(*v) : "auto"; }
 
 std::string Point(const SeriesData& s, size_t i) {
-    return s.empty() ? std::string() : Number(s.xAt(i)) + "," + Number(s.yAt(i));
+    return s.empty() ? std::string() : ShortestText(s.xAt(i)) + "," + ShortestText(s.yAt(i));
 }
 
 std::string Colours(const SeriesData& s) {

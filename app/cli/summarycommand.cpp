@@ -1,29 +1,19 @@
 #include "summarycommand.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <sstream>
 
 #include "clicommon.h"
 #include "csvwriter.h"
 #include "logpipeline.h"
-#include "logtime.h"
+#include "numbertext.h"
 #include "workqueue.h"
 
 namespace ts {
 namespace {
 
+// A sum or difference of huge cells overflows: no figure, rather than "inf".
 std::string Fixed(std::optional<double> v, int decimals) {
-    // A sum or difference of huge cells overflows: no figure, rather than "inf".
-    if (!v || !std::isfinite(*v)) return {};
-    // Room for the largest double in full: a damaged cell may hold one.
-    char buf[std::numeric_limits<double>::max_exponent10 + 32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, *v, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return {};
-    std::string text(buf, r.ptr);
-    if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
-    return text;
+    return v ? FixedText(*v, decimals) : std::string();
 }
 
 std::string Fixed(const std::optional<ValueAt>& v, int decimals) {
@@ -35,7 +25,7 @@ std::string Row(const std::optional<ValueAt>& v) {
 }
 
 std::string Duration(std::optional<double> seconds) {
-    return seconds ? FormatDuration(*seconds) : std::string();
+    return seconds ? DurationText(*seconds) : std::string();
 }
 
 // A value of the block form on one line: a line break in a time cell, a fault text or a file

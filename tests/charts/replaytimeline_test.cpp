@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../support/maketable.h"
+#include "numbertext.h"
 #include "rowtimes.h"
 
 using namespace ts;
@@ -114,9 +115,9 @@ TEST(ReplayTimeline, JumpsOfTheClockTakeTheMeanInterval) {
         times.push_back(text);
     }
     const ReplayTimeline t = ReplayTimeline::FromTable(TimeTable(times));
-    EXPECT_EQ(RowTimes::FlightText(t.secondsOf(50)), "0:49");
-    EXPECT_EQ(RowTimes::FlightText(t.secondsOf(51)), "0:50");
-    EXPECT_EQ(RowTimes::FlightText(t.length()), "1:39");
+    EXPECT_EQ(DurationText(t.secondsOf(50), Hours::FromAnHourOn), "0:49");
+    EXPECT_EQ(DurationText(t.secondsOf(51), Hours::FromAnHourOn), "0:50");
+    EXPECT_EQ(DurationText(t.length(), Hours::FromAnHourOn), "1:39");
 }
 
 // The row due at a moment is the last one that has come by then; a row's own seconds find it.

@@ -46,13 +46,6 @@ TEST(Substring, ClampsLikeTheTextFunctions) {
     EXPECT_EQ(Substring("abc", 3, -1), "");
 }
 
-TEST(IntToText, PlainDecimal) {
-    EXPECT_EQ(IntToText(0), "0");
-    EXPECT_EQ(IntToText(153), "153");
-    EXPECT_EQ(IntToText(-7), "-7");
-    EXPECT_EQ(IntToText(-2147483648LL), "-2147483648");
-}
-
 TEST(TextUtil, SplitFieldsAgreesWithGetFieldAndCountChar) {
     for (std::string_view text :
          {"", "5", "abc", ",", ",,", "a,,b", "a,b,", "1,2,3", ",a", "a,b,,"}) {

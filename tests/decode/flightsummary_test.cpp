@@ -17,6 +17,7 @@
 #include "../support/maketable.h"
 #include "logpipeline.h"
 #include "logtime.h"
+#include "numbertext.h"
 #include "valuedecoder.h"
 
 using namespace ts;
@@ -75,9 +76,43 @@ TEST(LogTime, ReadsTheTimesALogWrites) {
             EXPECT_DOUBLE_EQ(t->seconds, *c.seconds) << c.text;
         }
     }
-    EXPECT_EQ(FormatDuration(0), "0:00:00");
-    EXPECT_EQ(FormatDuration(3599.6), "1:00:00");
-    EXPECT_EQ(FormatDuration(90061), "25:01:01");
+    EXPECT_EQ(DurationText(0), "0:00:00");
+    EXPECT_EQ(DurationText(3599.6), "1:00:00");
+    EXPECT_EQ(DurationText(90061), "25:01:01");
+}
+
+// Each form of a time of day on the same texts: what a log writes, what the photo log reads
+// and types, what Go to takes.
+TEST(LogTime, TheFormsOfATimeOfDay) {
+    struct Case {
+        const char* text;
+        std::optional<int> iso, photo, goTo;
+    };
+    const std::optional<int> none;
+    const Case cases[] = {
+        {"10:00:01", 36001, 36001, 36001},
+        {"23:59:60", 86400, none, none},  // a leap second
+        {"9:05:00", none, 32700, 32700},
+        {" 09:05:00 ", none, 32700, none},
+        {"9:05", none, none, 32700},
+        {"10:00:", none, none, 36000},
+        {"007:00:00", none, none, 25200},
+        {"10:00:00:", none, none, 36000},
+        {"10:00:00:00", none, none, none},
+        {"24:00:00", none, none, none},
+        {"10:60:00", none, none, none},
+        {"10::00", none, none, none},
+        {"", none, none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadClock(c.text, ClockForm::Iso), c.iso);
+        EXPECT_EQ(ReadClock(c.text, ClockForm::Photo), c.photo);
+        EXPECT_EQ(ReadClock(c.text, ClockForm::GoTo), c.goTo);
+    }
+    EXPECT_EQ(TextAfterT("2026-05-14T10:00:01,5Z"), "10:00:01,5Z");
+    EXPECT_EQ(TextAfterT("10:00:01"), std::nullopt);
+    EXPECT_EQ(TimeOfDayText(" 2026-05-14T10:00:01Z "), "10:00:01");
 }
 
 // Four legs of a square of 0.0008993° (99.996 m) a side, ten seconds each.

@@ -16,7 +16,7 @@ TEST(DateTimeValue, DayCountsStartOn30December1899) {
     EXPECT_DOUBLE_EQ(EncodeTime(18, 0, 0), 0.75);
 }
 
-TEST(DateTimeValue, TimeOfDayTextRoundsToTheMillisecondThenDropsIt) {
+TEST(DateTimeValue, ClockTextRoundsToTheMillisecondThenDropsIt) {
     const double day = *EncodeDate(2020, 7, 4);
     struct Case {
         double value;
@@ -30,7 +30,7 @@ TEST(DateTimeValue, TimeOfDayTextRoundsToTheMillisecondThenDropsIt) {
         // a difference of two values: 2 days and 3 seconds
         {(day + EncodeTime(10, 0, 3)) - (day - 2 + EncodeTime(10, 0, 0)), "00:00:03"},
     };
-    for (const Case& c : cases) EXPECT_EQ(TimeOfDayText(c.value), c.text) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(ClockTextOf(c.value), c.text) << c.value;
 }
 
 TEST(DateTimeValue, ReadsGpsDateTimeFromTimeCells) {

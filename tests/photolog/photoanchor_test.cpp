@@ -24,7 +24,7 @@ double Picker(int h, int m, int s) { return PickerDate() + EncodeTime(h, m, s); 
 TEST(PhotoAnchor, ByRowReadsTheTimeOfDayOfTheRow) {
     const LogTable t = Flight();
     ASSERT_TRUE(AnchorTimeOfRow(t, 2));
-    EXPECT_EQ(TimeOfDayText(*AnchorTimeOfRow(t, 2)), "12:00:00");
+    EXPECT_EQ(ClockTextOf(*AnchorTimeOfRow(t, 2)), "12:00:00");
     EXPECT_FALSE(AnchorTimeOfRow(t, 3));  // not a time
     EXPECT_FALSE(AnchorTimeOfRow(t, 5));  // no such row
     EXPECT_FALSE(AnchorTimeOfRow(t, 0));
@@ -52,7 +52,7 @@ TEST(PhotoAnchor, ByDifferenceAndBackAgree) {
     for (const double photo : {file, *EncodeDate(2016, 5, 1) + EncodeTime(8, 30, 0)}) {
         const TimeDiff d = DiffBetween(photo, Picker(12, 0, 0));
         EXPECT_TRUE(d.positive);
-        EXPECT_EQ(TimeOfDayText(d.diff), "03:30:00");
+        EXPECT_EQ(ClockTextOf(d.diff), "03:30:00");
         EXPECT_EQ(FindAnchorByDiff(t, photo, Picker(3, 30, 0), d.positive), 2);
     }
 }
@@ -69,15 +69,15 @@ TEST(PhotoAnchor, TheDifferenceIsADurationWhateverTheCamerasDate) {
 
     const TimeDiff back = DiffBetween(ahead, Picker(12, 0, 0));
     EXPECT_FALSE(back.positive);
-    EXPECT_EQ(TimeOfDayText(back.diff), "01:00:00");
+    EXPECT_EQ(ClockTextOf(back.diff), "01:00:00");
 
     // Across midnight either way, and from an unreadable file time (0).
-    EXPECT_EQ(TimeOfDayText(DiffTarget(*EncodeDate(2001, 1, 1) + EncodeTime(0, 30, 0),
-                                       Picker(1, 0, 0), false)),
+    EXPECT_EQ(ClockTextOf(DiffTarget(*EncodeDate(2001, 1, 1) + EncodeTime(0, 30, 0),
+                                     Picker(1, 0, 0), false)),
               "23:30:00");
-    EXPECT_EQ(TimeOfDayText(DiffTarget(behind, Picker(13, 0, 0), true)), "00:00:00");
-    EXPECT_EQ(TimeOfDayText(DiffTarget(0, Picker(1, 0, 0), false)), "23:00:00");
+    EXPECT_EQ(ClockTextOf(DiffTarget(behind, Picker(13, 0, 0), true)), "00:00:00");
+    EXPECT_EQ(ClockTextOf(DiffTarget(0, Picker(1, 0, 0), false)), "23:00:00");
     const TimeDiff overMidnight = DiffBetween(EncodeTime(23, 30, 0), Picker(0, 15, 0));
     EXPECT_TRUE(overMidnight.positive);
-    EXPECT_EQ(TimeOfDayText(overMidnight.diff), "00:45:00");
+    EXPECT_EQ(ClockTextOf(overMidnight.diff), "00:45:00");
 }

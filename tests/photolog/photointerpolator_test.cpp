@@ -108,8 +108,8 @@ TEST(PhotoInterpolator, OnAPointGivesTheSameRecordAsExactMatching) {
         PhotoLogData placed, matched;
         EXPECT_EQ(interpolator.GetPhotoLogData(placed, t).skipReason, "");
         EXPECT_EQ(matcher.GetPhotoLogData(matched, t), "");
-        EXPECT_EQ(Fields(placed), Fields(matched)) << TimeOfDayText(t);
-        EXPECT_TRUE(placed.matched && matched.matched) << TimeOfDayText(t);
+        EXPECT_EQ(Fields(placed), Fields(matched)) << ClockTextOf(t);
+        EXPECT_TRUE(placed.matched && matched.matched) << ClockTextOf(t);
     }
     // A point at a fraction of a second is hit only at that fraction.
     PhotoLogData d;

@@ -138,7 +138,7 @@ TEST_F(PhotoRunTest, AnchorByRowTimeOrDifferenceGivesTheSameLog) {
     // Found by time, the dialog shows the difference to the picker's date: it leads back too.
     const TimeDiff shown = DiffBetween(fileTime, PickerDate() + EncodeTime(12, 0, 0));
     const int byShownDiff = FindAnchorByDiff(
-        table, fileTime, PickerDate() + *ReadTimeOfDay(TimeOfDayText(shown.diff)), shown.positive);
+        table, fileTime, PickerDate() + *ReadTimeOfDay(ClockTextOf(shown.diff)), shown.positive);
     EXPECT_EQ(byTime, test::kAnchorRow);
     EXPECT_EQ(byDiff, test::kAnchorRow);
     EXPECT_EQ(byShownDiff, test::kAnchorRow);
