@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "geotagcopy.h"
+#include "numbertext.h"
 #include "photofiles.h"
-#include "textutil.h"
 
 namespace ts {
 
