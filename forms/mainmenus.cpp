@@ -19,11 +19,6 @@ QAction* Checkable(QMenu* menu, const QString& caption, bool checked) {
     return a;
 }
 
-QAction* Disabled(QAction* a) {
-    a->setEnabled(false);
-    return a;
-}
-
 // Plain keys (letters, Space), active while the main window has the focus; a line edit with
 // the focus still types them.
 void SetWindowKey(QAction* a, Qt::Key key) {
@@ -43,7 +38,6 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.openRecent = m.file->addMenu(QStringLiteral("Open Recent"));
     m.reload = m.file->addAction(QStringLiteral("Reload"));
     m.reload->setShortcut(QKeySequence::Refresh);
-    m.reload->setEnabled(false);
     m.saveCsv = m.file->addAction(QStringLiteral("Save GPX ..."));
     m.saveCsv->setShortcut(QKeySequence::Save);
     m.saveCsv->setIcon(window->style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -51,7 +45,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.showGpxInfo = m.file->addAction(QStringLiteral("Show GPX Info..."));
     m.showGpxInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     m.file->addSeparator();
-    m.openInGoogleEarth = Disabled(m.file->addAction(QStringLiteral("Open in Google Earth...")));
+    m.openInGoogleEarth = m.file->addAction(QStringLiteral("Open in Google Earth..."));
     m.extrudeAltitude =
         Checkable(m.file, QStringLiteral("Connect altitude to ground in GE"), false);
     m.useRawGpsAltitude = Checkable(m.file, QStringLiteral("Use raw GPS altitude"), false);
@@ -59,7 +53,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.createPhotoLog = m.file->addAction(QStringLiteral("Create photo logfile..."));
     m.createPhotoLog->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     m.file->addSeparator();
-    m.openInEditor = Disabled(m.file->addAction(QStringLiteral("Open in Texteditor...")));
+    m.openInEditor = m.file->addAction(QStringLiteral("Open in Texteditor..."));
     m.exit = m.file->addAction(QStringLiteral("Exit"));
     m.exit->setShortcut(QKeySequence::Quit);
 
@@ -84,7 +78,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.options = bar->addMenu(QStringLiteral("Options"));
     m.parseData = Checkable(m.options, QStringLiteral("Parse data"), true);
     m.options->addSeparator();
-    m.googleMapsView = Disabled(Checkable(m.options, QStringLiteral("Google Maps View"), false));
+    m.googleMapsView = Checkable(m.options, QStringLiteral("Google Maps View"), false);
     m.googleMapsView->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     m.options->addSeparator();
     m.autoJumpToErrorLine = Checkable(m.options, QStringLiteral("Auto jump to error line"), true);
@@ -95,7 +89,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.goTo = m.options->addAction(QStringLiteral("Go to..."));
     m.goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     m.options->addSeparator();
-    m.playPause = Disabled(m.options->addAction(QStringLiteral("Play/Pause replay")));
+    m.playPause = m.options->addAction(QStringLiteral("Play/Pause replay"));
     SetWindowKey(m.playPause, Qt::Key_Space);
 
     m.windows = bar->addMenu(QStringLiteral("Windows"));

@@ -1,5 +1,6 @@
 #pragma once
-// The main window's menu bar: every menu and item with its caption, initial state and key.
+// The main window's menu bar: every menu and item with its caption, tick and key. Which items
+// are enabled the window derives from its state.
 #include <QObject>
 #include <functional>
 
