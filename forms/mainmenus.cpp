@@ -8,6 +8,9 @@
 #include <QMenuBar>
 #include <QStyle>
 
+#include "settingsstore.h"
+#include "version.h"
+
 namespace ts {
 
 namespace {
@@ -102,6 +105,37 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.about = m.help->addAction(QStringLiteral("About TrackScope2..."));
     m.about->setMenuRole(QAction::AboutRole);
     return m;
+}
+
+void MainMenus::applyTicks(const MainWindowSettings& s) const {
+    parseData->setChecked(s.parseData);
+    autoJumpToErrorLine->setChecked(s.autoJumpToErrorLine);
+    extrudeAltitude->setChecked(s.extrudeAltitude);
+    useRawGpsAltitude->setChecked(s.useRawGpsAltitude);
+}
+
+void MainMenus::readTicks(MainWindowSettings& s) const {
+    s.parseData = parseData->isChecked();
+    s.autoJumpToErrorLine = autoJumpToErrorLine->isChecked();
+    s.extrudeAltitude = extrudeAltitude->isChecked();
+    s.useRawGpsAltitude = useRawGpsAltitude->isChecked();
+}
+
+QString MainMenus::AboutText() {
+    return QStringLiteral(
+               "<h3>TrackScope2 %1</h3>"
+               "<p>Viewer and analyser for multicopter flight logs (GPX).</p>"
+               "<p>Built with Qt %2 (running on Qt %3).</p>"
+               "<p>Libraries and their licences:<br>"
+               "Qt 6 &mdash; LGPL 3<br>"
+               "QCustomPlot 2.1 &mdash; GPL 3<br>"
+               "pugixml &mdash; MIT<br>"
+               "Leaflet &mdash; BSD 2-clause<br>"
+               "Exiv2 &mdash; GPL 2 or later</p>"
+               "<p>Because of QCustomPlot and Exiv2 the program as a whole is distributed "
+               "under the GPL 3.</p>")
+        .arg(QStringLiteral(TS_VERSION), QStringLiteral(QT_VERSION_STR),
+             QString::fromLatin1(qVersion()));
 }
 
 void MainMenus::rebuildWindowsMenu(QObject* context, const std::function<void()>& showAll,

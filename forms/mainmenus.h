@@ -2,6 +2,7 @@
 // The main window's menu bar: every menu and item with its caption, tick and key. Which items
 // are enabled the window derives from its state.
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class QAction;
@@ -9,6 +10,8 @@ class QMainWindow;
 class QMenu;
 
 namespace ts {
+
+struct MainWindowSettings;
 
 struct MainMenus {
     QMenu* file = nullptr;
@@ -49,6 +52,13 @@ struct MainMenus {
     QAction* about = nullptr;
 
     static MainMenus build(QMainWindow* window);
+    // What "About TrackScope2..." shows: the version, Qt's, and the libraries' licences.
+    static QString AboutText();
+
+    // The ticks of the stored options ("Parse data", "Auto jump to error line" and the two
+    // Google Earth ones), from the settings and back.
+    void applyTicks(const MainWindowSettings& settings) const;
+    void readTicks(MainWindowSettings& settings) const;
 
     // "Show all Charts...", "Hide all Charts...", "Tile charts", "Fault list" and a separator;
     // called at every load.

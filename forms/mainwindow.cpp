@@ -8,28 +8,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "chartfiles.h"
+#include "chartlink.h"
 #include "chartplacement.h"
-#include "chartwindow.h"
 #include "chartwindows.h"
 #include "csvwriter.h"
-#include "datafiles.h"
 #include "desktopintegration.h"
 #include "errornavigation.h"
 #include "faultlist.h"
@@ -37,6 +31,7 @@
 #include "flightsection.h"
 #include "googleearthexport.h"
 #include "gototarget.h"
+#include "loadprogress.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mainstatusbar.h"
@@ -46,6 +41,7 @@
 #include "placementcheck.h"
 #include "recentfiles.h"
 #include "replaybar.h"
+#include "tablelink.h"
 #include "trackscopestyle.h"
 #include "userdialogs.h"
 #include "windowframe.h"
@@ -83,11 +79,12 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     photoLog_ = new PhotoLogDialog(*settings_, *dialogs_, this);
 
     charts_ = new ChartWindows(this, *settings_, *dialogs_, menus_.windows);
-    charts_->setTable(&shown_.table());
-    connectChartView();
+    chartLink_ = new ChartLink(*charts_, shown_, *settings_, menus_, this);
     connectReplay();
 
     status_ = std::make_unique<MainStatusBar>(statusBar());
+    connect(chartLink_, &ChartLink::note, this,
+            [this](const QString& text) { status_->note(text); });
     recent_ = new RecentFiles(menus_.openRecent, *settings_, this);
     connect(recent_, &RecentFiles::openRequested, this, &MainWindow::LoadGpxFile);
     setAcceptDrops(true);
@@ -117,7 +114,6 @@ MainWindow::~MainWindow() {
     delete charts_;
     charts_ = nullptr;
     // Qt still asks the views for data while it takes the window down, after the log is gone.
-    // The shown log's job, whose threads read the table, stops and waits as the log goes.
     model_->beginTableChange();
     model_->endTableChange(nullptr);
 }
@@ -129,32 +125,14 @@ void MainWindow::buildLayout() {
     layout->setSpacing(0);
 
     // The progress bar, and beside it during a load the button that stops it.
-    auto* bar = new QHBoxLayout();
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(2);
-    progress_ = new QProgressBar(central);
-    progress_->setFixedHeight(kProgressBarHeight);
-    progress_->setRange(0, LoadJob::kProgressMax);
-    progress_->setTextVisible(false);
-    progress_->hide();
-    bar->addWidget(progress_);
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), central);
-    cancelButton_->setFixedHeight(kProgressBarHeight + 4);
-    cancelButton_->setFocusPolicy(Qt::NoFocus);
-    cancelButton_->hide();
-    connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::cancelLoad);
-    bar->addWidget(cancelButton_);
-    layout->addLayout(bar);
-    // Escape stops a load from any window of the program.
-    cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    cancelKey_->setContext(Qt::ApplicationShortcut);
-    cancelKey_->setEnabled(false);
-    connect(cancelKey_, &QShortcut::activated, this, &MainWindow::cancelLoad);
+    progress_ = new LoadProgress(layout, this);
+    connect(progress_, &LoadProgress::cancelRequested, this, &MainWindow::cancelLoad);
 
     model_ = new LogTableModel(this);
     model_->endTableChange(&shown_.table());
     model_->setErrorCodes(&shown_.errorCodes());
     table_ = new LogTableView(model_, central);
+    tableLink_ = new TableLink(*model_, *table_, shown_, selection_, this);
     layout->addWidget(table_);
     replay_ = new ReplayBar(central);
     layout->addWidget(replay_);
@@ -176,25 +154,17 @@ void MainWindow::connectSelection() {
     });
     // The views follow in this order: the map, the table, the charts, then the rest.
     connect(s, &RowSelection::changed, mapLink_, &MapLink::showMarkerAt);
-    connect(s, &RowSelection::changed, this, &MainWindow::showSelectionInTable);
+    connect(s, &RowSelection::changed, tableLink_, &TableLink::follow);
     connect(s, &RowSelection::changed, charts_, &ChartWindows::setSelectedRow);
     connect(s, &RowSelection::changed, this, &MainWindow::updateStatus);
     connect(s, &RowSelection::columnMoved, this, &MainWindow::updateStatus);
     connect(s, &RowSelection::changed, replay_, &ReplayBar::showRow);
     connect(s, &RowSelection::changed, this, &MainWindow::rowSelected);
 
-    // The views that select; the map's clicks come through its link.
+    // The views that select; the table's and the map's choices come through their links.
     const auto selectAs = [s](SelectionOrigin origin) {
         return [s, origin](int row) { s->select(row, -1, origin); };
     };
-    connect(table_, &LogTableView::rowNumberClicked, s, selectAs(SelectionOrigin::RowNumber));
-    // Keys and value clicks move the current cell; the selected row follows them.
-    connect(table_, &LogTableView::currentCellChanged, s, [s](int row, int column) {
-        if (row == s->row())
-            s->moveColumn(column);
-        else
-            s->select(row, column, SelectionOrigin::Table);
-    });
     connect(charts_, &ChartWindows::rowClicked, s, selectAs(SelectionOrigin::Chart));
     connect(faults_, &FaultListDock::entryChosen, s,
             [s](int row, int column) { s->select(row, column, SelectionOrigin::FaultList); });
@@ -204,46 +174,10 @@ void MainWindow::connectSelection() {
 }
 
 void MainWindow::connectShownLog() {
-    connect(&shown_, &ShownLog::progress, progress_, &QProgressBar::setValue);
+    connect(&shown_, &ShownLog::progress, progress_->bar(), &QProgressBar::setValue);
     connect(&shown_, &ShownLog::logAboutToChange, this, &MainWindow::logAboutToChange);
     connect(&shown_, &ShownLog::logChanged, this, &MainWindow::logChanged);
     connect(&shown_, &ShownLog::stateChanged, this, &MainWindow::loadStateChanged);
-}
-
-void MainWindow::connectChartView() {
-    chartView_ = settings_->loadChartView();
-    const std::pair<QAction*, XAxisMode> modes[] = {{menus_.xAxisPoint, XAxisMode::Point},
-                                                    {menus_.xAxisFlight, XAxisMode::FlightTime},
-                                                    {menus_.xAxisClock, XAxisMode::TimeOfDay}};
-    for (const auto& [action, mode] : modes) {
-        action->setChecked(mode == chartView_.xAxis);
-        connect(action, &QAction::triggered, this, [this, m = mode] { setXAxisMode(m); });
-    }
-    menus_.linkZoom->setChecked(chartView_.linkZoom);
-    charts_->setLinkZoom(chartView_.linkZoom);
-    connect(menus_.linkZoom, &QAction::toggled, this, [this](bool on) {
-        chartView_.linkZoom = on;
-        charts_->setLinkZoom(on);
-        settings_->saveChartView(chartView_);
-        settings_->sync();
-    });
-}
-
-void MainWindow::setXAxisMode(XAxisMode mode) {
-    chartView_.xAxis = mode;
-    settings_->saveChartView(chartView_);
-    settings_->sync();
-    applyXAxis();
-}
-
-void MainWindow::applyXAxis() {
-    const LogTable& table = shown_.table();
-    std::shared_ptr<const RowTimes> times;
-    if (chartView_.xAxis != XAxisMode::Point) times = RowTimes::FromTable(table);
-    charts_->setXAxis(chartView_.xAxis, times);
-    if (chartView_.xAxis != XAxisMode::Point && !times && table.rowCount() > 1)
-        status_->note(
-            QStringLiteral("No readable times in this log: the charts show point numbers"));
 }
 
 void MainWindow::connectReplay() {
@@ -319,7 +253,7 @@ void MainWindow::runStartup() {
     shown_.setChecksumTest(DesktopIntegration::ChecksumMarkerExists(), settings_->checksumSeed());
     applySettings(settings_->loadMainWindow());
     table_->setHeaderHints(&shown_.headerHints());
-    BuildChartFileList();
+    chartLink_->buildChartFileMenu();
     startup_ = Startup::Done;
     updateActions();
 
@@ -332,10 +266,7 @@ void MainWindow::runStartup() {
 }
 
 void MainWindow::applySettings(const MainWindowSettings& s) {
-    menus_.parseData->setChecked(s.parseData);
-    menus_.autoJumpToErrorLine->setChecked(s.autoJumpToErrorLine);
-    menus_.extrudeAltitude->setChecked(s.extrudeAltitude);
-    menus_.useRawGpsAltitude->setChecked(s.useRawGpsAltitude);
+    menus_.applyTicks(s);
     mapLink_->setOn(s.googleMapsView);
     if (!s.placement || !PlacementFits(s.placement->geometry, AvailableScreenAreas())) return;
     setWindowState(windowState() & ~Qt::WindowMaximized);
@@ -345,10 +276,7 @@ void MainWindow::applySettings(const MainWindowSettings& s) {
 
 MainWindowSettings MainWindow::currentSettings() const {
     MainWindowSettings s;
-    s.parseData = menus_.parseData->isChecked();
-    s.autoJumpToErrorLine = menus_.autoJumpToErrorLine->isChecked();
-    s.extrudeAltitude = menus_.extrudeAltitude->isChecked();
-    s.useRawGpsAltitude = menus_.useRawGpsAltitude->isChecked();
+    menus_.readTicks(s);
     s.googleMapsView = mapLink_->on();
     WindowPlacement p;
     p.maximized = isMaximized();
@@ -407,10 +335,11 @@ void MainWindow::loadStateChanged(LoadJob::State state) {
     updateActions();
     switch (state) {
         case State::Reading:
-            showLoadStarted();
+            progress_->showRead();
+            setWindowTitle(Title() + ": " + shown_.job().fileName());
             break;
         case State::BuildingCharts:
-            progress_->show();
+            progress_->showCharts();
             break;
         case State::Adopting:
             takeCharts();
@@ -424,24 +353,11 @@ void MainWindow::loadStateChanged(LoadJob::State state) {
             if (readsFile)
                 endFailedLoad(state);
             else
-                progress_->hide();
+                progress_->end();
             break;
         case State::Idle:
             break;
     }
-}
-
-void MainWindow::showLoadStarted() {
-    progress_->show();
-    cancelButton_->show();
-    cancelKey_->setEnabled(true);
-    setWindowTitle(Title() + ": " + shown_.job().fileName());
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void MainWindow::hideCancel() {
-    cancelKey_->setEnabled(false);
-    cancelButton_->hide();
 }
 
 QString MainWindow::logTitle() const {
@@ -452,9 +368,7 @@ QString MainWindow::logTitle() const {
 
 // The window stays as it was before the load: table, title, selection, lists, charts.
 void MainWindow::endFailedLoad(LoadJob::State state) {
-    hideCancel();
-    progress_->hide();
-    QGuiApplication::restoreOverrideCursor();
+    progress_->end();
     setWindowTitle(logTitle());
     if (state == LoadJob::State::Failed) {
         const ShownLog::Failure& failure = shown_.failure();
@@ -466,34 +380,20 @@ void MainWindow::endFailedLoad(LoadJob::State state) {
 }
 
 void MainWindow::takeCharts() {
-    LoadJob& job = shown_.job();
-    if (job.replacesCharts()) {
-        // The menu's entries point at the windows that go now.
-        menus_.rebuildWindowsMenu(
-            this, [this] { ShowAllCharts(); }, [this] { HideAllCharts(); },
-            [this] { tileCharts(); });
-        mapLink_->beginTrack();  // the map's track restarts before the charts are rebuilt
-        charts_->destroyAll();
-    }
-    charts_->addCharts(job.takeCharts());
-    if (!job.chartsLeftOut().isEmpty()) status_->note(job.chartsLeftOut());
+    // The map's track restarts before the charts are rebuilt.
+    if (shown_.job().replacesCharts()) mapLink_->beginTrack();
+    chartLink_->takeCharts();
     emit chartsBuilt();
     // A load's remaining stages end its progress.
-    if (!job.readsFile()) progress_->hide();
+    if (!shown_.job().readsFile()) progress_->end();
 }
 
 void MainWindow::finishLoad() {
-    hideCancel();
+    progress_->endCancel();
     RefreshMapView();
     const LoadedLog& log = shown_.log();
-    info_->setStatistics(log.statistics);
-    info_->setFirmware(QString::fromStdString(log.load.firmware));
-    info_->setInformation(log.load.information);
-    info_->setFlight(shown_.path(), log.summary ? &*log.summary : nullptr, log.load.table,
-                     log.errorCount);
-
-    QGuiApplication::restoreOverrideCursor();
-    progress_->hide();
+    info_->showLog(shown_.path(), log);
+    progress_->end();
     setWindowTitle(logTitle());
     if (!log.errorLines.empty()) {
         if (menus_.autoJumpToErrorLine->isChecked()) selectNextError();
@@ -515,19 +415,16 @@ void MainWindow::RefreshMapView() { mapLink_->refresh(); }
 // The reset of a load, done only now that the new log is complete.
 void MainWindow::logAboutToChange() {
     menus_.file->menuAction()->setIcon(QIcon());
-    // Each file starts unselected, so the jump after the load reaches its first error.
-    model_->setSelectedRow(-1);
-    charts_->setSelectedRow(-1);  // the charts built next must not show the old log's row
-    model_->beginTableChange();
+    // Each file starts unselected, so the jump after the load reaches its first error; the
+    // charts built next must not show the old log's row.
+    charts_->setSelectedRow(-1);
     faults_->model()->setLog(nullptr, {});
 }
 
 void MainWindow::logChanged() {
     const LogTable& table = shown_.table();
     selection_.reset(table.rowCount(), table.columnCount());
-    model_->endTableChange(&table);
     faults_->model()->setLog(&table, shown_.faultWalk());
-    applyXAxis();
     replay_->setLog(&table);
 }
 
@@ -555,21 +452,12 @@ void MainWindow::SelectRow(int row, int column) {
     selection_.select(row, column, SelectionOrigin::Window);
 }
 
-void MainWindow::showSelectionInTable(int row, int column, SelectionOrigin origin) {
-    model_->setSelectedRow(row);
-    const QModelIndex target = model_->index(model_->modelRow(row), column - 1);
-    // A move of the table's own current cell is there already.
-    if (origin != SelectionOrigin::Table) table_->setCurrentIndex(target);
-    table_->scrollTo(target);
-}
-
 void MainWindow::updateStatus() {
     const int row = selection_.row();
     status_->setPosition(row, std::max(0, shown_.table().rowCount() - 1),
                          shown_.faultPosition(row));
-    const QModelIndex current = table_->currentIndex();
-    faults_->follow(row, current.isValid() ? LogTableModel::tableColumn(current.column()) : -1);
-    status_->setCellText(current.isValid() ? model_->data(current).toString() : QString());
+    faults_->follow(row, tableLink_->currentColumn());
+    status_->setCellText(tableLink_->currentText());
 }
 
 void MainWindow::openInGoogleEarth() {
@@ -578,29 +466,24 @@ void MainWindow::openInGoogleEarth() {
     options.rawGpsAltitude =
         menus_.useRawGpsAltitude->isChecked() && menus_.useRawGpsAltitude->isEnabled();
     options.iconHref = settings_->kmlIconAddress().toStdString();
-    const TrackKmlPath kml = PrivateTrackKmlPath();
     const QString error =
-        kml.error.empty()
-            ? GoogleEarthExport::open(shown_.table(), shown_.path(), options, googleEarthCommand_,
-                                      QFile::decodeName(kml.path.c_str()))
-            : QString::fromStdString(kml.error);
+        GoogleEarthExport::openPrivate(shown_.table(), shown_.path(), options, googleEarthCommand_);
     if (!error.isEmpty()) dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), error);
 }
 
-void MainWindow::selectNextError() {
-    const LoadedLog& log = shown_.log();
-    if (const auto e = NextErrorLine(log.errorLines, log.load.table.rowCount(), selectedRow()))
-        SelectRow(e->row, e->column);
-    else if (!log.errorLines.empty())
-        status_->note(QStringLiteral("No fault after this point"));
-}
+void MainWindow::selectNextError() { stepToFault(true); }
 
-void MainWindow::selectPreviousError() {
+void MainWindow::selectPreviousError() { stepToFault(false); }
+
+void MainWindow::stepToFault(bool next) {
     const LoadedLog& log = shown_.log();
-    if (const auto e = PrevErrorLine(log.errorLines, log.load.table.rowCount(), selectedRow()))
+    const int rows = log.load.table.rowCount();
+    if (const auto e = next ? NextErrorLine(log.errorLines, rows, selectedRow())
+                            : PrevErrorLine(log.errorLines, rows, selectedRow()))
         SelectRow(e->row, e->column);
     else if (!log.errorLines.empty())
-        status_->note(QStringLiteral("No fault before this point"));
+        status_->note(next ? QStringLiteral("No fault after this point")
+                           : QStringLiteral("No fault before this point"));
 }
 
 void MainWindow::goTo() {
@@ -637,21 +520,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::showAbout() {
-    dialogs_->about(
-        this, QStringLiteral("About TrackScope2"),
-        QStringLiteral("<h3>TrackScope2 %1</h3>"
-                       "<p>Viewer and analyser for multicopter flight logs (GPX).</p>"
-                       "<p>Built with Qt %2 (running on Qt %3).</p>"
-                       "<p>Libraries and their licences:<br>"
-                       "Qt 6 &mdash; LGPL 3<br>"
-                       "QCustomPlot 2.1 &mdash; GPL 3<br>"
-                       "pugixml &mdash; MIT<br>"
-                       "Leaflet &mdash; BSD 2-clause<br>"
-                       "Exiv2 &mdash; GPL 2 or later</p>"
-                       "<p>Because of QCustomPlot and Exiv2 the program as a whole is distributed "
-                       "under the GPL 3.</p>")
-            .arg(QStringLiteral(TS_VERSION), QStringLiteral(QT_VERSION_STR),
-                 QString::fromLatin1(qVersion())));
+    dialogs_->about(this, QStringLiteral("About TrackScope2"), MainMenus::AboutText());
 }
 
 void MainWindow::openLog() {
@@ -663,10 +532,10 @@ void MainWindow::openLog() {
 }
 
 void MainWindow::saveTableAsCsv() {
-    const QString suggestion = shown_.hasLog() ? logFolder() + QLatin1Char('/') +
-                                                     QFileInfo(shown_.path()).completeBaseName() +
-                                                     ".csv"
-                                               : QString();
+    const QString suggestion =
+        shown_.hasLog()
+            ? logFolder() + QLatin1Char('/') + QFileInfo(shown_.path()).completeBaseName() + ".csv"
+            : QString();
     const QString path = dialogs_->saveFileName(dialogParent(), suggestion);
     if (path.isEmpty()) return;
     const std::string error = CsvWriter::save(shown_.table(), LocalPath(path));
@@ -709,25 +578,13 @@ void MainWindow::createPhotoLog() {
 
 void MainWindow::setParseData() { model_->setParseData(menus_.parseData->isChecked()); }
 
-void MainWindow::BuildChartFileList() {
-    for (const std::string& folder : DataFolders())
-        for (const std::string& path : ListChartFiles(folder)) {
-            const int index = static_cast<int>(chartFiles_.size());
-            chartFiles_.push_back(QString::fromStdString(path));
-            if (!OfferedInChartMenu(path)) continue;
-            QAction* item = menus_.selectChartFiles->addAction(
-                QFileInfo(chartFiles_.back()).fileName().replace("&", "&&"));
-            connect(item, &QAction::triggered, this,
-                    [this, index] { LoadChartFile(chartFiles_.at(index)); });
-        }
-    menus_.selectChartFiles->menuAction()->setVisible(!menus_.selectChartFiles->isEmpty());
-}
-
 void MainWindow::ReloadCharts() { shown_.buildCharts(ShownLog::DefaultChartFile(), true); }
 
 void MainWindow::LoadDefaultCharts() { LoadChartFile(ShownLog::DefaultChartFile()); }
 
 void MainWindow::LoadChartFile(const QString& path) { shown_.buildCharts(path, false); }
+
+const QStringList& MainWindow::chartFileList() const { return chartLink_->chartFiles(); }
 
 ChartWindow* MainWindow::addUserChart() { return charts_->addUserChart(frameGeometry()); }
 

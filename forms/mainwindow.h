@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "chartseries.h"
 #include "loadjob.h"
+#include "loadprogress.h"
 #include "logpipeline.h"
 #include "mainmenus.h"
 #include "rowselection.h"
@@ -19,14 +19,15 @@
 
 class QProgressBar;
 class QPushButton;
-class QShortcut;
 
 namespace ts {
 
+class ChartLink;
 class ChartWindow;
 class ChartWindows;
 class FaultListDock;
 class FileInfoWindow;
+class LoadProgress;
 class MainStatusBar;
 class MapLink;
 class RecentFiles;
@@ -35,6 +36,7 @@ class LogTableView;
 class PhotoLogDialog;
 class MapView;
 class ReplayBar;
+class TableLink;
 
 struct MainWindowSetup {
     QStringList arguments;                    // the command line without the program
@@ -46,7 +48,6 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     static constexpr const char* kTitle = "TrackScope2 V" TS_VERSION;
-    static constexpr int kProgressBarHeight = 17;
 
     explicit MainWindow(MainWindowSetup setup = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -87,7 +88,7 @@ class MainWindow : public QMainWindow {
     QWidget* dialogParent();
     void HideAllCharts();
     ChartWindows* chartWindows() const { return charts_; }
-    const QStringList& chartFileList() const { return chartFiles_; }
+    const QStringList& chartFileList() const;
     void openInGoogleEarth();
 
     RowSelection& selection() { return selection_; }
@@ -108,10 +109,10 @@ class MainWindow : public QMainWindow {
     PhotoLogDialog* photoLogDialog() const { return photoLog_; }
     MapView* mapView() const { return map_; }
     ReplayBar* replayBar() const { return replay_; }
-    QProgressBar* progressBar() const { return progress_; }
+    QProgressBar* progressBar() const { return progress_->bar(); }
     MainStatusBar* status() const { return status_.get(); }
     RecentFiles* recentFiles() const { return recent_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* cancelButton() const { return progress_->cancelButton(); }
 
   signals:
     // After every change of the selected row.
@@ -139,10 +140,6 @@ class MainWindow : public QMainWindow {
     void connectMenus();
     void connectSelection();
     void connectShownLog();
-    // "Charts > X axis" and "Link zoom", from the settings and back.
-    void connectChartView();
-    void setXAxisMode(XAxisMode mode);
-    void applyXAxis();
     // The replay bar's speed from the settings and back, and the Space key.
     void connectReplay();
     void setInitialPlacement();
@@ -154,17 +151,15 @@ class MainWindow : public QMainWindow {
 
     // What the window shows of each state of a load or chart build.
     void loadStateChanged(LoadJob::State state);
-    void showLoadStarted();
-    void hideCancel();
     void endFailedLoad(LoadJob::State state);
     void takeCharts();
     void finishLoad();
     void logAboutToChange();
     void logChanged();
     QString logTitle() const;
-    void BuildChartFileList();
-    // The selected row in the table, and where it is in the status bar and the fault list.
-    void showSelectionInTable(int row, int column, SelectionOrigin origin);
+    // Prev and Next.
+    void stepToFault(bool next);
+    // Where the selected row is, in the status bar and the fault list.
     void updateStatus();
     QString logFolder() const;
     void reportChecksum();
@@ -172,15 +167,13 @@ class MainWindow : public QMainWindow {
     MainMenus menus_;
     ShownLog shown_;
     RowSelection selection_;
-    QProgressBar* progress_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
-    QShortcut* cancelKey_ = nullptr;
+    LoadProgress* progress_ = nullptr;
     LogTableModel* model_ = nullptr;
     LogTableView* table_ = nullptr;
+    TableLink* tableLink_ = nullptr;
     ReplayBar* replay_ = nullptr;
     FileInfoWindow* info_ = nullptr;
     FaultListDock* faults_ = nullptr;
-    ChartViewSettings chartView_;
     static constexpr int kFaultListWidth = 460;
     bool faultListSized_ = false;
     PhotoLogDialog* photoLog_ = nullptr;
@@ -189,7 +182,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<MainStatusBar> status_;
     RecentFiles* recent_ = nullptr;
     ChartWindows* charts_ = nullptr;
-    QStringList chartFiles_;
+    ChartLink* chartLink_ = nullptr;
 
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<UserDialogs> dialogs_;

@@ -10,9 +10,8 @@ namespace ts {
 
 MapLink::MapLink(MapView& map, const ShownLog& shown, RowSelection& selection, QObject* parent)
     : QObject(parent), map_(map), shown_(shown), selection_(selection) {
-    connect(&map_, &MapView::pointChosen, this, [this](int row, int column) {
-        selection_.select(row, column, SelectionOrigin::Map);
-    });
+    connect(&map_, &MapView::pointChosen, this,
+            [this](int row, int column) { selection_.select(row, column, SelectionOrigin::Map); });
     connect(&map_, &MapView::colourByChosen, this, [this](const QString& colourBy) {
         map_.setColouring(ReadTrackColouring(shown_.table(), colourBy.toStdString()));
     });
