@@ -41,7 +41,7 @@ class FileInfoWindow : public QWidget {
     void selectRowOfStatistic(int row, int column);
 
   signals:
-    // The main window's SelectRow with the current column kept.
+    // A selection of that row, the current column kept.
     void selectRowRequested(int row);
 
   protected:
