@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <algorithm>
 
 #include "settingsstore.h"
 #include "version.h"
@@ -100,6 +101,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.faultList->setCheckable(true);
     m.faultList->setShortcut(QKeySequence(Qt::Key_F8));
     m.windows->addAction(m.faultList);
+    m.viewItems = {m.faultList};
 
     m.help = bar->addMenu(QStringLiteral("Help"));
     m.about = m.help->addAction(QStringLiteral("About TrackScope2..."));
@@ -149,8 +151,17 @@ void MainMenus::rebuildWindowsMenu(QObject* context, const std::function<void()>
     QAction* tiles = windows->addAction(QStringLiteral("Tile charts"));
     tiles->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QObject::connect(tiles, &QAction::triggered, context, tile);
-    windows->addAction(faultList);
+    for (QAction* item : viewItems) windows->addAction(item);
     windows->addSeparator();
+}
+
+void MainMenus::addViewItem(QAction* item) {
+    viewItems.push_back(item);
+    // Before the separator and the charts, once a load has built the menu.
+    const QList<QAction*> items = windows->actions();
+    const auto separator =
+        std::find_if(items.begin(), items.end(), [](QAction* a) { return a->isSeparator(); });
+    windows->insertAction(separator == items.end() ? nullptr : *separator, item);
 }
 
 }  // namespace ts

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMainWindow;
@@ -47,6 +48,8 @@ struct MainMenus {
 
     QMenu* windows = nullptr;
     QAction* faultList = nullptr;  // F8: the fault list beside the table
+    // The items of the views beside the table, "Fault list" first; every rebuild keeps them.
+    std::vector<QAction*> viewItems;
 
     QMenu* help = nullptr;
     QAction* about = nullptr;
@@ -60,8 +63,10 @@ struct MainMenus {
     void applyTicks(const MainWindowSettings& settings) const;
     void readTicks(MainWindowSettings& settings) const;
 
-    // "Show all Charts...", "Hide all Charts...", "Tile charts", "Fault list" and a separator;
-    // called at every load.
+    // A view's item (a dock's toggleViewAction()), listed after the others.
+    void addViewItem(QAction* item);
+    // "Show all Charts...", "Hide all Charts...", "Tile charts", the views' items and a
+    // separator; called at every load.
     void rebuildWindowsMenu(QObject* context, const std::function<void()>& showAll,
                             const std::function<void()>& hideAll,
                             const std::function<void()>& tile) const;

@@ -102,6 +102,7 @@ class MainWindow : public QMainWindow {
     bool checksumTestEnabled() const { return shown_.checksumTest(); }
     const LoadedLog& loadedLog() const { return shown_.log(); }
     const MainMenus& menus() const { return menus_; }
+    MainMenus& menus() { return menus_; }
     LogTableView* tableView() const { return table_; }
     LogTableModel* tableModel() const { return model_; }
     FileInfoWindow* infoWindow() const { return info_; }
