@@ -1,8 +1,9 @@
 #pragma once
 // The main window: a shell over parts that each own one job. ShownLog holds the log and its
-// load, RowSelection the selected row, MapLink what the map shows; the shell lays out the
-// views, connects them to those parts, derives the menus' states and turns what the parts
-// report into titles and message boxes. A new view follows selection() and shownLog().
+// load, RowSelection the selected row; TableLink, ChartLink and MapLink give the table, the
+// charts and the map what they show of those, LoadProgress shows a load under way. The shell
+// lays out the views, connects them, derives the menus' states and turns what the parts report
+// into titles and message boxes. A new view follows selection() and shownLog().
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
