@@ -13,11 +13,11 @@
 
 namespace ts {
 
-void FaultListModel::setLog(const LogTable* table, const ErrorLineList& lines) {
+void FaultListModel::setLog(const LogTable* table, std::vector<ErrorLine> walk) {
     beginResetModel();
     table_ = table;
     timeColumn_ = table ? table->findColumn("time", 1) : -1;
-    entries_ = table ? lines.walkOrder() : std::vector<ErrorLine>();
+    entries_ = table ? std::move(walk) : std::vector<ErrorLine>();
     filter();
     endResetModel();
 }

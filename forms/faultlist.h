@@ -25,7 +25,8 @@ class FaultListModel : public QAbstractTableModel {
 
     void setErrorCodes(const ErrorCodeTexts* codes) { errorCodes_ = codes; }
     // The table must outlive the model's use of it: set again (or to null) when it goes.
-    void setLog(const LogTable* table, const ErrorLineList& lines);
+    // `walk`: the log's error line list in walk order.
+    void setLog(const LogTable* table, std::vector<ErrorLine> walk);
     // Entries whose column name or text holds `text`, ignoring case; empty: every entry.
     void setFilter(const QString& text);
 

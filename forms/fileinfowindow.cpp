@@ -151,6 +151,13 @@ void FileInfoWindow::ensureRows(int statisticCount) {
     }
 }
 
+void FileInfoWindow::showLog(const QString& path, const LoadedLog& log) {
+    setStatistics(log.statistics);
+    setFirmware(QString::fromStdString(log.load.firmware));
+    setInformation(log.load.information);
+    setFlight(path, log.summary ? &*log.summary : nullptr, log.load.table, log.errorCount);
+}
+
 void FileInfoWindow::setFirmware(const QString& text) { firmware_->setText(text); }
 
 void FileInfoWindow::setInformation(const std::vector<std::string>& lines) {

@@ -7,6 +7,7 @@
 
 #include "columnstatistics.h"
 #include "flightsummary.h"
+#include "logpipeline.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -21,6 +22,8 @@ class FileInfoWindow : public QWidget {
   public:
     explicit FileInfoWindow(QWidget* parent = nullptr);
 
+    // Everything it shows of a loaded log and its file.
+    void showLog(const QString& path, const LoadedLog& log);
     void setFirmware(const QString& text);
     // The "Flight" section above the information lines; `errorCount` is the count of its
     // "errors found" line. Without a summary the section is empty.
@@ -38,7 +41,7 @@ class FileInfoWindow : public QWidget {
     void selectRowOfStatistic(int row, int column);
 
   signals:
-    // The main window's SelectRow with the current column kept.
+    // A selection of that row, the current column kept.
     void selectRowRequested(int row);
 
   protected:

@@ -36,4 +36,12 @@ QString GoogleEarthExport::open(const LogTable& table, const QString& logPath,
         .arg(kmlPath);
 }
 
+QString GoogleEarthExport::openPrivate(const LogTable& table, const QString& logPath,
+                                       const TrackKmlOptions& options,
+                                       const QString& googleEarthCommand) {
+    const TrackKmlPath kml = PrivateTrackKmlPath();
+    if (!kml.error.empty()) return QString::fromStdString(kml.error);
+    return open(table, logPath, options, googleEarthCommand, QFile::decodeName(kml.path.c_str()));
+}
+
 }  // namespace ts

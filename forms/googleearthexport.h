@@ -31,6 +31,9 @@ class GoogleEarthExport {
                         const TrackKmlOptions& options, const QString& googleEarthCommand,
                         const QString& kmlPath,
                         const KmlHandOver& handOver = KmlHandOver::system());
+    // The same with the file in the user's private folder (PrivateTrackKmlPath).
+    static QString openPrivate(const LogTable& table, const QString& logPath,
+                               const TrackKmlOptions& options, const QString& googleEarthCommand);
 };
 
 }  // namespace ts

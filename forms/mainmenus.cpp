@@ -7,6 +7,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <algorithm>
+
+#include "settingsstore.h"
+#include "version.h"
 
 namespace ts {
 
@@ -16,11 +20,6 @@ QAction* Checkable(QMenu* menu, const QString& caption, bool checked) {
     QAction* a = menu->addAction(caption);
     a->setCheckable(true);
     a->setChecked(checked);
-    return a;
-}
-
-QAction* Disabled(QAction* a) {
-    a->setEnabled(false);
     return a;
 }
 
@@ -43,7 +42,6 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.openRecent = m.file->addMenu(QStringLiteral("Open Recent"));
     m.reload = m.file->addAction(QStringLiteral("Reload"));
     m.reload->setShortcut(QKeySequence::Refresh);
-    m.reload->setEnabled(false);
     m.saveCsv = m.file->addAction(QStringLiteral("Save GPX ..."));
     m.saveCsv->setShortcut(QKeySequence::Save);
     m.saveCsv->setIcon(window->style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -51,7 +49,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.showGpxInfo = m.file->addAction(QStringLiteral("Show GPX Info..."));
     m.showGpxInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     m.file->addSeparator();
-    m.openInGoogleEarth = Disabled(m.file->addAction(QStringLiteral("Open in Google Earth...")));
+    m.openInGoogleEarth = m.file->addAction(QStringLiteral("Open in Google Earth..."));
     m.extrudeAltitude =
         Checkable(m.file, QStringLiteral("Connect altitude to ground in GE"), false);
     m.useRawGpsAltitude = Checkable(m.file, QStringLiteral("Use raw GPS altitude"), false);
@@ -59,7 +57,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.createPhotoLog = m.file->addAction(QStringLiteral("Create photo logfile..."));
     m.createPhotoLog->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     m.file->addSeparator();
-    m.openInEditor = Disabled(m.file->addAction(QStringLiteral("Open in Texteditor...")));
+    m.openInEditor = m.file->addAction(QStringLiteral("Open in Texteditor..."));
     m.exit = m.file->addAction(QStringLiteral("Exit"));
     m.exit->setShortcut(QKeySequence::Quit);
 
@@ -84,7 +82,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.options = bar->addMenu(QStringLiteral("Options"));
     m.parseData = Checkable(m.options, QStringLiteral("Parse data"), true);
     m.options->addSeparator();
-    m.googleMapsView = Disabled(Checkable(m.options, QStringLiteral("Google Maps View"), false));
+    m.googleMapsView = Checkable(m.options, QStringLiteral("Google Maps View"), false);
     m.googleMapsView->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     m.options->addSeparator();
     m.autoJumpToErrorLine = Checkable(m.options, QStringLiteral("Auto jump to error line"), true);
@@ -95,7 +93,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.goTo = m.options->addAction(QStringLiteral("Go to..."));
     m.goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     m.options->addSeparator();
-    m.playPause = Disabled(m.options->addAction(QStringLiteral("Play/Pause replay")));
+    m.playPause = m.options->addAction(QStringLiteral("Play/Pause replay"));
     SetWindowKey(m.playPause, Qt::Key_Space);
 
     m.windows = bar->addMenu(QStringLiteral("Windows"));
@@ -103,11 +101,43 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.faultList->setCheckable(true);
     m.faultList->setShortcut(QKeySequence(Qt::Key_F8));
     m.windows->addAction(m.faultList);
+    m.viewItems = {m.faultList};
 
     m.help = bar->addMenu(QStringLiteral("Help"));
     m.about = m.help->addAction(QStringLiteral("About TrackScope2..."));
     m.about->setMenuRole(QAction::AboutRole);
     return m;
+}
+
+void MainMenus::applyTicks(const MainWindowSettings& s) const {
+    parseData->setChecked(s.parseData);
+    autoJumpToErrorLine->setChecked(s.autoJumpToErrorLine);
+    extrudeAltitude->setChecked(s.extrudeAltitude);
+    useRawGpsAltitude->setChecked(s.useRawGpsAltitude);
+}
+
+void MainMenus::readTicks(MainWindowSettings& s) const {
+    s.parseData = parseData->isChecked();
+    s.autoJumpToErrorLine = autoJumpToErrorLine->isChecked();
+    s.extrudeAltitude = extrudeAltitude->isChecked();
+    s.useRawGpsAltitude = useRawGpsAltitude->isChecked();
+}
+
+QString MainMenus::AboutText() {
+    return QStringLiteral(
+               "<h3>TrackScope2 %1</h3>"
+               "<p>Viewer and analyser for multicopter flight logs (GPX).</p>"
+               "<p>Built with Qt %2 (running on Qt %3).</p>"
+               "<p>Libraries and their licences:<br>"
+               "Qt 6 &mdash; LGPL 3<br>"
+               "QCustomPlot 2.1 &mdash; GPL 3<br>"
+               "pugixml &mdash; MIT<br>"
+               "Leaflet &mdash; BSD 2-clause<br>"
+               "Exiv2 &mdash; GPL 2 or later</p>"
+               "<p>Because of QCustomPlot and Exiv2 the program as a whole is distributed "
+               "under the GPL 3.</p>")
+        .arg(QStringLiteral(TS_VERSION), QStringLiteral(QT_VERSION_STR),
+             QString::fromLatin1(qVersion()));
 }
 
 void MainMenus::rebuildWindowsMenu(QObject* context, const std::function<void()>& showAll,
@@ -121,8 +151,17 @@ void MainMenus::rebuildWindowsMenu(QObject* context, const std::function<void()>
     QAction* tiles = windows->addAction(QStringLiteral("Tile charts"));
     tiles->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QObject::connect(tiles, &QAction::triggered, context, tile);
-    windows->addAction(faultList);
+    for (QAction* item : viewItems) windows->addAction(item);
     windows->addSeparator();
+}
+
+void MainMenus::addViewItem(QAction* item) {
+    viewItems.push_back(item);
+    // Before the separator and the charts, once a load has built the menu.
+    const QList<QAction*> items = windows->actions();
+    const auto separator =
+        std::find_if(items.begin(), items.end(), [](QAction* a) { return a->isSeparator(); });
+    windows->insertAction(separator == items.end() ? nullptr : *separator, item);
 }
 
 }  // namespace ts

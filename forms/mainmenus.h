@@ -1,13 +1,18 @@
 #pragma once
-// The main window's menu bar: every menu and item with its caption, initial state and key.
+// The main window's menu bar: every menu and item with its caption, tick and key. Which items
+// are enabled the window derives from its state.
 #include <QObject>
+#include <QString>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMainWindow;
 class QMenu;
 
 namespace ts {
+
+struct MainWindowSettings;
 
 struct MainMenus {
     QMenu* file = nullptr;
@@ -43,14 +48,25 @@ struct MainMenus {
 
     QMenu* windows = nullptr;
     QAction* faultList = nullptr;  // F8: the fault list beside the table
+    // The items of the views beside the table, "Fault list" first; every rebuild keeps them.
+    std::vector<QAction*> viewItems;
 
     QMenu* help = nullptr;
     QAction* about = nullptr;
 
     static MainMenus build(QMainWindow* window);
+    // What "About TrackScope2..." shows: the version, Qt's, and the libraries' licences.
+    static QString AboutText();
 
-    // "Show all Charts...", "Hide all Charts...", "Tile charts", "Fault list" and a separator;
-    // called at every load.
+    // The ticks of the stored options ("Parse data", "Auto jump to error line" and the two
+    // Google Earth ones), from the settings and back.
+    void applyTicks(const MainWindowSettings& settings) const;
+    void readTicks(MainWindowSettings& settings) const;
+
+    // A view's item (a dock's toggleViewAction()), listed after the others.
+    void addViewItem(QAction* item);
+    // "Show all Charts...", "Hide all Charts...", "Tile charts", the views' items and a
+    // separator; called at every load.
     void rebuildWindowsMenu(QObject* context, const std::function<void()>& showAll,
                             const std::function<void()>& hideAll,
                             const std::function<void()>& tile) const;

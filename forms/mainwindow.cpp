@@ -8,29 +8,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "chartdefinition.h"
-#include "chartfiles.h"
+#include "chartlink.h"
 #include "chartplacement.h"
-#include "chartwindow.h"
 #include "chartwindows.h"
 #include "csvwriter.h"
-#include "datafiles.h"
 #include "desktopintegration.h"
 #include "errornavigation.h"
 #include "faultlist.h"
@@ -38,16 +31,17 @@
 #include "flightsection.h"
 #include "googleearthexport.h"
 #include "gototarget.h"
+#include "loadprogress.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mainstatusbar.h"
-#include "mapmarks.h"
+#include "maplink.h"
 #include "mapview.h"
 #include "photologdialog.h"
 #include "placementcheck.h"
 #include "recentfiles.h"
 #include "replaybar.h"
-#include "trackcolours.h"
+#include "tablelink.h"
 #include "trackscopestyle.h"
 #include "userdialogs.h"
 #include "windowframe.h"
@@ -59,29 +53,6 @@ namespace {
 QString Title() { return QString::fromLatin1(MainWindow::kTitle); }
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-QString FindData(const char* name) { return QString::fromStdString(FindDataFile(name)); }
-
-QString DefaultChartPath() {
-    for (const std::string& folder : DataFolders())
-        if (QString path = QString::fromStdString(DefaultChartFile(folder)); !path.isEmpty())
-            return path;
-    return {};
-}
-
-LoadJob::Charts ChartsOf(const QString& definitionFile, bool replaceShown) {
-    LoadJob::Charts charts;
-    if (!definitionFile.isEmpty()) {
-        std::string leftOut;
-        charts.definitions =
-            ReadChartDefinitions(IniFile::load(LocalPath(definitionFile)), &leftOut);
-        if (!leftOut.empty())
-            charts.leftOut =
-                QFileInfo(definitionFile).fileName() + ": " + QString::fromStdString(leftOut);
-    }
-    charts.replaceShown = replaceShown;
-    return charts;
-}
 
 }  // namespace
 
@@ -101,8 +72,6 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     setInitialPlacement();
 
     info_ = new FileInfoWindow(this);
-    connect(info_, &FileInfoWindow::selectRowRequested, this,
-            [this](int row) { SelectRow(row, -1); });
     connect(info_->flightSection(), &FlightSection::lastPositionCopied, this,
             [this](const QString& position) {
                 status_->note(QStringLiteral("Copied %1").arg(position));
@@ -110,44 +79,41 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     photoLog_ = new PhotoLogDialog(*settings_, *dialogs_, this);
 
     charts_ = new ChartWindows(this, *settings_, *dialogs_, menus_.windows);
-    charts_->setTable(&log_.load.table);
-    connect(charts_, &ChartWindows::rowClicked, this, [this](int row) { SelectRow(row, -1); });
-    connectChartView();
+    chartLink_ = new ChartLink(*charts_, shown_, *settings_, menus_, this);
     connectReplay();
 
     status_ = std::make_unique<MainStatusBar>(statusBar());
+    connect(chartLink_, &ChartLink::note, this,
+            [this](const QString& text) { status_->note(text); });
     recent_ = new RecentFiles(menus_.openRecent, *settings_, this);
     connect(recent_, &RecentFiles::openRequested, this, &MainWindow::LoadGpxFile);
     setAcceptDrops(true);
 
     map_ = new MapView(*settings_, this);
-    // The item's tick follows the window, also when it is closed by its own button.
-    connect(map_, &MapView::closedByUser, this,
-            [this] { menus_.googleMapsView->setChecked(false); });
-    connect(map_, &MapView::pointChosen, this, &MainWindow::SelectRow);
-    connect(map_, &MapView::colourByChosen, this, [this](const QString& colourBy) {
-        map_->setColouring(ReadTrackColouring(log_.load.table, colourBy.toStdString()));
+    mapLink_ = new MapLink(*map_, shown_, selection_, this);
+    // The item shows the link's state; ticking it sets the state, choosing it switches the map.
+    connect(mapLink_, &MapLink::onChanged, menus_.googleMapsView, &QAction::setChecked);
+    connect(menus_.googleMapsView, &QAction::toggled, mapLink_, &MapLink::setOn);
+    connect(menus_.googleMapsView, &QAction::triggered, mapLink_, &MapLink::switchTo);
+    connect(mapLink_, &MapLink::failed, this, [this](const QString& text) {
+        dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), text);
     });
     connect(photoLog_, &PhotoLogDialog::photosPlaced, map_, &MapView::setPhotos);
     connect(map_, &MapView::withoutSandbox, this, [this] {
         status_->note(QStringLiteral("Running as root: the map runs without the browser sandbox."));
     });
-    menus_.googleMapsView->setEnabled(true);
 
-    job_ = new LoadJob(this);
-    connect(job_, &LoadJob::progress, progress_, &QProgressBar::setValue);
-    connect(job_, &LoadJob::stateChanged, this, &MainWindow::loadStateChanged);
+    connectShownLog();
+    connectSelection();
+    updateActions();
 }
 
 MainWindow::~MainWindow() {
-    if (!settingsSaved_) saveSettings();
-    // The job's threads read the shown table and the error code texts; they end first.
-    delete job_;
-    job_ = nullptr;
+    if (startup_ != Startup::Saved) saveSettings();
     // The chart windows store their placements through settings_, which goes before children.
     delete charts_;
     charts_ = nullptr;
-    // Qt still asks the views for data while it takes the window down, after log_ is gone.
+    // Qt still asks the views for data while it takes the window down, after the log is gone.
     model_->beginTableChange();
     model_->endTableChange(nullptr);
 }
@@ -159,83 +125,59 @@ void MainWindow::buildLayout() {
     layout->setSpacing(0);
 
     // The progress bar, and beside it during a load the button that stops it.
-    auto* bar = new QHBoxLayout();
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(2);
-    progress_ = new QProgressBar(central);
-    progress_->setFixedHeight(kProgressBarHeight);
-    progress_->setRange(0, LoadJob::kProgressMax);
-    progress_->setTextVisible(false);
-    progress_->hide();
-    bar->addWidget(progress_);
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), central);
-    cancelButton_->setFixedHeight(kProgressBarHeight + 4);
-    cancelButton_->setFocusPolicy(Qt::NoFocus);
-    cancelButton_->hide();
-    connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::cancelLoad);
-    bar->addWidget(cancelButton_);
-    layout->addLayout(bar);
-    // Escape stops a load from any window of the program.
-    cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    cancelKey_->setContext(Qt::ApplicationShortcut);
-    cancelKey_->setEnabled(false);
-    connect(cancelKey_, &QShortcut::activated, this, &MainWindow::cancelLoad);
+    progress_ = new LoadProgress(layout, this);
+    connect(progress_, &LoadProgress::cancelRequested, this, &MainWindow::cancelLoad);
 
     model_ = new LogTableModel(this);
-    model_->endTableChange(&log_.load.table);
-    model_->setErrorCodes(&errorCodes_);
+    model_->endTableChange(&shown_.table());
+    model_->setErrorCodes(&shown_.errorCodes());
     table_ = new LogTableView(model_, central);
+    tableLink_ = new TableLink(*model_, *table_, shown_, selection_, this);
     layout->addWidget(table_);
     replay_ = new ReplayBar(central);
-    replay_->setEnabled(false);
     layout->addWidget(replay_);
     setCentralWidget(central);
 
     faults_ = new FaultListDock(this);
-    faults_->model()->setErrorCodes(&errorCodes_);
+    faults_->model()->setErrorCodes(&shown_.errorCodes());
     faults_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea |
                              Qt::BottomDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, faults_);
     faults_->hide();
-    connect(faults_, &FaultListDock::entryChosen, this,
-            [this](int row, int column) { SelectRow(row, column); });
-    connect(table_, &LogTableView::rowNumberClicked, this, [this](int row) { SelectRow(row, -1); });
-    connect(table_, &LogTableView::currentCellChanged, this, &MainWindow::currentCellMoved);
 }
 
-void MainWindow::connectChartView() {
-    chartView_ = settings_->loadChartView();
-    const std::pair<QAction*, XAxisMode> modes[] = {{menus_.xAxisPoint, XAxisMode::Point},
-                                                    {menus_.xAxisFlight, XAxisMode::FlightTime},
-                                                    {menus_.xAxisClock, XAxisMode::TimeOfDay}};
-    for (const auto& [action, mode] : modes) {
-        action->setChecked(mode == chartView_.xAxis);
-        connect(action, &QAction::triggered, this, [this, m = mode] { setXAxisMode(m); });
-    }
-    menus_.linkZoom->setChecked(chartView_.linkZoom);
-    charts_->setLinkZoom(chartView_.linkZoom);
-    connect(menus_.linkZoom, &QAction::toggled, this, [this](bool on) {
-        chartView_.linkZoom = on;
-        charts_->setLinkZoom(on);
-        settings_->saveChartView(chartView_);
-        settings_->sync();
+void MainWindow::connectSelection() {
+    RowSelection* s = &selection_;
+    // Anyone's choice of a row pauses the replay, except its own steps.
+    connect(s, &RowSelection::requested, replay_, [this](SelectionOrigin origin) {
+        if (origin != SelectionOrigin::Replay) replay_->pause();
     });
+    // The views follow in this order: the map, the table, the charts, then the rest.
+    connect(s, &RowSelection::changed, mapLink_, &MapLink::showMarkerAt);
+    connect(s, &RowSelection::changed, tableLink_, &TableLink::follow);
+    connect(s, &RowSelection::changed, charts_, &ChartWindows::setSelectedRow);
+    connect(s, &RowSelection::changed, this, &MainWindow::updateStatus);
+    connect(s, &RowSelection::columnMoved, this, &MainWindow::updateStatus);
+    connect(s, &RowSelection::changed, replay_, &ReplayBar::showRow);
+    connect(s, &RowSelection::changed, this, &MainWindow::rowSelected);
+
+    // The views that select; the table's and the map's choices come through their links.
+    const auto selectAs = [s](SelectionOrigin origin) {
+        return [s, origin](int row) { s->select(row, -1, origin); };
+    };
+    connect(charts_, &ChartWindows::rowClicked, s, selectAs(SelectionOrigin::Chart));
+    connect(faults_, &FaultListDock::entryChosen, s,
+            [s](int row, int column) { s->select(row, column, SelectionOrigin::FaultList); });
+    connect(info_, &FileInfoWindow::selectRowRequested, s, selectAs(SelectionOrigin::FileInfo));
+    connect(replay_, &ReplayBar::rowDue, s, selectAs(SelectionOrigin::Replay));
+    connect(replay_, &ReplayBar::rowChosen, s, selectAs(SelectionOrigin::Slider));
 }
 
-void MainWindow::setXAxisMode(XAxisMode mode) {
-    chartView_.xAxis = mode;
-    settings_->saveChartView(chartView_);
-    settings_->sync();
-    applyXAxis();
-}
-
-void MainWindow::applyXAxis() {
-    std::shared_ptr<const RowTimes> times;
-    if (chartView_.xAxis != XAxisMode::Point) times = RowTimes::FromTable(log_.load.table);
-    charts_->setXAxis(chartView_.xAxis, times);
-    if (chartView_.xAxis != XAxisMode::Point && !times && log_.load.table.rowCount() > 1)
-        status_->note(
-            QStringLiteral("No readable times in this log: the charts show point numbers"));
+void MainWindow::connectShownLog() {
+    connect(&shown_, &ShownLog::progress, progress_->bar(), &QProgressBar::setValue);
+    connect(&shown_, &ShownLog::logAboutToChange, this, &MainWindow::logAboutToChange);
+    connect(&shown_, &ShownLog::logChanged, this, &MainWindow::logChanged);
+    connect(&shown_, &ShownLog::stateChanged, this, &MainWindow::loadStateChanged);
 }
 
 void MainWindow::connectReplay() {
@@ -244,16 +186,7 @@ void MainWindow::connectReplay() {
         settings_->saveReplay({speed});
         settings_->sync();
     });
-    connect(replay_, &ReplayBar::rowDue, this, &MainWindow::selectReplayRow);
-    connect(replay_, &ReplayBar::rowChosen, this, [this](int row) { SelectRow(row, -1); });
-    connect(this, &MainWindow::rowSelected, replay_, &ReplayBar::showRow);
     connect(menus_.playPause, &QAction::triggered, replay_, &ReplayBar::togglePlay);
-}
-
-void MainWindow::selectReplayRow(int row) {
-    replayStepping_ = true;
-    SelectRow(row, -1);
-    replayStepping_ = false;
 }
 
 void MainWindow::connectMenus() {
@@ -283,7 +216,6 @@ void MainWindow::connectMenus() {
     connect(menus_.reload, &QAction::triggered, this, &MainWindow::reloadLog);
     connect(menus_.about, &QAction::triggered, this, &MainWindow::showAbout);
     connect(menus_.openInGoogleEarth, &QAction::triggered, this, &MainWindow::openInGoogleEarth);
-    connect(menus_.googleMapsView, &QAction::triggered, this, &MainWindow::toggleMapView);
 }
 
 // Top left, full width, down to the charts' first row; maximized when there is more than one
@@ -298,8 +230,8 @@ void MainWindow::setInitialPlacement() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (startupScheduled_) return;
-    startupScheduled_ = true;
+    if (startup_ != Startup::Waiting) return;
+    startup_ = Startup::Scheduled;
     // After the window is on screen, so the open dialog and the load have a window to belong to.
     QTimer::singleShot(0, this, &MainWindow::runStartup);
 }
@@ -317,23 +249,13 @@ void MainWindow::runStartup() {
         dialogs_->warning(dialogParent(), QStringLiteral("WARNING"), settings_->fileProblem());
     // The decimal comma is built into the number helpers; nothing to switch here.
     googleEarthCommand_ = DesktopIntegration::FindGoogleEarthCommand();
-    menus_.openInGoogleEarth->setEnabled(true);
-    menus_.extrudeAltitude->setEnabled(true);
-
-    const QString errorCodes = FindData("errorcodes.txt");
-    if (!errorCodes.isEmpty()) errorCodes_ = ErrorCodeTexts::load(LocalPath(errorCodes));
-
-    checksumSwitch_ = DesktopIntegration::ChecksumMarkerExists();
-    checksumSeed_ = settings_->checksumSeed();
-
+    shown_.loadDataFiles();
+    shown_.setChecksumTest(DesktopIntegration::ChecksumMarkerExists(), settings_->checksumSeed());
     applySettings(settings_->loadMainWindow());
-
-    const QString hints = FindData("headerhint.txt");
-    if (!hints.isEmpty()) headerHints_ = HeaderHints::load(LocalPath(hints));
-    table_->setHeaderHints(&headerHints_);
-
-    BuildChartFileList();
-    startupDone_ = true;
+    table_->setHeaderHints(&shown_.headerHints());
+    chartLink_->buildChartFileMenu();
+    startup_ = Startup::Done;
+    updateActions();
 
     const QString first = arguments_.value(0);
     if (first.contains(QLatin1String(".gpx")) || first.contains(QLatin1String(".GPX")))
@@ -344,11 +266,8 @@ void MainWindow::runStartup() {
 }
 
 void MainWindow::applySettings(const MainWindowSettings& s) {
-    menus_.parseData->setChecked(s.parseData);
-    menus_.autoJumpToErrorLine->setChecked(s.autoJumpToErrorLine);
-    menus_.extrudeAltitude->setChecked(s.extrudeAltitude);
-    menus_.useRawGpsAltitude->setChecked(s.useRawGpsAltitude);
-    menus_.googleMapsView->setChecked(s.googleMapsView);
+    menus_.applyTicks(s);
+    mapLink_->setOn(s.googleMapsView);
     if (!s.placement || !PlacementFits(s.placement->geometry, AvailableScreenAreas())) return;
     setWindowState(windowState() & ~Qt::WindowMaximized);
     WindowFrame::place(this, s.placement->geometry);
@@ -357,11 +276,8 @@ void MainWindow::applySettings(const MainWindowSettings& s) {
 
 MainWindowSettings MainWindow::currentSettings() const {
     MainWindowSettings s;
-    s.parseData = menus_.parseData->isChecked();
-    s.autoJumpToErrorLine = menus_.autoJumpToErrorLine->isChecked();
-    s.extrudeAltitude = menus_.extrudeAltitude->isChecked();
-    s.useRawGpsAltitude = menus_.useRawGpsAltitude->isChecked();
-    s.googleMapsView = menus_.googleMapsView->isChecked();
+    menus_.readTicks(s);
+    s.googleMapsView = mapLink_->on();
     WindowPlacement p;
     p.maximized = isMaximized();
     p.geometry = WindowFrame::of(this);
@@ -371,11 +287,11 @@ MainWindowSettings MainWindow::currentSettings() const {
 
 void MainWindow::saveSettings() {
     // Before the stored settings were read, saving would only overwrite them with defaults.
-    if (!startupDone_) return;
+    if (startup_ < Startup::Done) return;
     settings_->saveMainWindow(currentSettings());
     map_->saveSettings();
     settings_->sync();
-    settingsSaved_ = true;
+    startup_ = Startup::Saved;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -386,188 +302,139 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void MainWindow::setLoadRunning(bool running) {
-    menus_.openGpx->setEnabled(!running);
-    menus_.openRecent->menuAction()->setEnabled(!running);
-    menus_.reload->setEnabled(!running && !currentFile_.isEmpty());
-    menus_.selectChartFiles->setEnabled(!running);
-    menus_.addUserChart->setEnabled(!running);
-    // Saving during a load would race the table that the load hands over.
-    menus_.saveCsv->setEnabled(!running);
-    // A photo run reads the table that the load is about to replace.
-    menus_.createPhotoLog->setEnabled(!running);
+void MainWindow::updateActions() {
+    const bool busy = shown_.working();
+    const bool hasLog = shown_.hasLog();
+    // A log's file, or none asked for yet: an open that found no file takes it away.
+    const bool file = !shown_.missingFile();
+    // Saving during a load would race the table that the load hands over; a photo run reads
+    // that table too.
+    for (QAction* a : {menus_.openGpx, menus_.openRecent->menuAction(), menus_.addUserChart,
+                       menus_.saveCsv, menus_.createPhotoLog})
+        a->setEnabled(!busy);
+    menus_.selectChartFiles->setEnabled(!busy);
+    menus_.reload->setEnabled(!busy && hasLog);
+    menus_.openInEditor->setEnabled(hasLog);
+    menus_.openInGoogleEarth->setEnabled((startup_ >= Startup::Done || hasLog) && file);
+    menus_.extrudeAltitude->setEnabled(file);
+    menus_.useRawGpsAltitude->setEnabled(!hasLog || shown_.log().useRawGpsAvailable);
     // So does the replay; a log of one point has nothing to play.
-    if (running) replay_->pause();
-    const bool replayable = !running && log_.load.table.rowCount() > 2;
+    if (busy) replay_->pause();
+    const bool replayable = !busy && shown_.table().rowCount() > 2;
     replay_->setEnabled(replayable);
     menus_.playPause->setEnabled(replayable);
 }
 
-void MainWindow::LoadGpxFile(const QString& path) {
-    if (loading()) return;
-    PipelineOptions options;
-    options.checksum = {checksumSwitch_, checksumSeed_};
-    options.errorCodes = &errorCodes_;
-    options.summary = true;
-    job_->start(path, options, log_.statistics, ChartsOf(DefaultChartPath(), true));
-}
+void MainWindow::LoadGpxFile(const QString& path) { shown_.load(path); }
 
-void MainWindow::cancelLoad() { job_->cancel(); }
+void MainWindow::cancelLoad() { shown_.cancel(); }
 
 void MainWindow::loadStateChanged(LoadJob::State state) {
     using State = LoadJob::State;
+    const bool readsFile = shown_.job().readsFile();
+    updateActions();
     switch (state) {
         case State::Reading:
-            showLoadStarted();
+            progress_->showRead();
+            setWindowTitle(Title() + ": " + shown_.job().fileName());
             break;
         case State::BuildingCharts:
-            progress_->show();
-            setLoadRunning(true);
+            progress_->showCharts();
             break;
         case State::Adopting:
-            if (job_->readsFile()) adopt(std::move(*job_->takeLog()));
             takeCharts();
-            if (job_->readsFile()) finishLoad();
+            if (readsFile) finishLoad();
             break;
         case State::Done:
-            if (job_->readsFile()) emit loadFinished(true);
+            if (readsFile) emit loadFinished(true);
             break;
         case State::Failed:
         case State::Cancelled:
-            if (job_->readsFile())
+            if (readsFile)
                 endFailedLoad(state);
             else
-                endChartBuild();
+                progress_->end();
             break;
         case State::Idle:
             break;
     }
 }
 
-void MainWindow::showLoadStarted() {
-    progress_->show();
-    cancelButton_->show();
-    cancelKey_->setEnabled(true);
-    setWindowTitle(Title() + ": " + job_->fileName());
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    setLoadRunning(true);
-}
-
 QString MainWindow::logTitle() const {
-    if (currentFile_.isEmpty()) return Title();
-    return Title() + ": " + currentFile_ + "  <" + QString::fromStdString(log_.load.firmware) + ">";
-}
-
-void MainWindow::takeMissingFilePath() {
-    dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), QString::fromLatin1(kNotFoundText));
-    // With a log shown the file name and menus stay its own; the first load has none.
-    if (!currentFile_.isEmpty()) return;
-    menus_.openInEditor->setEnabled(false);
-    menus_.openInGoogleEarth->setEnabled(false);
-    menus_.extrudeAltitude->setEnabled(false);
+    if (!shown_.hasLog()) return Title();
+    return Title() + ": " + shown_.path() + "  <" +
+           QString::fromStdString(shown_.log().load.firmware) + ">";
 }
 
 // The window stays as it was before the load: table, title, selection, lists, charts.
 void MainWindow::endFailedLoad(LoadJob::State state) {
-    setLoadRunning(false);
-    cancelKey_->setEnabled(false);
-    cancelButton_->hide();
-    progress_->hide();
-    QGuiApplication::restoreOverrideCursor();
+    progress_->end();
     setWindowTitle(logTitle());
     if (state == LoadJob::State::Failed) {
-        const LoadedLog* loaded = job_->log();
-        if (loaded && loaded->load.status == LoadStatus::NotFound) {
-            recent_->remove(job_->fileName());
-            takeMissingFilePath();
-        } else {
-            const std::string error = loaded ? loaded->load.error : std::string("load failed");
-            dialogs_->critical(dialogParent(), QStringLiteral("ERROR"),
-                               QString::fromStdString(error));
-        }
+        const ShownLog::Failure& failure = shown_.failure();
+        if (failure.notFound) recent_->remove(failure.path);
+        dialogs_->critical(dialogParent(), QStringLiteral("ERROR"),
+                           failure.notFound ? QString::fromLatin1(kNotFoundText) : failure.text);
     }
     emit loadFinished(false);
 }
 
 void MainWindow::takeCharts() {
-    if (job_->replacesCharts()) {
-        // The menu's entries point at the windows that go now.
-        menus_.rebuildWindowsMenu(
-            this, [this] { ShowAllCharts(); }, [this] { HideAllCharts(); },
-            [this] { tileCharts(); });
-        beginMapTrack();  // the map's track restarts before the charts are rebuilt
-        charts_->destroyAll();
-    }
-    charts_->addCharts(job_->takeCharts());
-    if (!job_->chartsLeftOut().isEmpty()) status_->note(job_->chartsLeftOut());
-    setLoadRunning(false);
+    // The map's track restarts before the charts are rebuilt.
+    if (shown_.job().replacesCharts()) mapLink_->beginTrack();
+    chartLink_->takeCharts();
     emit chartsBuilt();
     // A load's remaining stages end its progress.
-    if (!job_->readsFile()) progress_->hide();
-}
-
-void MainWindow::endChartBuild() {
-    setLoadRunning(false);
-    progress_->hide();
+    if (!shown_.job().readsFile()) progress_->end();
 }
 
 void MainWindow::finishLoad() {
-    cancelKey_->setEnabled(false);
-    cancelButton_->hide();
+    progress_->endCancel();
     RefreshMapView();
-    info_->setStatistics(log_.statistics);
-    info_->setFirmware(QString::fromStdString(log_.load.firmware));
-    info_->setInformation(log_.load.information);
-    info_->setFlight(currentFile_, log_.summary ? &*log_.summary : nullptr, log_.load.table,
-                     log_.errorCount);
-
-    QGuiApplication::restoreOverrideCursor();
-    progress_->hide();
-    menus_.openInEditor->setEnabled(true);
-    menus_.openInGoogleEarth->setEnabled(true);
-    menus_.extrudeAltitude->setEnabled(true);
+    const LoadedLog& log = shown_.log();
+    info_->showLog(shown_.path(), log);
+    progress_->end();
     setWindowTitle(logTitle());
-    if (!log_.errorLines.empty()) {
+    if (!log.errorLines.empty()) {
         if (menus_.autoJumpToErrorLine->isChecked()) selectNextError();
         raise();
         activateWindow();
     }
-    recent_->add(currentFile_);
-    status_->setFile(currentFile_);
+    recent_->add(shown_.path());
+    status_->setFile(shown_.path());
     updateStatus();
     // Points placed by name, a log cut short (the table shows what it kept): say so.
-    if (!log_.load.warnings.empty()) {
+    if (!log.load.warnings.empty()) {
         QStringList lines;
-        for (const std::string& line : log_.load.warnings) lines << QString::fromStdString(line);
+        for (const std::string& line : log.load.warnings) lines << QString::fromStdString(line);
         dialogs_->warning(dialogParent(), QStringLiteral("WARNING"), lines.join(QLatin1Char('\n')));
     }
     reportChecksum();
 }
 
+void MainWindow::RefreshMapView() { mapLink_->refresh(); }
+
 // The reset of a load, done only now that the new log is complete.
-void MainWindow::adopt(LoadedLog&& loaded) {
+void MainWindow::logAboutToChange() {
     menus_.file->menuAction()->setIcon(QIcon());
-    // Each file starts unselected, so the jump after the load reaches its first error.
-    selectedRow_ = -1;
-    model_->setSelectedRow(-1);
-    charts_->setSelectedRow(-1);  // the charts built next must not show the old log's row
-    model_->beginTableChange();
+    // Each file starts unselected, so the jump after the load reaches its first error; the
+    // charts built next must not show the old log's row.
+    charts_->setSelectedRow(-1);
     faults_->model()->setLog(nullptr, {});
-    log_ = std::move(loaded);
-    model_->endTableChange(&log_.load.table);
-    faults_->model()->setLog(&log_.load.table, log_.errorLines);
-    applyXAxis();
-    replay_->setLog(&log_.load.table);
-    currentFile_ = job_->fileName();
-    map_->setPhotos({});  // they belong to the log they were placed on
-    menus_.useRawGpsAltitude->setEnabled(log_.useRawGpsAvailable);
+}
+
+void MainWindow::logChanged() {
+    const LogTable& table = shown_.table();
+    selection_.reset(table.rowCount(), table.columnCount());
+    faults_->model()->setLog(&table, shown_.faultWalk());
+    replay_->setLog(&table);
 }
 
 void MainWindow::reportChecksum() {
-    model_->setFailedRows(log_.checksum.failedRows);
-    if (!log_.checksum.error.empty())
-        dialogs_->message(dialogParent(), QString::fromStdString(log_.checksum.error));
-    switch (log_.checksum.verdict) {
+    model_->setFailedRows(shown_.log().checksum.failedRows);
+    const ShownLog::ChecksumReport report = shown_.checksumReport();
+    if (!report.note.isEmpty()) dialogs_->message(dialogParent(), report.note);
+    switch (report.verdict) {
         case ChecksumVerdict::Good:
             menus_.file->menuAction()->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
             break;
@@ -584,58 +451,15 @@ void MainWindow::reportChecksum() {
 }
 
 void MainWindow::SelectRow(int row, int column) {
-    if (!replayStepping_) replay_->pause();
-    if (menus_.googleMapsView->isChecked()) ShowMarkerAt(row);
-    const LogTable& table = log_.load.table;
-    if (row >= table.rowCount()) return;
-    // Rows before the first point (a chart click left of the track) select nothing.
-    if (row < 1) return;
-    if (column == -1) {
-        const QModelIndex current = table_->currentIndex();
-        column = current.isValid() ? LogTableModel::tableColumn(current.column()) : 1;
-    }
-    column = std::clamp(column, 1, std::max(1, table.columnCount() - 1));
-
-    selectedRow_ = row;
-    model_->setSelectedRow(row);
-    const QModelIndex target = model_->index(model_->modelRow(row), column - 1);
-    movingCurrentCell_ = true;
-    table_->setCurrentIndex(target);
-    movingCurrentCell_ = false;
-    table_->scrollTo(target);
-    charts_->setSelectedRow(row);
-    updateStatus();
-    emit rowSelected(row);
+    selection_.select(row, column, SelectionOrigin::Window);
 }
 
-void MainWindow::beginMapTrack() {
-    if (menus_.googleMapsView->isChecked()) map_->BeginTrack();
-}
-
-void MainWindow::RefreshMapView() {
-    if (!menus_.googleMapsView->isChecked()) return;
-    const LogTable& table = log_.load.table;
-    const QString error = map_->RefreshTrack(table);
-    if (!error.isEmpty()) {
-        dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), currentFile_ + ": " + error);
-        return;
-    }
-    map_->setColourColumns(NumericColumns(table));
-    map_->setColouring(ReadTrackColouring(table, map_->colourBy().toStdString()));
-    map_->setMarks(ReadMapMarks(table, log_.errorLines, &errorCodes_,
-                                log_.summary ? &*log_.summary : nullptr));
-}
-
-void MainWindow::ShowMarkerAt(int row) { map_->ShowMarkerAt(row); }
-
-void MainWindow::toggleMapView() {
-    if (menus_.googleMapsView->isChecked()) {
-        RefreshMapView();
-        // A map opened later shows the point the user is on, not the first one.
-        if (selectedRow_ >= 1) ShowMarkerAt(selectedRow_);
-    } else {
-        map_->hide();
-    }
+void MainWindow::updateStatus() {
+    const int row = selection_.row();
+    status_->setPosition(row, std::max(0, shown_.table().rowCount() - 1),
+                         shown_.faultPosition(row));
+    faults_->follow(row, tableLink_->currentColumn());
+    status_->setCellText(tableLink_->currentText());
 }
 
 void MainWindow::openInGoogleEarth() {
@@ -644,73 +468,43 @@ void MainWindow::openInGoogleEarth() {
     options.rawGpsAltitude =
         menus_.useRawGpsAltitude->isChecked() && menus_.useRawGpsAltitude->isEnabled();
     options.iconHref = settings_->kmlIconAddress().toStdString();
-    const TrackKmlPath kml = PrivateTrackKmlPath();
     const QString error =
-        kml.error.empty()
-            ? GoogleEarthExport::open(log_.load.table, currentFile_, options, googleEarthCommand_,
-                                      QFile::decodeName(kml.path.c_str()))
-            : QString::fromStdString(kml.error);
+        GoogleEarthExport::openPrivate(shown_.table(), shown_.path(), options, googleEarthCommand_);
     if (!error.isEmpty()) dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), error);
 }
 
-void MainWindow::selectNextError() {
-    if (const auto e = NextErrorLine(log_.errorLines, log_.load.table.rowCount(), selectedRow_))
+void MainWindow::selectNextError() { stepToFault(true); }
+
+void MainWindow::selectPreviousError() { stepToFault(false); }
+
+void MainWindow::stepToFault(bool next) {
+    const LoadedLog& log = shown_.log();
+    const int rows = log.load.table.rowCount();
+    if (const auto e = next ? NextErrorLine(log.errorLines, rows, selectedRow())
+                            : PrevErrorLine(log.errorLines, rows, selectedRow()))
         SelectRow(e->row, e->column);
-    else if (!log_.errorLines.empty())
-        status_->note(QStringLiteral("No fault after this point"));
-}
-
-void MainWindow::selectPreviousError() {
-    if (const auto e = PrevErrorLine(log_.errorLines, log_.load.table.rowCount(), selectedRow_))
-        SelectRow(e->row, e->column);
-    else if (!log_.errorLines.empty())
-        status_->note(QStringLiteral("No fault before this point"));
-}
-
-void MainWindow::currentCellMoved(int row, int column) {
-    // Keys and value clicks move the current cell; the selected row follows them.
-    if (!movingCurrentCell_ && row != selectedRow_) {
-        SelectRow(row, column);
-        return;
-    }
-    updateStatus();
-}
-
-void MainWindow::updateStatus() {
-    const LogTable& table = log_.load.table;
-    std::optional<std::pair<int, int>> fault;
-    if (selectedRow_ >= 1) {
-        const std::vector<ErrorLine> walk = log_.errorLines.walkOrder();
-        const auto it = std::find_if(walk.begin(), walk.end(),
-                                     [this](const ErrorLine& e) { return e.row == selectedRow_; });
-        if (it != walk.end())
-            fault = std::make_pair(static_cast<int>(it - walk.begin()) + 1,
-                                   static_cast<int>(walk.size()));
-    }
-    status_->setPosition(selectedRow_, std::max(0, table.rowCount() - 1), fault);
-    const QModelIndex current = table_->currentIndex();
-    faults_->follow(selectedRow_,
-                    current.isValid() ? LogTableModel::tableColumn(current.column()) : -1);
-    status_->setCellText(current.isValid() ? model_->data(current).toString() : QString());
+    else if (!log.errorLines.empty())
+        status_->note(next ? QStringLiteral("No fault after this point")
+                           : QStringLiteral("No fault before this point"));
 }
 
 void MainWindow::goTo() {
-    if (loading() || log_.load.table.rowCount() < 2) return;
+    if (loading() || shown_.table().rowCount() < 2) return;
     const auto text = dialogs_->askText(dialogParent(), QStringLiteral("Go to"),
                                         QStringLiteral("Point number or time of day (hh:mm:ss):"));
     if (!text) return;
-    if (const auto row = FindGoToRow(log_.load.table, text->toStdString()))
+    if (const auto row = FindGoToRow(shown_.table(), text->toStdString()))
         SelectRow(*row, -1);
     else
         status_->note(QStringLiteral("No point \"%1\"").arg(text->trimmed()));
 }
 
 void MainWindow::reloadLog() {
-    if (!currentFile_.isEmpty()) LoadGpxFile(currentFile_);
+    if (shown_.hasLog()) LoadGpxFile(shown_.path());
 }
 
 QString MainWindow::logFolder() const {
-    return currentFile_.isEmpty() ? QString() : QFileInfo(currentFile_).absolutePath();
+    return shown_.hasLog() ? QFileInfo(shown_.path()).absolutePath() : QString();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -728,21 +522,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::showAbout() {
-    dialogs_->about(
-        this, QStringLiteral("About TrackScope2"),
-        QStringLiteral("<h3>TrackScope2 %1</h3>"
-                       "<p>Viewer and analyser for multicopter flight logs (GPX).</p>"
-                       "<p>Built with Qt %2 (running on Qt %3).</p>"
-                       "<p>Libraries and their licences:<br>"
-                       "Qt 6 &mdash; LGPL 3<br>"
-                       "QCustomPlot 2.1 &mdash; GPL 3<br>"
-                       "pugixml &mdash; MIT<br>"
-                       "Leaflet &mdash; BSD 2-clause<br>"
-                       "Exiv2 &mdash; GPL 2 or later</p>"
-                       "<p>Because of QCustomPlot and Exiv2 the program as a whole is distributed "
-                       "under the GPL 3.</p>")
-            .arg(QStringLiteral(TS_VERSION), QStringLiteral(QT_VERSION_STR),
-                 QString::fromLatin1(qVersion())));
+    dialogs_->about(this, QStringLiteral("About TrackScope2"), MainMenus::AboutText());
 }
 
 void MainWindow::openLog() {
@@ -755,12 +535,12 @@ void MainWindow::openLog() {
 
 void MainWindow::saveTableAsCsv() {
     const QString suggestion =
-        currentFile_.isEmpty()
-            ? QString()
-            : logFolder() + QLatin1Char('/') + QFileInfo(currentFile_).completeBaseName() + ".csv";
+        shown_.hasLog()
+            ? logFolder() + QLatin1Char('/') + QFileInfo(shown_.path()).completeBaseName() + ".csv"
+            : QString();
     const QString path = dialogs_->saveFileName(dialogParent(), suggestion);
     if (path.isEmpty()) return;
-    const std::string error = CsvWriter::save(log_.load.table, LocalPath(path));
+    const std::string error = CsvWriter::save(shown_.table(), LocalPath(path));
     if (!error.empty())
         dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), QString::fromStdString(error));
     else
@@ -774,8 +554,8 @@ void MainWindow::showFileInfo() {
 }
 
 void MainWindow::openInEditor() {
-    if (currentFile_.isEmpty()) return;
-    const QString file = currentFile_;
+    if (!shown_.hasLog()) return;
+    const QString file = shown_.path();
     DesktopIntegration::OpenInTextEditor(file, this, [this, file] {
         dialogs_->critical(dialogParent(), QStringLiteral("ERROR"),
                            QStringLiteral("No text editor could be started for ") + file);
@@ -795,35 +575,18 @@ void MainWindow::createPhotoLog() {
     if (loading()) return;
     QWidget* parent = dialogParent();
     if (photoLog_->parentWidget() != parent) photoLog_->setParent(parent, photoLog_->windowFlags());
-    photoLog_->openOn(log_.load.table, currentFile_, selectedRow_);
+    photoLog_->openOn(shown_.table(), shown_.path(), selectedRow());
 }
 
 void MainWindow::setParseData() { model_->setParseData(menus_.parseData->isChecked()); }
 
-void MainWindow::BuildChartFileList() {
-    for (const std::string& folder : DataFolders())
-        for (const std::string& path : ListChartFiles(folder)) {
-            const int index = static_cast<int>(chartFiles_.size());
-            chartFiles_.push_back(QString::fromStdString(path));
-            if (!OfferedInChartMenu(path)) continue;
-            QAction* item = menus_.selectChartFiles->addAction(
-                QFileInfo(chartFiles_.back()).fileName().replace("&", "&&"));
-            connect(item, &QAction::triggered, this,
-                    [this, index] { LoadChartFile(chartFiles_.at(index)); });
-        }
-    menus_.selectChartFiles->menuAction()->setVisible(!menus_.selectChartFiles->isEmpty());
-}
+void MainWindow::ReloadCharts() { shown_.buildCharts(ShownLog::DefaultChartFile(), true); }
 
-void MainWindow::ReloadCharts() { startCharts(DefaultChartPath(), true); }
+void MainWindow::LoadDefaultCharts() { LoadChartFile(ShownLog::DefaultChartFile()); }
 
-void MainWindow::LoadDefaultCharts() { LoadChartFile(DefaultChartPath()); }
+void MainWindow::LoadChartFile(const QString& path) { shown_.buildCharts(path, false); }
 
-void MainWindow::LoadChartFile(const QString& path) { startCharts(path, false); }
-
-void MainWindow::startCharts(const QString& definitionFile, bool replaceShown) {
-    if (loading()) return;
-    job_->startCharts(&log_.load.table, ChartsOf(definitionFile, replaceShown));
-}
+const QStringList& MainWindow::chartFileList() const { return chartLink_->chartFiles(); }
 
 ChartWindow* MainWindow::addUserChart() { return charts_->addUserChart(frameGeometry()); }
 

@@ -1,37 +1,43 @@
 #pragma once
-// The main window: menus, the log table, start-up work, loads and row navigation.
-// Charts and the map view hook in through the protected hooks and rowSelected().
+// The main window: a shell over parts that each own one job. ShownLog holds the log and its
+// load, RowSelection the selected row; TableLink, ChartLink and MapLink give the table, the
+// charts and the map what they show of those, LoadProgress shows a load under way. The shell
+// lays out the views, connects them, derives the menus' states and turns what the parts report
+// into titles and message boxes. A new view follows selection() and shownLog().
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
 
-#include "chartseries.h"
-#include "errorcodetexts.h"
-#include "headerhints.h"
 #include "loadjob.h"
+#include "loadprogress.h"
 #include "logpipeline.h"
 #include "mainmenus.h"
+#include "rowselection.h"
 #include "settingsstore.h"
+#include "shownlog.h"
 #include "userdialogs.h"
 #include "version.h"
 
 class QProgressBar;
 class QPushButton;
-class QShortcut;
 
 namespace ts {
 
+class ChartLink;
 class ChartWindow;
 class ChartWindows;
 class FaultListDock;
 class FileInfoWindow;
+class LoadProgress;
 class MainStatusBar;
+class MapLink;
 class RecentFiles;
 class LogTableModel;
 class LogTableView;
 class PhotoLogDialog;
 class MapView;
 class ReplayBar;
+class TableLink;
 
 struct MainWindowSetup {
     QStringList arguments;                    // the command line without the program
@@ -43,7 +49,6 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     static constexpr const char* kTitle = "TrackScope2 V" TS_VERSION;
-    static constexpr int kProgressBarHeight = 17;
 
     explicit MainWindow(MainWindowSetup setup = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -53,8 +58,8 @@ class MainWindow : public QMainWindow {
     void LoadGpxFile(const QString& path);
     // Stops a running load (Escape, the Cancel button, closing the window).
     void cancelLoad();
-    // The one way to change the selected row; column -1 keeps the table's current column.
-    // Any call but the replay's own pauses the replay.
+    // Selects a row as the window's own command; column -1 keeps the current column. The
+    // views select through selection() with their own origin.
     void SelectRow(int row, int column);
     void selectPreviousError();
     void selectNextError();
@@ -84,18 +89,21 @@ class MainWindow : public QMainWindow {
     QWidget* dialogParent();
     void HideAllCharts();
     ChartWindows* chartWindows() const { return charts_; }
-    const QStringList& chartFileList() const { return chartFiles_; }
+    const QStringList& chartFileList() const;
     void openInGoogleEarth();
-    // "Google Maps View": on draws the current track, off hides the window.
-    void toggleMapView();
 
-    int selectedRow() const { return selectedRow_; }
-    QString currentFileName() const { return currentFile_; }
-    bool loading() const { return job_ && job_->running(); }
-    const LoadJob& loadJob() const { return *job_; }
-    bool checksumTestEnabled() const { return checksumSwitch_; }
-    const LoadedLog& loadedLog() const { return log_; }
+    RowSelection& selection() { return selection_; }
+    ShownLog& shownLog() { return shown_; }
+    MapLink* mapLink() const { return mapLink_; }
+
+    int selectedRow() const { return selection_.row(); }
+    QString currentFileName() const { return shown_.path(); }
+    bool loading() const { return shown_.running(); }
+    const LoadJob& loadJob() const { return shown_.job(); }
+    bool checksumTestEnabled() const { return shown_.checksumTest(); }
+    const LoadedLog& loadedLog() const { return shown_.log(); }
     const MainMenus& menus() const { return menus_; }
+    MainMenus& menus() { return menus_; }
     LogTableView* tableView() const { return table_; }
     LogTableModel* tableModel() const { return model_; }
     FileInfoWindow* infoWindow() const { return info_; }
@@ -103,22 +111,21 @@ class MainWindow : public QMainWindow {
     PhotoLogDialog* photoLogDialog() const { return photoLog_; }
     MapView* mapView() const { return map_; }
     ReplayBar* replayBar() const { return replay_; }
-    QProgressBar* progressBar() const { return progress_; }
+    QProgressBar* progressBar() const { return progress_->bar(); }
     MainStatusBar* status() const { return status_.get(); }
     RecentFiles* recentFiles() const { return recent_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* cancelButton() const { return progress_->cancelButton(); }
 
   signals:
-    // After every change of the selected row; chart cursors follow it.
+    // After every change of the selected row.
     void rowSelected(int row);
     void startupFinished();
     void loadFinished(bool ok);
     void chartsBuilt();
 
   protected:
-    // Hooks of the map window, called where a load and a selection need them.
+    // Where a load draws the map: after the charts, before the statistics.
     virtual void RefreshMapView();
-    virtual void ShowMarkerAt(int row);
 
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -127,78 +134,64 @@ class MainWindow : public QMainWindow {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    // Waiting -> Scheduled (shown) -> Done (settings read, arguments taken) -> Saved.
+    enum class Startup { Waiting, Scheduled, Done, Saved };
+
     void runStartup();
     void buildLayout();
     void connectMenus();
-    // "Charts > X axis" and "Link zoom", from the settings and back.
-    void connectChartView();
-    void setXAxisMode(XAxisMode mode);
-    void applyXAxis();
-    // The replay bar: its speed from the settings and back, its steps, the Space key.
+    void connectSelection();
+    void connectShownLog();
+    // The replay bar's speed from the settings and back, and the Space key.
     void connectReplay();
-    void selectReplayRow(int row);
     void setInitialPlacement();
     void applySettings(const MainWindowSettings& settings);
     MainWindowSettings currentSettings() const;
     void saveSettings();
+    // Every menu item's and the replay's enabled state, from the load, the log and start-up.
+    void updateActions();
 
-    void takeMissingFilePath();
     // What the window shows of each state of a load or chart build.
     void loadStateChanged(LoadJob::State state);
-    void showLoadStarted();
     void endFailedLoad(LoadJob::State state);
     void takeCharts();
     void finishLoad();
-    void endChartBuild();
+    void logAboutToChange();
+    void logChanged();
     QString logTitle() const;
-    void startCharts(const QString& definitionFile, bool replaceShown);
-    void BuildChartFileList();
-    void currentCellMoved(int row, int column);
+    // Prev and Next.
+    void stepToFault(bool next);
+    // Where the selected row is, in the status bar and the fault list.
     void updateStatus();
     QString logFolder() const;
-    void adopt(LoadedLog&& loaded);
     void reportChecksum();
-    void setLoadRunning(bool running);
-    // The map's part of rebuilding the charts: a fresh, empty track while the map is on.
-    void beginMapTrack();
 
     MainMenus menus_;
-    QProgressBar* progress_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
-    QShortcut* cancelKey_ = nullptr;
+    ShownLog shown_;
+    RowSelection selection_;
+    LoadProgress* progress_ = nullptr;
     LogTableModel* model_ = nullptr;
     LogTableView* table_ = nullptr;
+    TableLink* tableLink_ = nullptr;
     ReplayBar* replay_ = nullptr;
-    bool replayStepping_ = false;  // the replay's own SelectRow, which must not pause it
     FileInfoWindow* info_ = nullptr;
     FaultListDock* faults_ = nullptr;
-    ChartViewSettings chartView_;
     static constexpr int kFaultListWidth = 460;
     bool faultListSized_ = false;
     PhotoLogDialog* photoLog_ = nullptr;
     MapView* map_ = nullptr;
-    LoadJob* job_ = nullptr;
+    MapLink* mapLink_ = nullptr;
     std::unique_ptr<MainStatusBar> status_;
     RecentFiles* recent_ = nullptr;
-    bool movingCurrentCell_ = false;  // SelectRow moves the current cell itself
     ChartWindows* charts_ = nullptr;
-    QStringList chartFiles_;
+    ChartLink* chartLink_ = nullptr;
 
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<UserDialogs> dialogs_;
     QStringList arguments_;
 
-    LoadedLog log_;
-    ErrorCodeTexts errorCodes_;
-    HeaderHints headerHints_;
     QString googleEarthCommand_;
-    QString currentFile_;
-    int selectedRow_ = -1;
-    bool checksumSwitch_ = false;
-    quint16 checksumSeed_ = 0;
-    bool startupScheduled_ = false;
-    bool startupDone_ = false;
-    bool settingsSaved_ = false;
+    Startup startup_ = Startup::Waiting;
 };
 
 }  // namespace ts

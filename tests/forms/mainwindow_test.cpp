@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -515,6 +516,25 @@ class MainWindowTest : public QObject {
         h.start();
         QCOMPARE(h.window->tableModel()->rowCount(), loads ? 3 : 0);
         QCOMPARE(!h.dialogs->events.filter("open|").isEmpty(), !loads);
+    }
+
+    // A view docked beside the table keeps its item under "Windows", after "Fault list", through
+    // every load; so does one added after a load.
+    void addedViewsKeepTheirWindowsItems() {
+        WindowHarness h;
+        h.start();
+        MainWindow& w = *h.window;
+        auto* early = new QDockWidget("Early", &w);
+        w.addDockWidget(Qt::RightDockWidgetArea, early);
+        w.menus().addViewItem(early->toggleViewAction());
+        QVERIFY(h.load(Fixture("small-flight.gpx")));
+        auto* late = new QDockWidget("Late", &w);
+        w.addDockWidget(Qt::RightDockWidgetArea, late);
+        w.menus().addViewItem(late->toggleViewAction());
+        const QStringList items{"Tile charts", "Fault list", "Early", "Late", "-"};
+        QCOMPARE(WindowsMenuTexts(w).mid(2, 5), items);
+        QVERIFY(h.load(Fixture("checksum-good.gpx")));
+        QCOMPARE(WindowsMenuTexts(w).mid(2, 5), items);
     }
 
     void settingsComeBackAtTheNextStart() {

@@ -11,7 +11,9 @@
 #include "faultlist.h"
 #include "fileinfowindow.h"
 #include "formstestsupport.h"
+#include "logtablemodel.h"
 #include "logtableview.h"
+#include "mainstatusbar.h"
 #include "replaybar.h"
 #include "windowsuite.h"
 
@@ -115,6 +117,26 @@ class ReplayTest : public QObject {
         bar->togglePlay();
         QTRY_VERIFY(w.selectedRow() > 31);
         QVERIFY(w.selectedRow() < 40);
+    }
+
+    // A move along the selected row in the table is no new point: the replay plays on, the
+    // status bar shows the new cell, and the points it selects next keep that column.
+    void movesAlongTheRowKeepItPlaying() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(h.write("timed.gpx", TimedFlightGpx(120).toUtf8())));
+        MainWindow& w = *h.window;
+        QVERIFY(Activate(w));
+        w.replayBar()->setSpeed(1);
+        QVERIFY(PlayFrom(w, 2));
+        const int row = w.selectedRow();
+        QTest::keyClick(w.tableView(), Qt::Key_Right);
+        QVERIFY(w.replayBar()->playing());
+        const QModelIndex current = w.tableView()->currentIndex();
+        QCOMPARE(LogTableModel::tableColumn(current.column()), 2);
+        QCOMPARE(w.status()->cellText(), w.tableModel()->data(current).toString());
+        QTRY_VERIFY(w.selectedRow() > row);
+        QCOMPARE(LogTableModel::tableColumn(w.tableView()->currentIndex().column()), 2);
     }
 
     // Space plays and pauses from the table; in a line edit it is a space.
