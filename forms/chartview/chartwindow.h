@@ -9,7 +9,7 @@
 
 #include "chartseries.h"
 #include "rowtimes.h"
-#include "settingsstore.h"
+#include "windowframe.h"
 
 class QCustomPlot;
 class QCPAbstractPlottable;

@@ -11,24 +11,12 @@
 
 #include "rowtimes.h"
 #include "tilesource.h"
+#include "windowframe.h"
 
 class QSettings;
 class QTemporaryDir;
 
 namespace ts {
-
-struct WindowPlacement {
-    bool maximized = false;
-    QRect geometry;  // the outer frame, title bar included, of the normal (not maximized) window
-};
-
-// A tool window's placement stored under a group of its own ("Charts/<name>/", "GMaps/").
-struct StoredPlacement {
-    enum class State { Normal, Minimized, Maximized };
-    QRect geometry;  // the outer frame of the normal window
-    State state = State::Normal;
-    bool contentVisible = true;  // a chart window's "Chart.Visible"
-};
 
 struct MainWindowSettings {
     std::optional<WindowPlacement> placement;  // none: keep the initial placement
