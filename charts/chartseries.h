@@ -28,6 +28,37 @@ enum class SeriesKind {
     LineExtLine,    // plain line of an XY chart, in row order
 };
 
+// How a series of each kind is drawn. Everything that differs by kind on screen and in the
+// images is here, so a new kind is a line of SeriesKind, one of LookOf and its place in
+// AddChartSeries.
+struct SeriesLook {
+    enum class Stroke { Steps, Curve, Marks };
+    enum class Mark { Rect, Hexagon };
+    Stroke stroke = Stroke::Steps;
+    Mark mark = Mark::Rect;
+    double markWidth = 4;  // reach from the point's centre, in pixels
+    double markHeight = 4;
+    int alpha = 255;   // XY marks are see-through, so dense tracks stay readable
+    int cellSize = 1;  // one mark per cell of so many pixels and colour
+};
+constexpr SeriesLook LookOf(SeriesKind kind) {
+    using S = SeriesLook::Stroke;
+    using M = SeriesLook::Mark;
+    switch (kind) {
+        case SeriesKind::Line:
+            return {S::Steps, M::Rect, 4, 4, 255, 1};
+        case SeriesKind::Point:
+            return {S::Marks, M::Rect, 4, 4, 255, 1};
+        case SeriesKind::Flags:
+            return {S::Marks, M::Rect, 4, 10, 255, 1};
+        case SeriesKind::LineExtPoints:
+            return {S::Marks, M::Hexagon, 6, 6, 178, 2};
+        case SeriesKind::LineExtLine:
+            return {S::Curve, M::Rect, 4, 4, 255, 1};
+    }
+    return {};
+}
+
 // The points of a series, kept compact: a window holds dozens of series of a million points.
 // x is left out where it is the point's row, the rows where they run on one by one, the colours
 // where every point is Auto, and the numbers are packed; read the points through the accessors.
@@ -50,9 +81,8 @@ struct SeriesData {
     // Any point that is not Auto.
     bool coloured() const { return !colours.empty(); }
     bool rowsAscending() const { return rowsAscending_; }
-    bool isPointSeries() const {
-        return kind != SeriesKind::Line && kind != SeriesKind::LineExtLine;
-    }
+    SeriesLook look() const { return LookOf(kind); }
+    bool isPointSeries() const { return look().stroke == SeriesLook::Stroke::Marks; }
 
     // The same reads for loops over many points (drawing, ranges): valid while the series
     // does not change.

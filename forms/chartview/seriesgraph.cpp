@@ -134,12 +134,17 @@ std::pair<size_t, size_t> SeriesGraph::visiblePoints() const {
 
 void SeriesGraph::draw(QCPPainter* painter) {
     if (!keyAxis() || !valueAxis() || series_->empty()) return;
-    if (series_->isPointSeries())
-        drawMarks(painter);
-    else if (series_->kind == SeriesKind::LineExtLine)
-        drawCurve(painter);
-    else
-        drawSteps(painter);
+    switch (series_->look().stroke) {
+        case SeriesLook::Stroke::Marks:
+            drawMarks(painter);
+            break;
+        case SeriesLook::Stroke::Curve:
+            drawCurve(painter);
+            break;
+        case SeriesLook::Stroke::Steps:
+            drawSteps(painter);
+            break;
+    }
 }
 
 void SeriesGraph::drawSteps(QCPPainter* painter) const {
@@ -279,19 +284,13 @@ QColor SeriesGraph::ColourValue(PointColour c, const QColor& automatic) {
 
 // Mark sizes are given as half sizes, as reach from the point's centre.
 QSizeF SeriesGraph::markSize() const {
-    switch (series_->kind) {
-        case SeriesKind::Flags:
-            return {4, 10};
-        case SeriesKind::LineExtPoints:
-            return {6, 6};
-        default:
-            return {4, 4};
-    }
+    const SeriesLook look = series_->look();
+    return {look.markWidth, look.markHeight};
 }
 
 void SeriesGraph::drawMark(QPainter* painter, const QPointF& at) const {
     const QSizeF size = markSize();
-    if (series_->kind != SeriesKind::LineExtPoints) {
+    if (series_->look().mark == SeriesLook::Mark::Rect) {
         painter->drawRect(QRectF(at.x() - size.width() / 2, at.y() - size.height() / 2,
                                  size.width(), size.height()));
         return;
@@ -313,8 +312,7 @@ void SeriesGraph::drawMarks(QCPPainter* painter) const {
     const QCPRange keys = key->range();
     const QCPRange values = value->range();
     const QColor automatic = pen().color();
-    // XY marks are drawn 30 % transparent, so dense tracks stay readable.
-    const int alpha = series_->kind == SeriesKind::LineExtPoints ? 178 : 255;
+    const SeriesLook look = series_->look();
     painter->setPen(Qt::NoPen);
     applyScattersAntialiasingHint(painter);
 
@@ -323,8 +321,8 @@ void SeriesGraph::drawMarks(QCPPainter* painter) const {
     const size_t colours = std::size(kAllColours);
     std::array<std::vector<QPointF>, std::size(kAllColours)> byColour;
     const QRect area = clipRect();
-    // Hexagons cover several pixels, so one per 2 x 2 pixels looks the same and draws faster.
-    const int cellSize = series_->kind == SeriesKind::LineExtPoints ? 2 : 1;
+    // Large marks cover several pixels, so one per cell of them looks the same and draws faster.
+    const int cellSize = look.cellSize;
     const int width = std::max(1, area.width() / cellSize + 1);
     const int height = std::max(1, area.height() / cellSize + 1);
     std::vector<uint8_t> drawn(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
@@ -348,9 +346,9 @@ void SeriesGraph::drawMarks(QCPPainter* painter) const {
     for (size_t c = 0; c < colours; ++c) {
         if (byColour[c].empty()) continue;
         QColor colour = ColourValue(static_cast<PointColour>(c), automatic);
-        colour.setAlpha(alpha);
+        colour.setAlpha(look.alpha);
         painter->setBrush(colour);
-        if (series_->kind != SeriesKind::LineExtPoints) {
+        if (look.mark == SeriesLook::Mark::Rect) {
             const QSizeF size = markSize();
             QVector<QRectF> rects;
             rects.reserve(static_cast<int>(byColour[c].size()));
