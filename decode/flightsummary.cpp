@@ -148,6 +148,7 @@ void FlightSummaryPass::row(const LogTable& table, int r, int number) {
         s_.landingRow = number;
         landingTime_ = time;
     }
+    last_ = RowFacts{flying, time, height};
 
     if (c_.groundSpeed >= 0)
         if (const auto v = ReadInteger(table.cell(c_.groundSpeed, r)))

@@ -91,6 +91,13 @@ class FlightSummaryPass {
     // start() and every row of a whole table.
     void table(const LogTable& table);
     FlightSummary finish(const FaultTally& faults, bool cutShort) const;
+    // What the last row() read: whether the point flies (the take-off and landing rule), its
+    // time in seconds and its barometric height above the first point.
+    struct RowFacts {
+        bool flying = false;
+        std::optional<double> time, height;
+    };
+    const RowFacts& lastRow() const { return last_; }
 
   private:
     struct Columns {
@@ -101,6 +108,7 @@ class FlightSummaryPass {
                   std::optional<double> gpsHeight, int number);
 
     Columns c_;
+    RowFacts last_;
     PositionRule positions_;
     FlightSummary s_;
     LogClock clock_;
