@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "datafiles.h"
@@ -56,7 +57,18 @@ constexpr int kFieldLow = 76, kFieldHigh = 124;  // the decoder's limits of "Mag
 
 std::optional<double> Decimal(const LogTable& table, int column, int r) {
     if (column < 0) return std::nullopt;
-    const auto v = ReadDecimal(table.cell(column, r));
+    const std::string_view text = table.cell(column, r);
+    // Most motor, temperature and counter cells are a few digits alone: read them here.
+    if (!text.empty() && text.size() <= 3) {
+        int v = 0;
+        bool digits = true;
+        for (const char ch : text) {
+            digits = digits && ch >= '0' && ch <= '9';
+            v = v * 10 + (ch - '0');
+        }
+        if (digits) return v;
+    }
+    const auto v = ReadDecimal(text);
     if (!v || !std::isfinite(*v) || std::abs(*v) > 1e7) return std::nullopt;
     return v;
 }
@@ -78,8 +90,18 @@ std::optional<double> InformationNumber(const std::vector<std::string>* lines,
 struct Worst {
     double value = 0;
     int row = 0;
-    std::string time;  // the point's time of day
+    // The point's time of day, held in place: a worst point may change at every row.
+    char timeText[15] = {};
+    uint8_t timeSize = 0;
+    std::string_view time() const { return {timeText, timeSize}; }
 };
+
+Worst MakeWorst(double value, int row, std::string_view time) {
+    Worst w{value, row, {}, 0};
+    w.timeSize = static_cast<uint8_t>(std::min(time.size(), sizeof w.timeText));
+    std::copy_n(time.data(), w.timeSize, w.timeText);
+    return w;
+}
 
 }  // namespace
 
@@ -267,12 +289,11 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
     const std::optional<double> time = facts.time;
     const auto worst = [&](std::optional<Worst>& w, double value, bool higher) {
         if (w && !(higher ? value > w->value : value < w->value)) return;
-        w = Worst{value, number,
-                  c.time >= 0 ? std::string(TimeOfDayText(table.cell(c.time, r))) : ""};
+        w = MakeWorst(value, number,
+                      c.time >= 0 ? TimeOfDayText(table.cell(c.time, r)) : std::string_view());
     };
 
-    const auto volts = Decimal(table, c.voltage, r);
-    const auto amps = Decimal(table, c.current, r);
+    const std::optional<double> volts = facts.voltage, amps = facts.current;
     if (volts) s.maxVoltage = std::max(s.maxVoltage, *volts);
     s.lastRowVoltage = volts;
     s.lastRowHeight = facts.height;
@@ -342,7 +363,9 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
             ++s.motorCount[m];
             if (*a > kOthersAmps) s.motorRan[m] = true;
         }
-        if (const auto t = Decimal(table, c.temp[m], r)) worst(s.hottest[m], *t, true);
+        // Only a motor that drew current can count as running: the others' ESCs are not read.
+        if (c.temp[m] >= 0 && (c.motor[m] < 0 || s.motorSum[m] > 0))
+            if (const auto t = Decimal(table, c.temp[m], r)) worst(s.hottest[m], *t, true);
     }
     for (int m = 0; m < s.motors; ++m) {
         bool othersDraw = false;
@@ -363,8 +386,7 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
         if (++s.lowPoints[m] == kDropoutPoints) {
             ++s.dropouts;
             if (!s.dropout) {
-                s.dropout = Worst{static_cast<double>(number - kDropoutPoints + 1),
-                                  number - kDropoutPoints + 1, ""};
+                s.dropout = MakeWorst(number - kDropoutPoints + 1, number - kDropoutPoints + 1, {});
                 s.dropoutMotor = m + 1;
             }
         }
@@ -424,7 +446,9 @@ CheckVerdict Judge(double value, const CheckThresholds& t, bool below, bool reac
 }
 
 std::string At(const Worst& w) {
-    return Point(w.row) + (w.time.empty() ? std::string() : ", " + w.time);
+    std::string out = Point(w.row);
+    if (w.timeSize) (out += ", ") += w.time();
+    return out;
 }
 
 }  // namespace
@@ -600,8 +624,8 @@ FlightCheck FlightCheckPass::finish(const FlightSummary& summary,
         if (s.fastestJump)
             set(kJumps, s.jumps, Judge(s.jumps, th(kJumps), false, true),
                 IntToText(s.jumps) + (s.jumps == 1 ? " position jump" : " position jumps") +
-                    ", the largest at " + CommaFixedText(s.fastestJump->value, 0) + " m/s at " +
-                    At(*s.fastestJump),
+                    ", the largest at " + GroupedIntegerText(std::llround(s.fastestJump->value)) +
+                    " m/s at " + At(*s.fastestJump),
                 s.fastestJump->row);
         else
             set(kJumps, 0, Judge(0, th(kJumps), false, true),

@@ -92,10 +92,10 @@ class FlightSummaryPass {
     void table(const LogTable& table);
     FlightSummary finish(const FaultTally& faults, bool cutShort) const;
     // What the last row() read: whether the point flies (the take-off and landing rule), its
-    // time in seconds and its barometric height above the first point.
+    // time in seconds, its barometric height above the first point, its voltage and current.
     struct RowFacts {
         bool flying = false;
-        std::optional<double> time, height;
+        std::optional<double> time, height, voltage, current;
     };
     const RowFacts& lastRow() const { return last_; }
 
