@@ -247,7 +247,6 @@ struct FlightCheckPass::State {
     std::optional<double> lastRowVoltage;
     std::optional<double> lastRowHeight;
     int lastRow = 0;
-    bool lastRowFlying = false;
 };
 
 FlightCheckPass::FlightCheckPass(CheckSettings settings)
@@ -298,7 +297,6 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
     s.lastRowVoltage = volts;
     s.lastRowHeight = facts.height;
     s.lastRow = number;
-    s.lastRowFlying = flying;
 
     // Positions, whether flying or not: a jump on the ground is as wrong as one in the air.
     if (const auto p = s.positions.at(table, r, number)) {
@@ -684,9 +682,10 @@ FlightCheck FlightCheckPass::finish(const FlightSummary& summary,
 
     if (!s.lastRow) {
         none(kLogEnd, "No points");
-    } else if (s.lastRowFlying || facts.cutShort) {
-        std::string finding = s.lastRowFlying ? "The log ends in the air" : "The log is cut short";
-        if (s.lastRowFlying && s.lastRowHeight)
+    } else if (summary.endsInAir || facts.cutShort) {
+        std::string finding =
+            summary.endsInAir ? "The log ends in the air" : "The log is cut short";
+        if (summary.endsInAir && s.lastRowHeight)
             finding += " at " + CommaFixedText(*s.lastRowHeight, 1) + " m above take-off";
         if (s.lastRowVoltage) finding += ", " + CommaFixedText(*s.lastRowVoltage, 1) + " V";
         finding += ", " + Point(s.lastRow);

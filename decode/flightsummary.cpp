@@ -210,6 +210,7 @@ FlightSummary FlightSummaryPass::finish(const FaultTally& faults, bool cutShort)
     s.faults = faults.counts();
     s.lastTime = s.end;
     s.cutShort = cutShort;
+    s.endsInAir = s.points > 0 && last_.flying;
     return s;
 }
 

@@ -61,6 +61,9 @@ struct FlightSummary {
     std::optional<double> lastGpsHeight;    // its "ele"
     std::string lastTime;                   // "time" text of the log's last point
     bool cutShort = false;                  // the log ends early (a crash, a dead battery)
+    // The last point flies: the log ends in the air, and landingRow is no landing but where the
+    // log ends.
+    bool endsInAir = false;
     int positionsLeftOut = 0;  // points without a valid position (no fix, 0/0, not a number)
 
     bool operator==(const FlightSummary&) const = default;
