@@ -55,9 +55,7 @@ constexpr int kDropoutPoints = 2;
 constexpr double kJumpSpeed = 30;  // m/s: twice what a survey multicopter flies flat out
 constexpr int kFieldLow = 76, kFieldHigh = 124;  // the decoder's limits of "MagnetField"
 
-std::optional<double> Decimal(const LogTable& table, int column, int r) {
-    if (column < 0) return std::nullopt;
-    const std::string_view text = table.cell(column, r);
+std::optional<double> Decimal(std::string_view text) {
     // Most motor, temperature and counter cells are a few digits alone: read them here.
     if (!text.empty() && text.size() <= 3) {
         int v = 0;
@@ -71,6 +69,11 @@ std::optional<double> Decimal(const LogTable& table, int column, int r) {
     const auto v = ReadDecimal(text);
     if (!v || !std::isfinite(*v) || std::abs(*v) > 1e7) return std::nullopt;
     return v;
+}
+
+std::optional<double> Decimal(const LogTable& table, int column, int r) {
+    if (column < 0) return std::nullopt;
+    return Decimal(table.cell(column, r));
 }
 
 std::string Point(int row) { return "point " + GroupedIntegerText(row); }
@@ -204,7 +207,8 @@ struct FlightCheckPass::State {
         int motor[kMotors] = {}, temp[kMotors] = {};
     } c;
     PositionRule positions;
-    int motors = 0;  // motor columns found
+    int motors = 0;             // motor columns found
+    bool motorsInARow = false;  // side by side, as the reader lays out "MotorCurrent"
 
     double maxVoltage = 0;
     std::optional<Worst> lowVoltage;
@@ -276,6 +280,9 @@ void FlightCheckPass::start(const LogTable& table) {
         c.temp[m] = exact(kEscColumns[m]);
         if (c.motor[m] >= 0 || c.temp[m] >= 0) s_->motors = m + 1;
     }
+    s_->motorsInARow = s_->motors > 0;
+    for (int m = 0; m < s_->motors; ++m)
+        if (c.motor[m] != c.motor[0] + m || c.motor[0] < 0) s_->motorsInARow = false;
     s_->positions = PositionRule(table);
 }
 
@@ -353,14 +360,22 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
 
     double draws[kMotors];
     bool has[kMotors] = {};
+    const auto draw = [&](int m, std::optional<double> a) {
+        if (!a) return;
+        draws[m] = *a;
+        has[m] = true;
+        s.motorSum[m] += *a;
+        ++s.motorCount[m];
+        if (*a > kOthersAmps) s.motorRan[m] = true;
+    };
+    if (s.motorsInARow) {
+        int m = 0;
+        table.forEachCell(r, c.motor[0], c.motor[0] + s.motors,
+                          [&](std::string_view text) { draw(m++, Decimal(text)); });
+    } else {
+        for (int m = 0; m < s.motors; ++m) draw(m, Decimal(table, c.motor[m], r));
+    }
     for (int m = 0; m < s.motors; ++m) {
-        if (const auto a = Decimal(table, c.motor[m], r)) {
-            draws[m] = *a;
-            has[m] = true;
-            s.motorSum[m] += *a;
-            ++s.motorCount[m];
-            if (*a > kOthersAmps) s.motorRan[m] = true;
-        }
         // Only a motor that drew current can count as running: the others' ESCs are not read.
         if (c.temp[m] >= 0 && (c.motor[m] < 0 || s.motorSum[m] > 0))
             if (const auto t = Decimal(table, c.temp[m], r)) worst(s.hottest[m], *t, true);
