@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "chartdefinition.h"
 #include "chartreport.h"
 #include "chartseries.h"
+#include "checkcommand.h"
 #include "csvwriter.h"
 #include "kmlcommand.h"
 #include "logpipeline.h"
+#include "platform.h"
 #include "summarycommand.h"
 #include "tablecsvfile.h"
 #include "textutil.h"
@@ -158,6 +161,19 @@ int Summary(const Args& a, CommandContext& c) {
     return RunSummaryCommand(a.positional, a.has("--csv"), &c.errorCodes, c.out, c.err);
 }
 
+int Check(const Args& a, CommandContext& c) {
+    if (a.positional.empty()) throw UsageError{"check needs at least one LOG file"};
+    if (a.has("--thresholds") &&
+        !std::filesystem::is_regular_file(os::PathOf(a.get("--thresholds"))))
+        throw UsageError{a.get("--thresholds") + ": threshold file not found"};
+    LoadErrorCodes(a, c);
+    std::string messages;
+    const CheckSettings settings = CheckSettings::load(a.get("--thresholds"), &messages);
+    c.err << messages;
+    return RunCheckCommand(a.positional, {a.has("--json"), a.has("--strict")}, settings,
+                           &c.errorCodes, c.out, c.err);
+}
+
 int Kml(const Args& a, CommandContext& c) {
     checkedOutput(a);
     const std::string& path = logArg(a);
@@ -270,6 +286,16 @@ const std::vector<CliCommand>& CliCommands() {
                   "                                      \\t, \\r, \\n and \\\\)\n",
          .options = {{"--errorcodes"}, {"--csv"}},
          .run = Summary},
+        {.name = "check",
+         .usage = "  check  LOG... [--json] [--thresholds FILE] [--strict]\n"
+                  "                                      the flight check of each log: verdict=, "
+                  "then a line\n"
+                  "                                      <id>\\t<verdict>\\t<finding> a check; "
+                  "--strict: exit\n"
+                  "                                      3 for a warn, 4 for a fail (default "
+                  "checks.ini)\n",
+         .options = {{"--thresholds", "--errorcodes"}, {"--json", "--strict"}},
+         .run = Check},
     };
     return commands;
 }

@@ -150,6 +150,26 @@ void BM_FullHeadlessLoad(benchmark::State& state) {
     setBytes(state);
 }
 
+// The load with the flight summary: "kept" 1 keeps the rows (the window's load, the summary
+// beside the decoding pass), 0 hands them on (the summary and check commands); "checks" 1 adds
+// the flight check, so the pairs show its cost.
+void BM_LoadWithSummary(benchmark::State& state) {
+    const ts::ErrorCodeTexts codes = ts::ErrorCodeTexts::load(ts::FindDataFile("errorcodes.txt"));
+    const ts::CheckSettings settings;
+    ts::PipelineOptions options;
+    options.errorCodes = &codes;
+    options.keepRows = state.range(0) != 0;
+    options.summary = true;
+    if (state.range(1)) options.checks = &settings;
+    for (auto _ : state) {
+        ts::LoadedLog log = ts::RunLoadPipeline(benchLog(), options);
+        if (!log.ok()) state.SkipWithError(log.load.error.c_str());
+        benchmark::DoNotOptimize(log.summary);
+        benchmark::DoNotOptimize(log.check);
+    }
+    setBytes(state);
+}
+
 // The yardstick: a streaming well-formedness check of the same file by libxml2.
 void BM_XmllintStream(benchmark::State& state) {
     for (auto _ : state) {
@@ -227,5 +247,10 @@ BENCHMARK(BM_ChecksumTest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChecksumStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Crc16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullHeadlessLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadWithSummary)
+    ->ArgNames({"kept", "checks"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_XmllintStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

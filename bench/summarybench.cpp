@@ -1,6 +1,6 @@
-// `trackscope2-cli summary --csv` over 200 generated logs of 3,000 points each, beside
-// `xmllint --noout --stream` run on each of the same files one after the other. The logs are
-// generated once into the temporary folder and kept for later runs.
+// `trackscope2-cli summary --csv` and `check` over 200 generated logs of 3,000 points each,
+// beside `xmllint --noout --stream` run on each of the same files one after the other. The
+// logs are generated once into the temporary folder and kept for later runs.
 //
 // Every iteration runs xmllint over all files, then the command once over all of them, so
 // both see the same machine; the iteration time is the command's wall time. The counters
@@ -57,14 +57,15 @@ const std::vector<std::string>& logs() {
     return paths;
 }
 
-void BM_SummaryCsvBesideXmllint(benchmark::State& state) {
+// `command` (its arguments after the tool) over every log, beside xmllint.
+void CommandBesideXmllint(benchmark::State& state, const std::vector<std::string>& arguments) {
     double bytes = 0;
     for (const std::string& log : logs()) {
         if (!fs::exists(log)) return state.SkipWithError("ts-genlog failed");
         bytes += static_cast<double>(fs::file_size(log));
     }
-    std::vector<std::string> command = {ts::ExecutableDir() + "/trackscope2-cli", "summary",
-                                        "--csv"};
+    std::vector<std::string> command = {ts::ExecutableDir() + "/trackscope2-cli"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     command.insert(command.end(), logs().begin(), logs().end());
 
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -78,7 +79,7 @@ void BM_SummaryCsvBesideXmllint(benchmark::State& state) {
             lint.cpu += one.cpu;
         }
         const Run tool = runMeasured(command);
-        if (tool.exitCode != 0) return state.SkipWithError("trackscope2-cli summary failed");
+        if (tool.exitCode != 0) return state.SkipWithError("trackscope2-cli failed");
         state.SetIterationTime(tool.wall);
         bestTool.wall = std::min(bestTool.wall, tool.wall);
         bestTool.cpu = std::min(bestTool.cpu, tool.cpu);
@@ -96,6 +97,13 @@ void BM_SummaryCsvBesideXmllint(benchmark::State& state) {
     state.counters["ratio"] = bestTool.wall / bestLint.wall;
 }
 
+void BM_SummaryCsvBesideXmllint(benchmark::State& state) {
+    CommandBesideXmllint(state, {"summary", "--csv"});
+}
+
+// The flight check rides on the summary's pass: against the one above, its own cost.
+void BM_CheckBesideXmllint(benchmark::State& state) { CommandBesideXmllint(state, {"check"}); }
+
 }  // namespace
 
 // Five iterations: the counters take the fastest of them.
@@ -103,4 +111,5 @@ BENCHMARK(BM_SummaryCsvBesideXmllint)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+BENCHMARK(BM_CheckBesideXmllint)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_MAIN();

@@ -116,4 +116,21 @@ std::string ClockText(long long seconds) {
     return std::string(text, static_cast<size_t>(std::max(n, 0)));
 }
 
+std::string CommaFixedText(double value, int decimals) {
+    std::string text = FixedText(value, decimals);
+    DecimalComma(text);
+    return text;
+}
+
+std::string GroupedIntegerText(long long value) {
+    const std::string digits = IntToText(value);
+    const size_t sign = digits[0] == '-' ? 1 : 0;
+    std::string out = digits.substr(0, sign);
+    for (size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 }  // namespace ts

@@ -58,6 +58,11 @@ std::string DecimalPoint(std::string_view text, Commas commas = Commas::All);
 // Every "." as ",", in place: a number text as the table stores it.
 void DecimalComma(std::string& text);
 
+// For a pilot's eyes, as the log's own texts read: fixed decimals with a decimal comma
+// ("3,41"), and integers grouped by thousands with a comma ("2,925").
+std::string CommaFixedText(double value, int decimals);
+std::string GroupedIntegerText(long long value);
+
 // A duration's form.
 enum class Hours {
     Always,        // "h:mm:ss"

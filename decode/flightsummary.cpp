@@ -148,15 +148,20 @@ void FlightSummaryPass::row(const LogTable& table, int r, int number) {
         s_.landingRow = number;
         landingTime_ = time;
     }
+    last_.flying = flying;
+    last_.time = time;
+    last_.height = height;
 
     if (c_.groundSpeed >= 0)
         if (const auto v = ReadInteger(table.cell(c_.groundSpeed, r)))
             if (const auto cms = InRange(*v, kSpeedRange))
                 TakeMax(s_.maxLoggedSpeed, *cms * 0.01, number);
-    if (const auto v = Decimal(table, c_.voltage, r, kVoltageRange))
-        TakeMin(s_.minVoltage, *v, number);
-    if (const auto a = Decimal(table, c_.current, r, kCurrentRange))
-        TakeMax(s_.maxCurrent, *a, number);
+    const auto volts = Decimal(table, c_.voltage, r, kVoltageRange);
+    const auto amps = Decimal(table, c_.current, r, kCurrentRange);
+    if (volts) TakeMin(s_.minVoltage, *volts, number);
+    if (amps) TakeMax(s_.maxCurrent, *amps, number);
+    last_.voltage = volts;
+    last_.current = amps;
     // The counter may be reset during a log: each stretch from a drop on counts what it rose.
     if (const auto mah = Decimal(table, c_.capacity, r, kCapacityRange)) {
         if (!s_.capacityUsed) s_.capacityUsed = 0.0;
@@ -205,6 +210,7 @@ FlightSummary FlightSummaryPass::finish(const FaultTally& faults, bool cutShort)
     s.faults = faults.counts();
     s.lastTime = s.end;
     s.cutShort = cutShort;
+    s.endsInAir = s.points > 0 && last_.flying;
     return s;
 }
 

@@ -61,6 +61,9 @@ struct FlightSummary {
     std::optional<double> lastGpsHeight;    // its "ele"
     std::string lastTime;                   // "time" text of the log's last point
     bool cutShort = false;                  // the log ends early (a crash, a dead battery)
+    // The last point flies: the log ends in the air, and landingRow is no landing but where the
+    // log ends.
+    bool endsInAir = false;
     int positionsLeftOut = 0;  // points without a valid position (no fix, 0/0, not a number)
 
     bool operator==(const FlightSummary&) const = default;
@@ -91,6 +94,13 @@ class FlightSummaryPass {
     // start() and every row of a whole table.
     void table(const LogTable& table);
     FlightSummary finish(const FaultTally& faults, bool cutShort) const;
+    // What the last row() read: whether the point flies (the take-off and landing rule), its
+    // time in seconds, its barometric height above the first point, its voltage and current.
+    struct RowFacts {
+        bool flying = false;
+        std::optional<double> time, height, voltage, current;
+    };
+    const RowFacts& lastRow() const { return last_; }
 
   private:
     struct Columns {
@@ -101,6 +111,7 @@ class FlightSummaryPass {
                   std::optional<double> gpsHeight, int number);
 
     Columns c_;
+    RowFacts last_;
     PositionRule positions_;
     FlightSummary s_;
     LogClock clock_;

@@ -81,18 +81,21 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     state.errorCodes = options.errorCodes;
     state.errorLines = &log.errorLines;
     FaultTally faults;
-    if (options.summary) state.faults = &faults;
+    const bool summarize = options.summary || options.checks;
+    if (summarize) state.faults = &faults;
     std::vector<ColumnStatistic> statistics = log.statistics;
     FlightSummaryPass summary;
+    FlightCheckPass checks(options.checks ? *options.checks : CheckSettings());
     // Rows not kept go through every stage as they are read. A load that gives up its stream
     // keeps every row after all, and starts them again on the table.
     DecodeState passedState = state;
     ErrorLineList passedLines;
     FaultTally passedFaults;
     passedState.errorLines = &passedLines;
-    if (options.summary) passedState.faults = &passedFaults;
+    if (summarize) passedState.faults = &passedFaults;
     std::vector<ColumnStatistic> passedStatistics = statistics;
     FlightSummaryPass passedSummary;
+    FlightCheckPass passedChecks(options.checks ? *options.checks : CheckSettings());
     DecodingPass pass(passedState);
     int rowNumber = 0;
     if (!options.keepRows)
@@ -100,13 +103,15 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
             if (from == 0) {
                 pass.start(table);
                 StartColumnStatistics(table, passedStatistics);
-                if (options.summary) passedSummary.start(table);
+                if (summarize) passedSummary.start(table);
+                if (options.checks) passedChecks.start(table);
                 from = 1;
             }
             for (int r = from; r < to; ++r) {
                 pass.row(table, r, ++rowNumber);
                 UpdateColumnStatistics(table, r, rowNumber, passedStatistics);
-                if (options.summary) passedSummary.row(table, r, rowNumber);
+                if (summarize) passedSummary.row(table, r, rowNumber);
+                if (options.checks) passedChecks.row(table, r, rowNumber, passedSummary);
             }
         };
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
@@ -124,13 +129,21 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
         statistics = std::move(passedStatistics);
         faults = std::move(passedFaults);
         summary = std::move(passedSummary);
+        checks = std::move(passedChecks);
     } else {
         // The statistics and the summary read the finished table as the decoding pass does:
         // they run beside it.
         WorkQueue statisticsQueue(1);
         statisticsQueue.submit([&] {
             ComputeColumnStatistics(log.load.table, statistics);
-            if (options.summary) summary.table(log.load.table);
+            if (!summarize) return;
+            const LogTable& table = log.load.table;
+            summary.start(table);
+            if (options.checks) checks.start(table);
+            for (int r = 1; r < table.rowCount(); ++r) {
+                summary.row(table, r, r);
+                if (options.checks) checks.row(table, r, r, summary);
+            }
         });
         decoded = RunDecodingPass(
             log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); },
@@ -146,7 +159,10 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
 
     report(PipelineStage::Statistics, 0);
     log.statistics = std::move(statistics);
-    if (options.summary) log.summary = summary.finish(faults, log.load.cutShort);
+    if (summarize) log.summary = summary.finish(faults, log.load.cutShort);
+    if (options.checks)
+        log.check = checks.finish(*log.summary, {&log.load.information, state.errorEntries,
+                                                 state.warningEntries, log.load.cutShort});
 
     log.load.information.emplace_back();
     log.load.information.push_back(ErrorSummaryLine(log.errorCount));

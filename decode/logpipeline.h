@@ -12,6 +12,7 @@
 #include "checksumtest.h"
 #include "columnstatistics.h"
 #include "errorlinelist.h"
+#include "flightcheck.h"
 #include "flightsummary.h"
 #include "logloader.h"
 #include "valuedecoder.h"
@@ -32,6 +33,9 @@ struct PipelineOptions {
     bool keepRows = true;
     // true: the flight summary is computed too, beside the decoding pass.
     bool summary = false;
+    // Not null: the flight check too, by these thresholds, beside the summary (which it
+    // brings along).
+    const CheckSettings* checks = nullptr;
 };
 
 enum class PipelineStage { Read, Decode, Statistics, Checksum };
@@ -47,6 +51,7 @@ struct LoadedLog {
     std::vector<ColumnStatistic> statistics;
     ChecksumResult checksum;
     std::optional<FlightSummary> summary;  // when PipelineOptions::summary asked for it
+    std::optional<FlightCheck> check;      // when PipelineOptions::checks asked for it
 
     bool ok() const { return load.status == LoadStatus::Ok; }
 };

@@ -427,8 +427,10 @@ DecodedCell ParseValue(Rule rule, std::string_view text, const ErrorCodeTexts* e
 void DecodeState::add(const DecodedCell& cell, std::string_view columnName, int row, int column) {
     // The column alone makes the option available, whatever its cells hold.
     if (columnName == "ele_raw") useRawGpsAvailable = true;
-    if (cell.recorded && (!errorLines || errorLines->add(row, column)) && faults)
-        faults->add(columnName, cell.text, row, column);
+    if (cell.recorded && (!errorLines || errorLines->add(row, column))) {
+        if (faults) faults->add(columnName, cell.text, row, column);
+        ++(cell.flag == Flag::Error ? errorEntries : warningEntries);
+    }
     errorCount += cell.counted;
 }
 

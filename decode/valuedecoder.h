@@ -69,6 +69,8 @@ struct DecodeState {
     ErrorLineList* errorLines = nullptr;         // may be null: nothing is recorded
     FaultTally* faults = nullptr;                // may be null: each new error line, by text
     int errorCount = 0;
+    // New entries of the error line list, by their cells' flag: the error colour, and others.
+    int errorEntries = 0, warningEntries = 0;
     bool useRawGpsAvailable = false;  // set on meeting an "ele_raw" column
 
     // What one decoded cell of the log table at (row, column) found.

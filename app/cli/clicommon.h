@@ -1,6 +1,7 @@
 #pragma once
 // What every trackscope2-cli subcommand shares: argument parsing and the headless load.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "errorcodetexts.h"
 #include "logpipeline.h"
+#include "workqueue.h"
 
 namespace ts {
 
@@ -68,5 +70,26 @@ PipelineOptions CommandPipelineOptions(const Args& a, CommandContext& context);
 bool ReportLoad(const LoadResult& r, const std::string& path, std::ostream& err);
 // The same for the whole pipeline, and the line of a checksum test that could not run.
 bool ReportLoad(const LoadedLog& log, const std::string& path, std::ostream& err);
+
+// Many logs: a log to a core, each parsed by one thread beside its reading, so the cores stay
+// busy with whole logs; `write` takes the jobs in the order of `logs`.
+template <class Job>
+void ForEachLogInOrder(const std::vector<std::string>& logs,
+                       const std::function<Job(const std::string&)>& make,
+                       const std::function<void(Job&)>& work,
+                       const std::function<void(Job&)>& write) {
+    OrderedWork<Job> jobs(work);
+    for (const std::string& path : logs) {
+        if (jobs.full()) {
+            write(jobs.front());
+            jobs.pop();
+        }
+        jobs.push(make(path));
+    }
+    while (!jobs.empty()) {
+        write(jobs.front());
+        jobs.pop();
+    }
+}
 
 }  // namespace ts

@@ -6,7 +6,6 @@
 #include "csvwriter.h"
 #include "logpipeline.h"
 #include "numbertext.h"
-#include "workqueue.h"
 
 namespace ts {
 namespace {
@@ -28,9 +27,8 @@ std::string Duration(std::optional<double> seconds) {
     return seconds ? DurationText(*seconds) : std::string();
 }
 
-// A value of the block form on one line: a line break in a time cell, a fault text or a file
-// name would otherwise start a line of its own ("points=..."), and a tab would look like the
-// one after a fault's count.
+}  // namespace
+
 std::string BlockValue(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -54,6 +52,8 @@ std::string BlockValue(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 struct SummaryJob {
     std::string path;
@@ -174,20 +174,12 @@ int RunSummaryCommand(const std::vector<std::string>& logs, bool csv,
         first = false;
         out << SummaryBlock(job.path, *job.summary);
     };
-    // A log to a core, each parsed by one thread beside its reading: the cores stay busy with
-    // whole logs, and the output keeps the order given.
-    OrderedWork<SummaryJob> work(Summarize);
-    for (const std::string& path : logs) {
-        if (work.full()) {
-            write(work.front());
-            work.pop();
-        }
-        work.push(SummaryJob{path, errorCodes, {}, {}});
-    }
-    while (!work.empty()) {
-        write(work.front());
-        work.pop();
-    }
+    ForEachLogInOrder<SummaryJob>(
+        logs,
+        [&](const std::string& path) {
+            return SummaryJob{path, errorCodes, {}, {}};
+        },
+        Summarize, write);
     return status;
 }
 

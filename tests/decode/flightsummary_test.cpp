@@ -242,6 +242,15 @@ TEST(FlightSummary, ACutShortLogGivesTheLastKnownPosition) {
     EXPECT_EQ(s.faultEntries, 2);
     ASSERT_EQ(s.faults.size(), 1u);
     EXPECT_EQ(s.faults[0], (FaultCount{"ErrorCode: 3", 2, 2, s.faults[0].firstColumn}));
+    // Cut at 6 m above the first point: no landing, the flight time runs to the last point.
+    EXPECT_TRUE(s.endsInAir);
+    EXPECT_EQ(s.takeOffRow, 2);
+    EXPECT_EQ(s.landingRow, 3);
+    EXPECT_EQ(s.flightTime, 1.0);
+    const LoadedLog whole = LoadText("whole.gpx", text);
+    ASSERT_TRUE(whole.summary);
+    EXPECT_FALSE(whole.summary->endsInAir);
+    EXPECT_EQ(whole.summary->landingRow, 3);
 }
 
 // Faults by text in the order they first occur; a cell with two faults is one entry.

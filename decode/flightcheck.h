@@ -1,0 +1,108 @@
+#pragma once
+// The flight check: deterministic checks of a log, each with a verdict, a one-line finding in
+// a pilot's words, the value it judged and the thresholds it judged it by. Fed row by row
+// beside the flight summary (its take-off and landing rule says which points fly), so a log
+// of any size is checked in flat memory. Point numbers are table rows; 0: none.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flightsummary.h"
+#include "logtable.h"
+
+namespace ts {
+
+class IniFile;
+
+inline constexpr const char* kCheckFileName = "checks.ini";
+
+enum class CheckVerdict { None, Pass, Info, Warn, Fail };  // in rising order of concern
+const char* CheckVerdictName(CheckVerdict v);              // "none", "pass", "info", "warn", "fail"
+// The overall verdict's words: "Passed", "Check before the next flight", "Do not fly until
+// checked"; the worst of the checks' verdicts, `none` and `info` count as passed.
+const char* OverallVerdictText(CheckVerdict worst);
+
+struct CheckThresholds {
+    std::optional<double> warn, fail;
+    bool operator==(const CheckThresholds&) const = default;
+};
+
+// One row of the table of checks: what it is called and how it judges.
+struct CheckDefinition {
+    const char* id;
+    const char* title;
+    const char* unit;
+    CheckThresholds defaults;
+};
+const std::vector<CheckDefinition>& CheckDefinitions();
+
+// The thresholds of every check, in CheckDefinitions()'s order: the defaults, overridden by
+// the sections of a checks.ini.
+class CheckSettings {
+  public:
+    CheckSettings();
+    // Each section named by a check's id may set `warn` and `fail` (decimal point or comma);
+    // what a file leaves out keeps its value. The keys that are no number are named in
+    // `leftOut` ("[gps.jumps] warn=many"), one after another, and keep their value too.
+    void apply(const IniFile& file, std::string* leftOut = nullptr);
+    // The defaults, then every checks.ini of the data folders, the first folder's last (it
+    // wins, as a data file found first does), then `thresholdsFile` when not empty. What a
+    // file gets wrong goes to `messages`, a line each.
+    static CheckSettings load(const std::string& thresholdsFile = {},
+                              std::string* messages = nullptr);
+    const CheckThresholds& of(size_t check) const { return thresholds_[check]; }
+
+  private:
+    std::vector<CheckThresholds> thresholds_;
+};
+
+struct CheckResult {
+    std::string id, title;
+    CheckVerdict verdict = CheckVerdict::None;
+    std::string finding;
+    std::optional<double> value;
+    std::string unit;
+    CheckThresholds thresholds;
+    int point = 0;            // the worst point
+    int first = 0, last = 0;  // the stretch the check looked at or found
+    bool operator==(const CheckResult&) const = default;
+};
+
+struct FlightCheck {
+    std::vector<CheckResult> checks;  // in CheckDefinitions()'s order
+    CheckVerdict worst() const;
+};
+
+// What the load found beyond the rows.
+struct CheckLogFacts {
+    const std::vector<std::string>* information = nullptr;  // the metadata lines
+    int errorEntries = 0, warningEntries = 0;  // of the error line list, by the cells' flags
+    bool cutShort = false;
+};
+
+class FlightCheckPass {
+  public:
+    explicit FlightCheckPass(CheckSettings settings = {});
+    ~FlightCheckPass();
+    FlightCheckPass(FlightCheckPass&&) noexcept;
+    FlightCheckPass& operator=(FlightCheckPass&&) noexcept;
+
+    // Row 0 of `table` names the columns.
+    void start(const LogTable& table);
+    // Row `r` of `table`, row `number` of the log, after `summary` took the same row.
+    void row(const LogTable& table, int r, int number, const FlightSummaryPass& summary);
+    FlightCheck finish(const FlightSummary& summary, const CheckLogFacts& facts) const;
+
+  private:
+    struct State;
+    CheckSettings settings_;
+    std::unique_ptr<State> s_;
+};
+
+// The pass beside a summary over rows 1.. of a whole table.
+FlightCheck CheckFlight(const LogTable& table, const CheckLogFacts& facts,
+                        const CheckSettings& settings = {});
+
+}  // namespace ts
