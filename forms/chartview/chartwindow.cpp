@@ -34,6 +34,9 @@ const QColor kPalette[] = {
 constexpr int kClickSlop = 3;       // pixels a press may move and still be a click
 constexpr double kHitRadius = 8.0;  // pixels around an XY point that still hit it
 constexpr const char* kLegendLayer = "legend";
+// What one wheel step (120 eighths of a degree) leaves of the range, as QCustomPlot's own
+// wheel zoom does: up zooms in, down out, around the point under the mouse.
+constexpr double kWheelStepFactor = 0.85;
 // A user chart puts a series on the right-hand axis when its values are this many times
 // larger or smaller than those on the left one.
 constexpr double kSecondAxisRatio = 10.0;
@@ -248,6 +251,7 @@ void ChartWindow::applyXAxis() {
 
 void ChartWindow::followXRange(double lower, double upper) {
     plot_->xAxis->setRange(lower, upper);
+    fitValueAxes(plot_->xAxis->range());
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -277,23 +281,38 @@ void ChartWindow::updateLegendValues() {
 void ChartWindow::rescale() {
     plot_->rescaleAxes();
     QCPRange x = plot_->xAxis->range();
-    QCPRange y = plot_->yAxis->range();
     if (limits_.xMin) x.lower = *limits_.xMin;
     if (limits_.xMax) x.upper = *limits_.xMax;
-    if (limits_.yMin) y.lower = *limits_.yMin;
-    if (limits_.yMax) y.upper = *limits_.yMax;
     // A limit beyond the data's other end would turn the axis round; keep a width of one.
     if (x.upper <= x.lower) x.upper = x.lower + 1;
-    if (y.upper <= y.lower) y.upper = y.lower + 1;
-    // A little room above and below, so lines at the limits stay visible.
-    if (!limits_.yMin && !limits_.yMax)
-        y = QCPRange(y.lower - y.size() * 0.03, y.upper + y.size() * 0.03);
     plot_->xAxis->setRange(x);
-    plot_->yAxis->setRange(y);
-    if (plot_->yAxis2->visible()) {
-        QCPRange y2 = plot_->yAxis2->range();
-        if (y2.upper <= y2.lower) y2.upper = y2.lower + 1;
-        plot_->yAxis2->setRange(y2.lower - y2.size() * 0.03, y2.upper + y2.size() * 0.03);
+    fitValueAxes(QCPRange());
+}
+
+void ChartWindow::fitValueAxes(const QCPRange& keys) {
+    for (QCPAxis* axis : {plot_->yAxis, plot_->yAxis2}) {
+        if (axis == plot_->yAxis2 && !axis->visible()) continue;
+        bool any = false;
+        QCPRange y;
+        for (QCPAbstractPlottable* p : plottables_) {
+            if (p->valueAxis() != axis) continue;
+            bool found = false;
+            const QCPRange r = p->getValueRange(found, QCP::sdBoth, keys);
+            if (!found) continue;
+            y = any ? QCPRange(std::min(y.lower, r.lower), std::max(y.upper, r.upper)) : r;
+            any = true;
+        }
+        // Nothing in view: the axis stays where it is.
+        if (!any && keys != QCPRange()) continue;
+        const bool fixed = axis == plot_->yAxis && (limits_.yMin || limits_.yMax);
+        if (axis == plot_->yAxis) {
+            if (limits_.yMin) y.lower = *limits_.yMin;
+            if (limits_.yMax) y.upper = *limits_.yMax;
+        }
+        if (y.upper <= y.lower) y.upper = y.lower + 1;
+        // A little room above and below, so lines at the limits stay visible.
+        if (!fixed) y = QCPRange(y.lower - y.size() * 0.03, y.upper + y.size() * 0.03);
+        axis->setRange(y);
     }
 }
 
@@ -346,10 +365,23 @@ int ChartWindow::rowAt(const QPoint& pos) const {
 }
 
 void ChartWindow::zoomByPercent(double percent) {
-    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2}) {
-        const QCPRange r = axis->range();
-        const double c = r.size() * (percent - 100) / 100;
-        axis->setRange(r.lower + c, r.upper - c);
+    zoomAt(1 - 2 * (percent - 100) / 100, plot_->xAxis->range().center(),
+           plot_->yAxis->range().center());
+}
+
+void ChartWindow::zoomAround(double factor, const QPointF& at) {
+    zoomAt(factor, plot_->xAxis->pixelToCoord(at.x()), plot_->yAxis->pixelToCoord(at.y()));
+}
+
+void ChartWindow::zoomAt(double factor, double key, double value) {
+    if (!(factor > 0)) return;
+    plot_->xAxis->scaleRange(factor, key);
+    if (xy_) {
+        // Both axes around the point: a track keeps its shape.
+        plot_->yAxis->scaleRange(factor, value);
+    } else {
+        // Over rows or an X column the values of the visible stretch fill the height.
+        fitValueAxes(plot_->xAxis->range());
     }
     plot_->replot();
     chooseXRange();
@@ -406,7 +438,7 @@ void ChartWindow::copyImage() {
 void ChartWindow::wheelTurned(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta == 0) return;
-    zoomByPercent(delta > 0 ? 90 : 110);
+    zoomAround(std::pow(kWheelStepFactor, delta / 120.0), event->position());
 }
 
 void ChartWindow::mousePressed(QMouseEvent* event) {

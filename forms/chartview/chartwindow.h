@@ -55,8 +55,13 @@ class ChartWindow : public QWidget {
     QCustomPlot* plot() const { return plot_; }
     // The row a click at this widget position of the plot selects, or -1.
     int rowAt(const QPoint& plotPosition) const;
-    // Every axis range [a, b] widens (percent < 100) or narrows by (b - a) * |percent - 100| %.
+    // The x range [a, b] widens (percent < 100) or narrows by (b - a) * |percent - 100| % at
+    // each end, as zoomAround does at the plot's middle.
     void zoomByPercent(double percent);
+    // The x range scaled by `factor` (< 1 zooms in) around the key under `at` (a position in
+    // the plot); an XY chart scales its y range too, around the value there, any other chart
+    // fits its y axes to the values in view, keeping the chart file's limits.
+    void zoomAround(double factor, const QPointF& at);
     // The whole data range again, or the limits of the chart's definition where it has them.
     void resetZoom();
     // What a right-click offers: a user chart's columns to add and series to remove, then
@@ -115,6 +120,10 @@ class ChartWindow : public QWidget {
     void legendClicked(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
     QColor nextColour();
     void rescale();
+    // Each y axis to its series' values over `keys` (all of them: an empty range), with the
+    // chart file's limits where it has them.
+    void fitValueAxes(const QCPRange& keys);
+    void zoomAt(double factor, double key, double value);
     void applyXAxis();
     void chooseXRange();
     // The legend's texts for the cursor's row, redrawn on the legend's own layer.

@@ -210,7 +210,7 @@ class ChartReadingTest : public QObject {
         QCOMPARE(w.legendText(0), QString("Voltage (V)"));
     }
 
-    // Zooming one row-based chart gives the others its x range, each keeping its y range;
+    // Zooming one row-based chart gives the others its x range, each fitting its y axis;
     // a reset resets them all. XY charts stay as they are; unlinked, nothing follows.
     void zoomIsLinkedAcrossRowCharts() {
         WindowHarness h;
@@ -234,7 +234,8 @@ class ChartReadingTest : public QObject {
             QCOMPARE(c->plot()->xAxis->range().lower, zoomed.lower);
             QCOMPARE(c->plot()->xAxis->range().upper, zoomed.upper);
         }
-        QCOMPARE(altitude->plot()->yAxis->range(), altitudeY);
+        const QCPRange followedY = altitude->plot()->yAxis->range();
+        QVERIFY(followedY.lower >= altitudeY.lower && followedY.upper <= altitudeY.upper);
         QCOMPARE(track->plot()->xAxis->range(), trackX);
 
         // Home on another chart brings all back.
