@@ -50,6 +50,24 @@ QString ValueText(double v) {
     return QString::fromStdString(text);
 }
 
+// Sampled points per series when the legend looks for the emptiest corner.
+constexpr size_t kLegendSamples = 4000;
+
+// An XY chart's two series come from one definition line and share its title.
+QString LegendTitle(const SeriesData& s) {
+    const QString title = QString::fromStdString(s.title);
+    if (s.kind == SeriesKind::LineExtPoints) return title + QStringLiteral(" points");
+    if (s.kind == SeriesKind::LineExtLine) return title + QStringLiteral(" line");
+    return title;
+}
+
+bool AllZero(const SeriesData& s) {
+    if (s.empty()) return false;
+    double lo = s.yAt(0), hi = lo;
+    s.reader().yRange(1, s.size(), lo, hi);
+    return lo == 0 && hi == 0;
+}
+
 double Magnitude(const SeriesData& s) {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     s.reader().yRange(0, s.size(), lo, hi);
@@ -140,6 +158,60 @@ ChartWindow::ChartWindow(QWidget* owner, UserDialogs* dialogs)
     connect(plot_, &QCustomPlot::mouseRelease, this, &ChartWindow::mouseReleased);
     connect(plot_, &QCustomPlot::mouseWheel, this, &ChartWindow::wheelTurned);
     connect(plot_, &QCustomPlot::legendClick, this, &ChartWindow::legendClicked);
+    // Once the legend's size is known, before anything is drawn: the corner it hides least in.
+    connect(plot_, &QCustomPlot::afterLayout, this, &ChartWindow::placeLegend);
+}
+
+QRect ChartWindow::legendRect() const { return plot_->legend->outerRect(); }
+
+int ChartWindow::legendEntryCount() const {
+    int n = 0;
+    // The legend's grid counts its empty cells too.
+    for (int i = 0; i < plot_->legend->itemCount(); ++i) n += plot_->legend->item(i) != nullptr;
+    return n;
+}
+
+int ChartWindow::pointsUnder(const QRect& rect) const {
+    int count = 0;
+    for (size_t i = 0; i < series_.size(); ++i) {
+        const QCPAbstractPlottable* p = plottables_[i];
+        if (!p->visible()) continue;
+        const SeriesData::Reader s = series_[i]->reader();
+        const size_t n = series_[i]->size();
+        const size_t step = std::max<size_t>(1, n / kLegendSamples);
+        for (size_t k = 0; k < n; k += step) {
+            const QPointF at(p->keyAxis()->coordToPixel(s.xAt(k)),
+                             p->valueAxis()->coordToPixel(s.yAt(k)));
+            if (rect.contains(at.toPoint())) ++count;
+        }
+    }
+    return count;
+}
+
+void ChartWindow::placeLegend() {
+    if (legendMoved_ || !plot_->legend->visible()) return;
+    QCPLayoutInset* inset = plot_->axisRect()->insetLayout();
+    const QRect area = inset->rect();  // the plot area less the inset's margins
+    const QSize size = legendRect().size();
+    // The first corner with the fewest points wins; top right is where a legend stood before.
+    const Qt::Alignment corners[] = {Qt::AlignTop | Qt::AlignRight, Qt::AlignTop | Qt::AlignLeft,
+                                     Qt::AlignBottom | Qt::AlignRight,
+                                     Qt::AlignBottom | Qt::AlignLeft};
+    Qt::Alignment best = corners[0];
+    int fewest = std::numeric_limits<int>::max();
+    for (const Qt::Alignment corner : corners) {
+        const QPoint topLeft(
+            corner & Qt::AlignLeft ? area.left() : area.right() + 1 - size.width(),
+            corner & Qt::AlignTop ? area.top() : area.bottom() + 1 - size.height());
+        const int points = pointsUnder(QRect(topLeft, size));
+        if (points < fewest) {
+            fewest = points;
+            best = corner;
+        }
+    }
+    if (inset->insetAlignment(0) == best) return;
+    inset->setInsetAlignment(0, best);
+    inset->updateLayout();
 }
 
 ChartWindow::~ChartWindow() = default;
@@ -176,7 +248,9 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
                                      ? SeriesGraph::ColourValue(PointColour::Grey, colour)
                                      : colour;
         plottable->setPen(QPen(penColour, 1));
-        plottable->setName(QString::fromStdString(s.title));
+        plottable->setName(LegendTitle(s));
+        // A motor or controller a frame does not have logs zeros only: no entry for it.
+        if (AllZero(s)) plottable->removeFromLegend();
         if (s.kind == SeriesKind::LineExtPoints) xy_ = true;
         plottables_.push_back(plottable);
         series_.push_back(std::move(shared));
@@ -201,6 +275,7 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
                                  std::max(metrics.height(), plot_->legend->iconSize().height()));
         }
     }
+    plot_->legend->setVisible(legendEntryCount() > 0);
     rescale();
     applyXAxis();
     legendRow_ = -2;  // the new series' values are not in the legend yet
@@ -445,6 +520,9 @@ void ChartWindow::mousePressed(QMouseEvent* event) {
     pressPosition_ = event->pos();
     pressButton_ = event->button();
     panning_ = false;
+    draggingLegend_ = pressButton_ == Qt::LeftButton && plot_->legend->visible() &&
+                      plot_->legend->selectTest(event->pos(), false) >= 0;
+    legendStart_ = legendRect().topLeft();
     if (pressButton_ == Qt::RightButton) {
         panStartX_[0] = plot_->xAxis->range().lower;
         panStartX_[1] = plot_->xAxis->range().upper;
@@ -454,6 +532,22 @@ void ChartWindow::mousePressed(QMouseEvent* event) {
 }
 
 void ChartWindow::mouseMoved(QMouseEvent* event) {
+    if (draggingLegend_ && (event->buttons() & Qt::LeftButton)) {
+        // A drag on the legend moves it, and it stays where the user put it.
+        plot_->selectionRect()->cancel();
+        if (!legendMoved_ && (event->pos() - pressPosition_).manhattanLength() <= kClickSlop)
+            return;
+        legendMoved_ = true;
+        QCPLayoutInset* inset = plot_->axisRect()->insetLayout();
+        const QRectF area = inset->rect();
+        const QSizeF size = legendRect().size();
+        const QPointF topLeft = legendStart_ + event->pos() - pressPosition_ - area.topLeft();
+        inset->setInsetPlacement(0, QCPLayoutInset::ipFree);
+        inset->setInsetRect(0, QRectF(topLeft.x() / area.width(), topLeft.y() / area.height(),
+                                      size.width() / area.width(), size.height() / area.height()));
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
     if (pressButton_ != Qt::RightButton || !(event->buttons() & Qt::RightButton)) return;
     // The plot starts its zoom rectangle for any button; a right-drag only pans.
     plot_->selectionRect()->cancel();
@@ -475,6 +569,7 @@ void ChartWindow::mouseReleased(QMouseEvent* event) {
     const bool click = (event->pos() - pressPosition_).manhattanLength() <= kClickSlop;
     const Qt::MouseButton button = pressButton_;
     pressButton_ = Qt::NoButton;
+    draggingLegend_ = false;
     if (button == Qt::RightButton) plot_->selectionRect()->cancel();
     if (!click || panning_) return;
     if (button == Qt::RightButton) {

@@ -71,6 +71,11 @@ class ChartWindow : public QWidget {
     // PDF), or onto the clipboard.
     void saveImage();
     void copyImage();
+    // Where the legend is, in the plot's pixels, and how many series it names.
+    QRect legendRect() const;
+    int legendEntryCount() const;
+    // Of a sample of each shown series' points (at most a few thousand each), those inside.
+    int pointsUnder(const QRect& rect) const;
     // The axis a series is drawn against: false the left, true the right one.
     bool onRightAxis(int i) const;
     // A user chart's series goes; its column is offered again.
@@ -123,6 +128,8 @@ class ChartWindow : public QWidget {
     // Each y axis to its series' values over `keys` (all of them: an empty range), with the
     // chart file's limits where it has them.
     void fitValueAxes(const QCPRange& keys);
+    // Into the corner of the plot that holds the fewest points, unless the user moved it.
+    void placeLegend();
     void zoomAt(double factor, double key, double value);
     void applyXAxis();
     void chooseXRange();
@@ -160,6 +167,9 @@ class ChartWindow : public QWidget {
     QPoint pressPosition_;
     Qt::MouseButton pressButton_ = Qt::NoButton;
     bool panning_ = false;
+    bool draggingLegend_ = false;
+    bool legendMoved_ = false;  // the user put it somewhere: it stays there
+    QPoint legendStart_;
     double panStartX_[2] = {0, 0};
     double panStartY_[2] = {0, 0};
 };

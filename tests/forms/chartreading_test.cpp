@@ -1,6 +1,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -249,6 +250,79 @@ class ChartReadingTest : public QObject {
         QCOMPARE(battery->plot()->xAxis->range(), whole);
         QSettings stored(h.settingsPath, QSettings::IniFormat);
         QCOMPARE(stored.value("ChartView/LinkZoom").toString(), QString("FALSE"));
+    }
+
+    // Each legend stands in the corner with the fewest points (every point counted here, in
+    // its pixel), and leaves out the series of motors a hexacopter does not have; a drag
+    // moves it and it stays there.
+    void legendsStandOffTheData() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        const auto pointsIn = [](ChartWindow* c, const QRect& r) {
+            int n = 0;
+            for (int i = 0; i < c->seriesCount(); ++i) {
+                QCPAxis* y = c->onRightAxis(i) ? c->plot()->yAxis2 : c->plot()->yAxis;
+                const SeriesData& s = *c->series(i);
+                for (size_t k = 0; k < s.size(); ++k)
+                    n += r.contains(
+                        QPointF(c->plot()->xAxis->coordToPixel(s.xAt(k)), y->coordToPixel(s.yAt(k)))
+                            .toPoint());
+            }
+            return n;
+        };
+        for (ChartWindow* c : h.window->chartWindows()->windows()) {
+            const QString name = c->windowTitle();
+            // A tile of the test's small screen has less room than the legend needs.
+            c->resize(900, 600);
+            c->plot()->resize(900, 600);
+            c->plot()->replot();
+            const QRect legend = c->legendRect();
+            const QRect area = c->plot()->axisRect()->insetLayout()->rect();
+            QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(legend), qPrintable(name));
+            const int under = pointsIn(c, legend);
+            for (const QPoint corner :
+                 {area.topLeft(), area.topRight() - QPoint(legend.width() - 1, 0),
+                  area.bottomLeft() - QPoint(0, legend.height() - 1),
+                  area.bottomRight() - QPoint(legend.width() - 1, legend.height() - 1)})
+                QVERIFY2(under <= pointsIn(c, QRect(corner, legend.size())), qPrintable(name));
+            int nonZero = 0;
+            for (int i = 0; i < c->seriesCount(); ++i) {
+                const SeriesData& s = *c->series(i);
+                bool zero = !s.empty();
+                for (size_t k = 0; k < s.size(); ++k) zero &= s.yAt(k) == 0;
+                nonZero += !zero;
+            }
+            QVERIFY2(c->legendEntryCount() == nonZero, qPrintable(name));
+        }
+        ChartWindow* motors = ChartNamed(*h.window, "Motor currents");
+        QVERIFY(motors);
+        QCOMPARE(motors->legendEntryCount(), 6);
+        QVERIFY(motors->seriesCount() > 6);
+        ChartWindow* track = ChartNamed(*h.window, "Track");
+        QVERIFY(track);
+        QStringList names;
+        for (int i = 0; i < track->seriesCount(); ++i) names << track->legendText(i);
+        QCOMPARE(names, QStringList({"Track points", "Track line"}));
+
+        // Dragged 40 px left and down, the legend stays there through a replot.
+        ChartWindow* battery = ChartNamed(*h.window, "Battery");
+        QCustomPlot* plot = battery->plot();
+        const QRect before = battery->legendRect();
+        const QPoint from = before.center(), to = from + QPoint(-40, 30);
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, plot->mapToGlobal(at), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(plot, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        plot->replot();
+        QVERIFY(std::abs(battery->legendRect().left() - (before.left() - 40)) <= 1);
+        QVERIFY(std::abs(battery->legendRect().top() - (before.top() + 30)) <= 1);
+        for (int i = 0; i < battery->seriesCount(); ++i)
+            QVERIFY(plot->plottable(i)->visible());  // a drag is no click on an entry
     }
 
     // The menu's choice reaches every row-based chart, the user chart too, and is kept.
