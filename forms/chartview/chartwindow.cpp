@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "chartcursor.h"
 #include "chartimage.h"
@@ -37,9 +38,10 @@ constexpr const char* kLegendLayer = "legend";
 // What one wheel step (120 eighths of a degree) leaves of the range, as QCustomPlot's own
 // wheel zoom does: up zooms in, down out, around the point under the mouse.
 constexpr double kWheelStepFactor = 0.85;
-// A user chart puts a series on the right-hand axis when its values are this many times
-// larger or smaller than those on the left one.
-constexpr double kSecondAxisRatio = 10.0;
+// A series goes on the right-hand axis when its values span this many times more or less
+// than those on the left one: a battery's 21 to 25 V beside its 0 to 31 A would otherwise
+// be a flat line, and its sag would not show.
+constexpr double kSecondAxisRatio = 5.0;
 
 // A value as the table writes it: decimal comma, at most three decimals, no trailing zeros.
 QString ValueText(double v) {
@@ -68,10 +70,18 @@ bool AllZero(const SeriesData& s) {
     return lo == 0 && hi == 0;
 }
 
-double Magnitude(const SeriesData& s) {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    s.reader().yRange(0, s.size(), lo, hi);
-    return lo > hi ? 0 : std::max(std::abs(lo), std::abs(hi));
+// How far a series' values spread (maximum less minimum); 0 for none or one value.
+double Spread(const SeriesData& s) {
+    if (s.empty()) return 0;
+    double lo = s.yAt(0), hi = lo;
+    s.reader().yRange(1, s.size(), lo, hi);
+    return hi - lo;
+}
+
+// The one rule for a second axis: two spreads apart by more than kSecondAxisRatio.
+bool NeedsOwnAxis(double spread, double left) {
+    return left > 0 && spread > 0 &&
+           (spread > left * kSecondAxisRatio || spread * kSecondAxisRatio < left);
 }
 
 }  // namespace
@@ -110,7 +120,8 @@ ChartWindow::ChartWindow(QWidget* owner, UserDialogs* dialogs)
     legendFont.setPointSizeF(legendFont.pointSizeF() * 0.8);
     plot_->legend->setFont(legendFont);
     // Axis titles as small as the legend: a tile on a small screen has little room.
-    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) axis->setLabelFont(legendFont);
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2})
+        axis->setLabelFont(legendFont);
     plot_->legend->setIconSize(14, 8);
     plot_->legend->setRowSpacing(-2);
     // Many series (motor currents) go into columns of four rather than over the plot.
@@ -223,24 +234,16 @@ QColor ChartWindow::nextColour() {
 void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
     if (built.empty()) return;
     if (series_.empty()) xIsRow_ = xIsRow;
+    const std::set<const SeriesData*> rightAxis = secondAxisSeries(built);
     for (SeriesData& data : built) {
         auto shared = std::make_shared<const SeriesData>(std::move(data));
         const SeriesData& s = *shared;
         const QColor colour = nextColour();
         const bool coloured = s.coloured();
-        // A user chart keeps a column of another order of magnitude readable on its own axis.
         QCPAxis* yAxis = plot_->yAxis;
-        if (userChart_ && !series_.empty()) {
-            double left = 0;
-            for (size_t i = 0; i < series_.size(); ++i)
-                if (!onRightAxis(static_cast<int>(i)))
-                    left = std::max(left, Magnitude(*series_[i]));
-            const double mine = Magnitude(s);
-            if (left > 0 && mine > 0 &&
-                (mine > left * kSecondAxisRatio || mine * kSecondAxisRatio < left)) {
-                yAxis = plot_->yAxis2;
-                yAxis->setVisible(true);
-            }
+        if (rightAxis.count(&data)) {
+            yAxis = plot_->yAxis2;
+            yAxis->setVisible(true);
         }
         QCPAbstractPlottable* plottable = new SeriesGraph(plot_->xAxis, yAxis, shared);
         // Lines of a coloured chart are grey, so the coloured marks stand out.
@@ -276,12 +279,40 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
         }
     }
     plot_->legend->setVisible(legendEntryCount() > 0);
+    labelRightAxis();
     rescale();
     applyXAxis();
     legendRow_ = -2;  // the new series' values are not in the legend yet
     updateLegendValues();
     if (userChart_) rebuildUserMenu();
     plot_->replot();
+}
+
+std::set<const SeriesData*> ChartWindow::secondAxisSeries(
+    const std::vector<SeriesData>& built) const {
+    std::set<const SeriesData*> right;
+    // Over rows only, where the cursor is a line and no y axis is read back; a chart file's
+    // fixed limits, flags and XY tracks keep one axis.
+    const bool lines = std::all_of(built.begin(), built.end(), [](const SeriesData& s) {
+        return s.kind == SeriesKind::Line || s.kind == SeriesKind::Point;
+    });
+    if (!xIsRow_ || xy_ || !lines || limits_.yMin || limits_.yMax) return right;
+    // The left axis is the widest spread's: what is on it already, or else the new series'.
+    double left = 0;
+    for (size_t i = 0; i < series_.size(); ++i)
+        if (!onRightAxis(static_cast<int>(i))) left = std::max(left, Spread(*series_[i]));
+    if (series_.empty())
+        for (const SeriesData& s : built) left = std::max(left, Spread(s));
+    for (const SeriesData& s : built)
+        if (NeedsOwnAxis(Spread(s), left)) right.insert(&s);
+    return right;
+}
+
+void ChartWindow::labelRightAxis() {
+    QStringList titles;
+    for (int i = 0; i < seriesCount(); ++i)
+        if (onRightAxis(i)) titles << QString::fromStdString(series(i)->title);
+    plot_->yAxis2->setLabel(titles.join(QStringLiteral(", ")));
 }
 
 bool ChartWindow::onRightAxis(int i) const {
@@ -296,6 +327,7 @@ void ChartWindow::removeSeries(int i) {
     if (std::none_of(plottables_.begin(), plottables_.end(),
                      [this](QCPAbstractPlottable* p) { return p->valueAxis() == plot_->yAxis2; }))
         plot_->yAxis2->setVisible(false);
+    labelRightAxis();
     cursor_->setSeries(series_.empty() ? nullptr : series_.front(), xy_, xIsRow_);
     if (userChart_) rebuildUserMenu();
     rescale();

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "chartseries.h"
@@ -125,6 +126,10 @@ class ChartWindow : public QWidget {
     void legendClicked(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
     QColor nextColour();
     void rescale();
+    // Of the series about to be added, those that go on the right-hand axis.
+    std::set<const SeriesData*> secondAxisSeries(const std::vector<SeriesData>& built) const;
+    // The right-hand axis names the series drawn against it.
+    void labelRightAxis();
     // Each y axis to its series' values over `keys` (all of them: an empty range), with the
     // chart file's limits where it has them.
     void fitValueAxes(const QCPRange& keys);

@@ -362,12 +362,30 @@ class ChartReadingTest : public QObject {
         QVERIFY(third.window->menus().xAxisPoint->isChecked());
     }
 
-    // A column ten times larger than those on the left goes to a right-hand axis; the menu
-    // removes a series and offers its column again.
-    void userChartSecondAxisAndRemove() {
+    // A series whose values spread five times more or less than those on the left axis
+    // goes to a right-hand axis: the battery's voltage (21,3 to 25,2 V) beside its current
+    // (0,3 to 31,5 A), in its own chart and added to a user chart; the menu removes a series
+    // and offers its column again.
+    void secondAxisForSeriesOfAnotherSpread() {
         WindowHarness h;
         h.start();
         QVERIFY(h.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        ChartWindow* battery = ChartNamed(*h.window, "Battery");
+        QVERIFY(battery);
+        QCOMPARE(battery->seriesCount(), 2);
+        QVERIFY(battery->onRightAxis(0));   // Voltage (V)
+        QVERIFY(!battery->onRightAxis(1));  // Current (A)
+        QVERIFY(battery->plot()->yAxis2->visible());
+        QCOMPARE(battery->plot()->yAxis2->label(), QString("Voltage (V)"));
+        // The voltage fills its axis: the sag is as tall as the chart.
+        const QCPRange volts = battery->plot()->yAxis2->range();
+        QVERIFY(volts.lower > 21 && volts.lower < 21.3 && volts.upper > 25.2 && volts.upper < 25.5);
+        // Spreads of one order (motor currents, the attitude's angles) keep one axis.
+        for (const char* name : {"Motor currents", "Attitude"}) {
+            ChartWindow* c = ChartNamed(*h.window, name);
+            QVERIFY2(c && !c->plot()->yAxis2->visible(), name);
+        }
+
         ChartWindow* user = h.window->addUserChart();
         const auto add = [user](const QString& column) {
             for (QAction* a : user->userMenu()->actions())
@@ -382,16 +400,22 @@ class ChartReadingTest : public QObject {
         QVERIFY(add("Capacity"));
         QCOMPARE(user->seriesCount(), 3);
         QVERIFY(!user->onRightAxis(0));
-        QVERIFY(!user->onRightAxis(1));  // 25 V beside 31,5 A: the same order
-        QVERIFY(user->onRightAxis(2));   // 14924 mAh
+        QVERIFY(user->onRightAxis(1));  // 31,2 A of spread beside 3,9 V
+        QVERIFY(user->onRightAxis(2));  // 16000 mAh
         QVERIFY(user->plot()->yAxis2->visible());
 
-        QAction* remove = nullptr;
-        for (QAction* a : user->contextMenu()->actions())
-            if (a->text() == "Remove Capacity") remove = a;
-        QVERIFY(remove);
-        remove->trigger();
+        const auto remove = [user](const QString& column) {
+            for (QAction* a : user->contextMenu()->actions())
+                if (a->text() == "Remove " + column) {
+                    a->trigger();
+                    return true;
+                }
+            return false;
+        };
+        QVERIFY(remove("Capacity"));
         QCOMPARE(user->seriesCount(), 2);
+        QCOMPARE(user->plot()->yAxis2->label(), QString("Current"));
+        QVERIFY(remove("Current"));
         QVERIFY(!user->plot()->yAxis2->visible());
         bool offered = false;
         for (QAction* a : user->userMenu()->actions()) offered |= a->text() == "Add Capacity";
