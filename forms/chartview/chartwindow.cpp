@@ -222,7 +222,8 @@ void ChartWindow::placeLegend() {
     }
     if (inset->insetAlignment(0) == best) return;
     inset->setInsetAlignment(0, best);
-    inset->updateLayout();
+    // The legend lays out its entries again at the new place.
+    inset->update(QCPLayoutElement::upLayout);
 }
 
 ChartWindow::~ChartWindow() = default;

@@ -281,6 +281,10 @@ class ChartReadingTest : public QObject {
             const QRect area = c->plot()->axisRect()->insetLayout()->rect();
             QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(legend), qPrintable(name));
             const int under = pointsIn(c, legend);
+            // Its entries move with its frame.
+            for (int i = 0; i < c->plot()->legend->itemCount(); ++i)
+                if (QCPAbstractLegendItem* item = c->plot()->legend->item(i))
+                    QVERIFY2(legend.contains(item->outerRect()), qPrintable(name));
             for (const QPoint corner :
                  {area.topLeft(), area.topRight() - QPoint(legend.width() - 1, 0),
                   area.bottomLeft() - QPoint(0, legend.height() - 1),
@@ -295,6 +299,22 @@ class ChartReadingTest : public QObject {
             }
             QVERIFY2(c->legendEntryCount() == nonZero, qPrintable(name));
         }
+        // A line from the bottom left to the top right: at its first drawing the legend moves
+        // to another corner, its entries with it.
+        ChartWindow rising(nullptr);
+        rising.resize(600, 400);
+        rising.plot()->resize(600, 400);
+        std::vector<int> rows;
+        std::vector<double> ys;
+        for (int r = 1; r <= 200; ++r) {
+            rows.push_back(r);
+            ys.push_back(r);
+        }
+        rising.addSeries({Series("Rising", rows, ys)}, true);
+        const QRect first = rising.legendRect();
+        QVERIFY(pointsIn(&rising, first) == 0);
+        QVERIFY(first.contains(rising.plot()->legend->item(0)->outerRect()));
+
         ChartWindow* motors = ChartNamed(*h.window, "Motor currents");
         QVERIFY(motors);
         QCOMPARE(motors->legendEntryCount(), 6);
