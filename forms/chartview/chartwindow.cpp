@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "chartcursor.h"
 #include "chartimage.h"
@@ -34,9 +35,13 @@ const QColor kPalette[] = {
 constexpr int kClickSlop = 3;       // pixels a press may move and still be a click
 constexpr double kHitRadius = 8.0;  // pixels around an XY point that still hit it
 constexpr const char* kLegendLayer = "legend";
-// A user chart puts a series on the right-hand axis when its values are this many times
-// larger or smaller than those on the left one.
-constexpr double kSecondAxisRatio = 10.0;
+// What one wheel step (120 eighths of a degree) leaves of the range, as QCustomPlot's own
+// wheel zoom does: up zooms in, down out, around the point under the mouse.
+constexpr double kWheelStepFactor = 0.85;
+// A series goes on the right-hand axis when its values span this many times more or less
+// than those on the left one: a battery's 21 to 25 V beside its 0 to 31 A would otherwise
+// be a flat line, and its sag would not show.
+constexpr double kSecondAxisRatio = 5.0;
 
 // A value as the table writes it: decimal comma, at most three decimals, no trailing zeros.
 QString ValueText(double v) {
@@ -47,10 +52,36 @@ QString ValueText(double v) {
     return QString::fromStdString(text);
 }
 
-double Magnitude(const SeriesData& s) {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    s.reader().yRange(0, s.size(), lo, hi);
-    return lo > hi ? 0 : std::max(std::abs(lo), std::abs(hi));
+// Sampled points per series when the legend looks for the emptiest corner.
+constexpr size_t kLegendSamples = 4000;
+
+// An XY chart's two series come from one definition line and share its title.
+QString LegendTitle(const SeriesData& s) {
+    const QString title = QString::fromStdString(s.title);
+    if (s.kind == SeriesKind::LineExtPoints) return title + QStringLiteral(" points");
+    if (s.kind == SeriesKind::LineExtLine) return title + QStringLiteral(" line");
+    return title;
+}
+
+bool AllZero(const SeriesData& s) {
+    if (s.empty()) return false;
+    double lo = s.yAt(0), hi = lo;
+    s.reader().yRange(1, s.size(), lo, hi);
+    return lo == 0 && hi == 0;
+}
+
+// How far a series' values spread (maximum less minimum); 0 for none or one value.
+double Spread(const SeriesData& s) {
+    if (s.empty()) return 0;
+    double lo = s.yAt(0), hi = lo;
+    s.reader().yRange(1, s.size(), lo, hi);
+    return hi - lo;
+}
+
+// The one rule for a second axis: two spreads apart by more than kSecondAxisRatio.
+bool NeedsOwnAxis(double spread, double left) {
+    return left > 0 && spread > 0 &&
+           (spread > left * kSecondAxisRatio || spread * kSecondAxisRatio < left);
 }
 
 }  // namespace
@@ -89,7 +120,8 @@ ChartWindow::ChartWindow(QWidget* owner, UserDialogs* dialogs)
     legendFont.setPointSizeF(legendFont.pointSizeF() * 0.8);
     plot_->legend->setFont(legendFont);
     // Axis titles as small as the legend: a tile on a small screen has little room.
-    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) axis->setLabelFont(legendFont);
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2})
+        axis->setLabelFont(legendFont);
     plot_->legend->setIconSize(14, 8);
     plot_->legend->setRowSpacing(-2);
     // Many series (motor currents) go into columns of four rather than over the plot.
@@ -137,6 +169,61 @@ ChartWindow::ChartWindow(QWidget* owner, UserDialogs* dialogs)
     connect(plot_, &QCustomPlot::mouseRelease, this, &ChartWindow::mouseReleased);
     connect(plot_, &QCustomPlot::mouseWheel, this, &ChartWindow::wheelTurned);
     connect(plot_, &QCustomPlot::legendClick, this, &ChartWindow::legendClicked);
+    // Once the legend's size is known, before anything is drawn: the corner it hides least in.
+    connect(plot_, &QCustomPlot::afterLayout, this, &ChartWindow::placeLegend);
+}
+
+QRect ChartWindow::legendRect() const { return plot_->legend->outerRect(); }
+
+int ChartWindow::legendEntryCount() const {
+    int n = 0;
+    // The legend's grid counts its empty cells too.
+    for (int i = 0; i < plot_->legend->itemCount(); ++i) n += plot_->legend->item(i) != nullptr;
+    return n;
+}
+
+int ChartWindow::pointsUnder(const QRect& rect) const {
+    int count = 0;
+    for (size_t i = 0; i < series_.size(); ++i) {
+        const QCPAbstractPlottable* p = plottables_[i];
+        if (!p->visible()) continue;
+        const SeriesData::Reader s = series_[i]->reader();
+        const size_t n = series_[i]->size();
+        const size_t step = std::max<size_t>(1, n / kLegendSamples);
+        for (size_t k = 0; k < n; k += step) {
+            const QPointF at(p->keyAxis()->coordToPixel(s.xAt(k)),
+                             p->valueAxis()->coordToPixel(s.yAt(k)));
+            if (rect.contains(at.toPoint())) ++count;
+        }
+    }
+    return count;
+}
+
+void ChartWindow::placeLegend() {
+    if (legendMoved_ || !plot_->legend->visible()) return;
+    QCPLayoutInset* inset = plot_->axisRect()->insetLayout();
+    const QRect area = inset->rect();  // the plot area less the inset's margins
+    const QSize size = legendRect().size();
+    // The first corner with the fewest points wins; top right is where a legend stood before.
+    const Qt::Alignment corners[] = {Qt::AlignTop | Qt::AlignRight, Qt::AlignTop | Qt::AlignLeft,
+                                     Qt::AlignBottom | Qt::AlignRight,
+                                     Qt::AlignBottom | Qt::AlignLeft};
+    Qt::Alignment best = corners[0];
+    int fewest = std::numeric_limits<int>::max();
+    for (const Qt::Alignment corner : corners) {
+        const QPoint topLeft(
+            corner & Qt::AlignLeft ? area.left() : area.right() + 1 - size.width(),
+            corner & Qt::AlignTop ? area.top() : area.bottom() + 1 - size.height());
+        const int points = pointsUnder(QRect(topLeft, size));
+        if (points < fewest) {
+            fewest = points;
+            best = corner;
+        }
+    }
+    if (inset->insetAlignment(0) == best) return;
+    inset->setInsetAlignment(0, best);
+    // The legend lays out its entries again at the new place.
+    inset->update(QCPLayoutElement::upLayout);
 }
 
 ChartWindow::~ChartWindow() = default;
@@ -148,24 +235,16 @@ QColor ChartWindow::nextColour() {
 void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
     if (built.empty()) return;
     if (series_.empty()) xIsRow_ = xIsRow;
+    const std::set<const SeriesData*> rightAxis = secondAxisSeries(built);
     for (SeriesData& data : built) {
         auto shared = std::make_shared<const SeriesData>(std::move(data));
         const SeriesData& s = *shared;
         const QColor colour = nextColour();
         const bool coloured = s.coloured();
-        // A user chart keeps a column of another order of magnitude readable on its own axis.
         QCPAxis* yAxis = plot_->yAxis;
-        if (userChart_ && !series_.empty()) {
-            double left = 0;
-            for (size_t i = 0; i < series_.size(); ++i)
-                if (!onRightAxis(static_cast<int>(i)))
-                    left = std::max(left, Magnitude(*series_[i]));
-            const double mine = Magnitude(s);
-            if (left > 0 && mine > 0 &&
-                (mine > left * kSecondAxisRatio || mine * kSecondAxisRatio < left)) {
-                yAxis = plot_->yAxis2;
-                yAxis->setVisible(true);
-            }
+        if (rightAxis.count(&data)) {
+            yAxis = plot_->yAxis2;
+            yAxis->setVisible(true);
         }
         QCPAbstractPlottable* plottable = new SeriesGraph(plot_->xAxis, yAxis, shared);
         // Lines of a coloured chart are grey, so the coloured marks stand out.
@@ -173,7 +252,9 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
                                      ? SeriesGraph::ColourValue(PointColour::Grey, colour)
                                      : colour;
         plottable->setPen(QPen(penColour, 1));
-        plottable->setName(QString::fromStdString(s.title));
+        plottable->setName(LegendTitle(s));
+        // A motor or controller a frame does not have logs zeros only: no entry for it.
+        if (AllZero(s)) plottable->removeFromLegend();
         if (s.kind == SeriesKind::LineExtPoints) xy_ = true;
         plottables_.push_back(plottable);
         series_.push_back(std::move(shared));
@@ -198,12 +279,41 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
                                  std::max(metrics.height(), plot_->legend->iconSize().height()));
         }
     }
+    plot_->legend->setVisible(legendEntryCount() > 0);
+    labelRightAxis();
     rescale();
     applyXAxis();
     legendRow_ = -2;  // the new series' values are not in the legend yet
     updateLegendValues();
     if (userChart_) rebuildUserMenu();
     plot_->replot();
+}
+
+std::set<const SeriesData*> ChartWindow::secondAxisSeries(
+    const std::vector<SeriesData>& built) const {
+    std::set<const SeriesData*> right;
+    // Over rows only, where the cursor is a line and no y axis is read back; a chart file's
+    // fixed limits, flags and XY tracks keep one axis.
+    const bool lines = std::all_of(built.begin(), built.end(), [](const SeriesData& s) {
+        return s.kind == SeriesKind::Line || s.kind == SeriesKind::Point;
+    });
+    if (!xIsRow_ || xy_ || !lines || limits_.yMin || limits_.yMax) return right;
+    // The left axis is the widest spread's: what is on it already, or else the new series'.
+    double left = 0;
+    for (size_t i = 0; i < series_.size(); ++i)
+        if (!onRightAxis(static_cast<int>(i))) left = std::max(left, Spread(*series_[i]));
+    if (series_.empty())
+        for (const SeriesData& s : built) left = std::max(left, Spread(s));
+    for (const SeriesData& s : built)
+        if (NeedsOwnAxis(Spread(s), left)) right.insert(&s);
+    return right;
+}
+
+void ChartWindow::labelRightAxis() {
+    QStringList titles;
+    for (int i = 0; i < seriesCount(); ++i)
+        if (onRightAxis(i)) titles << QString::fromStdString(series(i)->title);
+    plot_->yAxis2->setLabel(titles.join(QStringLiteral(", ")));
 }
 
 bool ChartWindow::onRightAxis(int i) const {
@@ -218,6 +328,7 @@ void ChartWindow::removeSeries(int i) {
     if (std::none_of(plottables_.begin(), plottables_.end(),
                      [this](QCPAbstractPlottable* p) { return p->valueAxis() == plot_->yAxis2; }))
         plot_->yAxis2->setVisible(false);
+    labelRightAxis();
     cursor_->setSeries(series_.empty() ? nullptr : series_.front(), xy_, xIsRow_);
     if (userChart_) rebuildUserMenu();
     rescale();
@@ -248,6 +359,7 @@ void ChartWindow::applyXAxis() {
 
 void ChartWindow::followXRange(double lower, double upper) {
     plot_->xAxis->setRange(lower, upper);
+    fitValueAxes(plot_->xAxis->range());
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -277,23 +389,38 @@ void ChartWindow::updateLegendValues() {
 void ChartWindow::rescale() {
     plot_->rescaleAxes();
     QCPRange x = plot_->xAxis->range();
-    QCPRange y = plot_->yAxis->range();
     if (limits_.xMin) x.lower = *limits_.xMin;
     if (limits_.xMax) x.upper = *limits_.xMax;
-    if (limits_.yMin) y.lower = *limits_.yMin;
-    if (limits_.yMax) y.upper = *limits_.yMax;
     // A limit beyond the data's other end would turn the axis round; keep a width of one.
     if (x.upper <= x.lower) x.upper = x.lower + 1;
-    if (y.upper <= y.lower) y.upper = y.lower + 1;
-    // A little room above and below, so lines at the limits stay visible.
-    if (!limits_.yMin && !limits_.yMax)
-        y = QCPRange(y.lower - y.size() * 0.03, y.upper + y.size() * 0.03);
     plot_->xAxis->setRange(x);
-    plot_->yAxis->setRange(y);
-    if (plot_->yAxis2->visible()) {
-        QCPRange y2 = plot_->yAxis2->range();
-        if (y2.upper <= y2.lower) y2.upper = y2.lower + 1;
-        plot_->yAxis2->setRange(y2.lower - y2.size() * 0.03, y2.upper + y2.size() * 0.03);
+    fitValueAxes(QCPRange());
+}
+
+void ChartWindow::fitValueAxes(const QCPRange& keys) {
+    for (QCPAxis* axis : {plot_->yAxis, plot_->yAxis2}) {
+        if (axis == plot_->yAxis2 && !axis->visible()) continue;
+        bool any = false;
+        QCPRange y;
+        for (QCPAbstractPlottable* p : plottables_) {
+            if (p->valueAxis() != axis) continue;
+            bool found = false;
+            const QCPRange r = p->getValueRange(found, QCP::sdBoth, keys);
+            if (!found) continue;
+            y = any ? QCPRange(std::min(y.lower, r.lower), std::max(y.upper, r.upper)) : r;
+            any = true;
+        }
+        // Nothing in view: the axis stays where it is.
+        if (!any && keys != QCPRange()) continue;
+        const bool fixed = axis == plot_->yAxis && (limits_.yMin || limits_.yMax);
+        if (axis == plot_->yAxis) {
+            if (limits_.yMin) y.lower = *limits_.yMin;
+            if (limits_.yMax) y.upper = *limits_.yMax;
+        }
+        if (y.upper <= y.lower) y.upper = y.lower + 1;
+        // A little room above and below, so lines at the limits stay visible.
+        if (!fixed) y = QCPRange(y.lower - y.size() * 0.03, y.upper + y.size() * 0.03);
+        axis->setRange(y);
     }
 }
 
@@ -346,10 +473,23 @@ int ChartWindow::rowAt(const QPoint& pos) const {
 }
 
 void ChartWindow::zoomByPercent(double percent) {
-    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2}) {
-        const QCPRange r = axis->range();
-        const double c = r.size() * (percent - 100) / 100;
-        axis->setRange(r.lower + c, r.upper - c);
+    zoomAt(1 - 2 * (percent - 100) / 100, plot_->xAxis->range().center(),
+           plot_->yAxis->range().center());
+}
+
+void ChartWindow::zoomAround(double factor, const QPointF& at) {
+    zoomAt(factor, plot_->xAxis->pixelToCoord(at.x()), plot_->yAxis->pixelToCoord(at.y()));
+}
+
+void ChartWindow::zoomAt(double factor, double key, double value) {
+    if (!(factor > 0)) return;
+    plot_->xAxis->scaleRange(factor, key);
+    if (xy_) {
+        // Both axes around the point: a track keeps its shape.
+        plot_->yAxis->scaleRange(factor, value);
+    } else {
+        // Over rows or an X column the values of the visible stretch fill the height.
+        fitValueAxes(plot_->xAxis->range());
     }
     plot_->replot();
     chooseXRange();
@@ -406,13 +546,16 @@ void ChartWindow::copyImage() {
 void ChartWindow::wheelTurned(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta == 0) return;
-    zoomByPercent(delta > 0 ? 90 : 110);
+    zoomAround(std::pow(kWheelStepFactor, delta / 120.0), event->position());
 }
 
 void ChartWindow::mousePressed(QMouseEvent* event) {
     pressPosition_ = event->pos();
     pressButton_ = event->button();
     panning_ = false;
+    draggingLegend_ = pressButton_ == Qt::LeftButton && plot_->legend->visible() &&
+                      plot_->legend->selectTest(event->pos(), false) >= 0;
+    legendStart_ = legendRect().topLeft();
     if (pressButton_ == Qt::RightButton) {
         panStartX_[0] = plot_->xAxis->range().lower;
         panStartX_[1] = plot_->xAxis->range().upper;
@@ -422,6 +565,22 @@ void ChartWindow::mousePressed(QMouseEvent* event) {
 }
 
 void ChartWindow::mouseMoved(QMouseEvent* event) {
+    if (draggingLegend_ && (event->buttons() & Qt::LeftButton)) {
+        // A drag on the legend moves it, and it stays where the user put it.
+        plot_->selectionRect()->cancel();
+        if (!legendMoved_ && (event->pos() - pressPosition_).manhattanLength() <= kClickSlop)
+            return;
+        legendMoved_ = true;
+        QCPLayoutInset* inset = plot_->axisRect()->insetLayout();
+        const QRectF area = inset->rect();
+        const QSizeF size = legendRect().size();
+        const QPointF topLeft = legendStart_ + event->pos() - pressPosition_ - area.topLeft();
+        inset->setInsetPlacement(0, QCPLayoutInset::ipFree);
+        inset->setInsetRect(0, QRectF(topLeft.x() / area.width(), topLeft.y() / area.height(),
+                                      size.width() / area.width(), size.height() / area.height()));
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
     if (pressButton_ != Qt::RightButton || !(event->buttons() & Qt::RightButton)) return;
     // The plot starts its zoom rectangle for any button; a right-drag only pans.
     plot_->selectionRect()->cancel();
@@ -443,6 +602,7 @@ void ChartWindow::mouseReleased(QMouseEvent* event) {
     const bool click = (event->pos() - pressPosition_).manhattanLength() <= kClickSlop;
     const Qt::MouseButton button = pressButton_;
     pressButton_ = Qt::NoButton;
+    draggingLegend_ = false;
     if (button == Qt::RightButton) plot_->selectionRect()->cancel();
     if (!click || panning_) return;
     if (button == Qt::RightButton) {

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "chartseries.h"
@@ -55,8 +56,13 @@ class ChartWindow : public QWidget {
     QCustomPlot* plot() const { return plot_; }
     // The row a click at this widget position of the plot selects, or -1.
     int rowAt(const QPoint& plotPosition) const;
-    // Every axis range [a, b] widens (percent < 100) or narrows by (b - a) * |percent - 100| %.
+    // The x range [a, b] widens (percent < 100) or narrows by (b - a) * |percent - 100| % at
+    // each end, as zoomAround does at the plot's middle.
     void zoomByPercent(double percent);
+    // The x range scaled by `factor` (< 1 zooms in) around the key under `at` (a position in
+    // the plot); an XY chart scales its y range too, around the value there, any other chart
+    // fits its y axes to the values in view, keeping the chart file's limits.
+    void zoomAround(double factor, const QPointF& at);
     // The whole data range again, or the limits of the chart's definition where it has them.
     void resetZoom();
     // What a right-click offers: a user chart's columns to add and series to remove, then
@@ -66,6 +72,11 @@ class ChartWindow : public QWidget {
     // PDF), or onto the clipboard.
     void saveImage();
     void copyImage();
+    // Where the legend is, in the plot's pixels, and how many series it names.
+    QRect legendRect() const;
+    int legendEntryCount() const;
+    // Of a sample of each shown series' points (at most a few thousand each), those inside.
+    int pointsUnder(const QRect& rect) const;
     // The axis a series is drawn against: false the left, true the right one.
     bool onRightAxis(int i) const;
     // A user chart's series goes; its column is offered again.
@@ -115,6 +126,16 @@ class ChartWindow : public QWidget {
     void legendClicked(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
     QColor nextColour();
     void rescale();
+    // Of the series about to be added, those that go on the right-hand axis.
+    std::set<const SeriesData*> secondAxisSeries(const std::vector<SeriesData>& built) const;
+    // The right-hand axis names the series drawn against it.
+    void labelRightAxis();
+    // Each y axis to its series' values over `keys` (all of them: an empty range), with the
+    // chart file's limits where it has them.
+    void fitValueAxes(const QCPRange& keys);
+    // Into the corner of the plot that holds the fewest points, unless the user moved it.
+    void placeLegend();
+    void zoomAt(double factor, double key, double value);
     void applyXAxis();
     void chooseXRange();
     // The legend's texts for the cursor's row, redrawn on the legend's own layer.
@@ -151,6 +172,9 @@ class ChartWindow : public QWidget {
     QPoint pressPosition_;
     Qt::MouseButton pressButton_ = Qt::NoButton;
     bool panning_ = false;
+    bool draggingLegend_ = false;
+    bool legendMoved_ = false;  // the user put it somewhere: it stays there
+    QPoint legendStart_;
     double panStartX_[2] = {0, 0};
     double panStartY_[2] = {0, 0};
 };

@@ -81,6 +81,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
 
     m.options = bar->addMenu(QStringLiteral("Options"));
     m.parseData = Checkable(m.options, QStringLiteral("Parse data"), true);
+    m.hideEmptyColumns = Checkable(m.options, QStringLiteral("Hide empty columns"), false);
     m.options->addSeparator();
     m.googleMapsView = Checkable(m.options, QStringLiteral("Google Maps View"), false);
     m.googleMapsView->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
@@ -111,6 +112,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
 
 void MainMenus::applyTicks(const MainWindowSettings& s) const {
     parseData->setChecked(s.parseData);
+    hideEmptyColumns->setChecked(s.hideEmptyColumns);
     autoJumpToErrorLine->setChecked(s.autoJumpToErrorLine);
     extrudeAltitude->setChecked(s.extrudeAltitude);
     useRawGpsAltitude->setChecked(s.useRawGpsAltitude);
@@ -118,6 +120,7 @@ void MainMenus::applyTicks(const MainWindowSettings& s) const {
 
 void MainMenus::readTicks(MainWindowSettings& s) const {
     s.parseData = parseData->isChecked();
+    s.hideEmptyColumns = hideEmptyColumns->isChecked();
     s.autoJumpToErrorLine = autoJumpToErrorLine->isChecked();
     s.extrudeAltitude = extrudeAltitude->isChecked();
     s.useRawGpsAltitude = useRawGpsAltitude->isChecked();

@@ -39,6 +39,7 @@ struct MainMenus {
 
     QMenu* options = nullptr;
     QAction* parseData = nullptr;
+    QAction* hideEmptyColumns = nullptr;
     QAction* googleMapsView = nullptr;
     QAction* autoJumpToErrorLine = nullptr;
     QAction* prev = nullptr;

@@ -197,6 +197,10 @@ void MainWindow::connectMenus() {
     connect(menus_.createPhotoLog, &QAction::triggered, this, &MainWindow::createPhotoLog);
     connect(menus_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(menus_.parseData, &QAction::toggled, this, &MainWindow::setParseData);
+    connect(menus_.hideEmptyColumns, &QAction::toggled, this, [this](bool on) {
+        tableLink_->setHideEmptyColumns(on);
+        saveSettings();
+    });
     connect(menus_.prev, &QAction::triggered, this, &MainWindow::selectPreviousError);
     connect(menus_.next, &QAction::triggered, this, &MainWindow::selectNextError);
     connect(menus_.addUserChart, &QAction::triggered, this, &MainWindow::addUserChart);

@@ -26,6 +26,7 @@ constexpr BoolOption kMainOptions[] = {
     {"ExtrudeAltitude.Checked", &MainWindowSettings::extrudeAltitude},
     {"UseRawGPSaltitude.Checked", &MainWindowSettings::useRawGpsAltitude},
     {"GoogleMapsView.Checked", &MainWindowSettings::googleMapsView},
+    {"HideEmptyColumns.Checked", &MainWindowSettings::hideEmptyColumns},
 };
 
 constexpr const char* kVersionKey = "Version";

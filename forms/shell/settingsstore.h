@@ -25,6 +25,7 @@ struct MainWindowSettings {
     bool extrudeAltitude = false;
     bool useRawGpsAltitude = false;
     bool googleMapsView = false;
+    bool hideEmptyColumns = false;
 };
 
 // The photo log dialog's choices, group "PhotoLog/".

@@ -1,10 +1,21 @@
 #include "tablelink.h"
 
+#include "logtable.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
+#include "numbers.h"
 #include "shownlog.h"
 
 namespace ts {
+
+bool AllZeroColumn(const LogTable& table, int tableColumn) {
+    if (table.rowCount() < 2) return false;
+    for (int r = 1; r < table.rowCount(); ++r) {
+        const std::optional<double> v = ReadDecimal(table.cell(tableColumn, r));
+        if (!v || *v != 0) return false;
+    }
+    return true;
+}
 
 TableLink::TableLink(LogTableModel& model, LogTableView& view, const ShownLog& shown,
                      RowSelection& selection, QObject* parent)
@@ -14,8 +25,10 @@ TableLink::TableLink(LogTableModel& model, LogTableView& view, const ShownLog& s
         model_.setSelectedRow(-1);
         model_.beginTableChange();
     });
-    connect(&shown_, &ShownLog::logChanged, this,
-            [this] { model_.endTableChange(&shown_.table()); });
+    connect(&shown_, &ShownLog::logChanged, this, [this] {
+        model_.endTableChange(&shown_.table());
+        applyHiddenColumns();
+    });
 
     RowSelection* s = &selection;
     connect(&view_, &LogTableView::rowNumberClicked, s,
@@ -45,6 +58,18 @@ int TableLink::currentColumn() const {
 QString TableLink::currentText() const {
     const QModelIndex current = view_.currentIndex();
     return current.isValid() ? model_.data(current).toString() : QString();
+}
+
+void TableLink::setHideEmptyColumns(bool hide) {
+    if (hide == hideEmpty_) return;
+    hideEmpty_ = hide;
+    applyHiddenColumns();
+}
+
+void TableLink::applyHiddenColumns() {
+    const LogTable& table = shown_.table();
+    for (int c = 0; c < model_.columnCount(); ++c)
+        view_.setColumnHidden(c, hideEmpty_ && AllZeroColumn(table, LogTableModel::tableColumn(c)));
 }
 
 }  // namespace ts

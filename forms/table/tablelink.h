@@ -9,9 +9,14 @@
 
 namespace ts {
 
+class LogTable;
 class LogTableModel;
 class LogTableView;
 class ShownLog;
+
+// Every point's cell of this table column reads as the number 0 (a motor a frame lacks); a
+// column without points, or with an empty or other cell, does not.
+bool AllZeroColumn(const LogTable& table, int tableColumn);
 
 class TableLink : public QObject {
     Q_OBJECT
@@ -25,11 +30,18 @@ class TableLink : public QObject {
     // The current cell's table column (-1: none) and its text.
     int currentColumn() const;
     QString currentText() const;
+    // "Hide empty columns": the all-zero columns of this log and of each one after it are
+    // hidden in the table, which keeps every column.
+    void setHideEmptyColumns(bool hide);
+    bool hidesEmptyColumns() const { return hideEmpty_; }
 
   private:
+    void applyHiddenColumns();
+
     LogTableModel& model_;
     LogTableView& view_;
     const ShownLog& shown_;
+    bool hideEmpty_ = false;
 };
 
 }  // namespace ts

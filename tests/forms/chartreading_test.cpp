@@ -1,6 +1,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -210,7 +211,7 @@ class ChartReadingTest : public QObject {
         QCOMPARE(w.legendText(0), QString("Voltage (V)"));
     }
 
-    // Zooming one row-based chart gives the others its x range, each keeping its y range;
+    // Zooming one row-based chart gives the others its x range, each fitting its y axis;
     // a reset resets them all. XY charts stay as they are; unlinked, nothing follows.
     void zoomIsLinkedAcrossRowCharts() {
         WindowHarness h;
@@ -234,7 +235,8 @@ class ChartReadingTest : public QObject {
             QCOMPARE(c->plot()->xAxis->range().lower, zoomed.lower);
             QCOMPARE(c->plot()->xAxis->range().upper, zoomed.upper);
         }
-        QCOMPARE(altitude->plot()->yAxis->range(), altitudeY);
+        const QCPRange followedY = altitude->plot()->yAxis->range();
+        QVERIFY(followedY.lower >= altitudeY.lower && followedY.upper <= altitudeY.upper);
         QCOMPARE(track->plot()->xAxis->range(), trackX);
 
         // Home on another chart brings all back.
@@ -248,6 +250,99 @@ class ChartReadingTest : public QObject {
         QCOMPARE(battery->plot()->xAxis->range(), whole);
         QSettings stored(h.settingsPath, QSettings::IniFormat);
         QCOMPARE(stored.value("ChartView/LinkZoom").toString(), QString("FALSE"));
+    }
+
+    // Each legend stands in the corner with the fewest points (every point counted here, in
+    // its pixel), and leaves out the series of motors a hexacopter does not have; a drag
+    // moves it and it stays there.
+    void legendsStandOffTheData() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        const auto pointsIn = [](ChartWindow* c, const QRect& r) {
+            int n = 0;
+            for (int i = 0; i < c->seriesCount(); ++i) {
+                QCPAxis* y = c->onRightAxis(i) ? c->plot()->yAxis2 : c->plot()->yAxis;
+                const SeriesData& s = *c->series(i);
+                for (size_t k = 0; k < s.size(); ++k)
+                    n += r.contains(
+                        QPointF(c->plot()->xAxis->coordToPixel(s.xAt(k)), y->coordToPixel(s.yAt(k)))
+                            .toPoint());
+            }
+            return n;
+        };
+        for (ChartWindow* c : h.window->chartWindows()->windows()) {
+            const QString name = c->windowTitle();
+            // A tile of the test's small screen has less room than the legend needs.
+            c->resize(900, 600);
+            c->plot()->resize(900, 600);
+            c->plot()->replot();
+            const QRect legend = c->legendRect();
+            const QRect area = c->plot()->axisRect()->insetLayout()->rect();
+            QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(legend), qPrintable(name));
+            const int under = pointsIn(c, legend);
+            // Its entries move with its frame.
+            for (int i = 0; i < c->plot()->legend->itemCount(); ++i)
+                if (QCPAbstractLegendItem* item = c->plot()->legend->item(i))
+                    QVERIFY2(legend.contains(item->outerRect()), qPrintable(name));
+            for (const QPoint corner :
+                 {area.topLeft(), area.topRight() - QPoint(legend.width() - 1, 0),
+                  area.bottomLeft() - QPoint(0, legend.height() - 1),
+                  area.bottomRight() - QPoint(legend.width() - 1, legend.height() - 1)})
+                QVERIFY2(under <= pointsIn(c, QRect(corner, legend.size())), qPrintable(name));
+            int nonZero = 0;
+            for (int i = 0; i < c->seriesCount(); ++i) {
+                const SeriesData& s = *c->series(i);
+                bool zero = !s.empty();
+                for (size_t k = 0; k < s.size(); ++k) zero &= s.yAt(k) == 0;
+                nonZero += !zero;
+            }
+            QVERIFY2(c->legendEntryCount() == nonZero, qPrintable(name));
+        }
+        // A line from the bottom left to the top right: at its first drawing the legend moves
+        // to another corner, its entries with it.
+        ChartWindow rising(nullptr);
+        rising.resize(600, 400);
+        rising.plot()->resize(600, 400);
+        std::vector<int> rows;
+        std::vector<double> ys;
+        for (int r = 1; r <= 200; ++r) {
+            rows.push_back(r);
+            ys.push_back(r);
+        }
+        rising.addSeries({Series("Rising", rows, ys)}, true);
+        const QRect first = rising.legendRect();
+        QVERIFY(pointsIn(&rising, first) == 0);
+        QVERIFY(first.contains(rising.plot()->legend->item(0)->outerRect()));
+
+        ChartWindow* motors = ChartNamed(*h.window, "Motor currents");
+        QVERIFY(motors);
+        QCOMPARE(motors->legendEntryCount(), 6);
+        QVERIFY(motors->seriesCount() > 6);
+        ChartWindow* track = ChartNamed(*h.window, "Track");
+        QVERIFY(track);
+        QStringList names;
+        for (int i = 0; i < track->seriesCount(); ++i) names << track->legendText(i);
+        QCOMPARE(names, QStringList({"Track points", "Track line"}));
+
+        // Dragged 40 px left and down, the legend stays there through a replot.
+        ChartWindow* battery = ChartNamed(*h.window, "Battery");
+        QCustomPlot* plot = battery->plot();
+        const QRect before = battery->legendRect();
+        const QPoint from = before.center(), to = from + QPoint(-40, 30);
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, plot->mapToGlobal(at), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(plot, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        plot->replot();
+        QVERIFY(std::abs(battery->legendRect().left() - (before.left() - 40)) <= 1);
+        QVERIFY(std::abs(battery->legendRect().top() - (before.top() + 30)) <= 1);
+        for (int i = 0; i < battery->seriesCount(); ++i)
+            QVERIFY(plot->plottable(i)->visible());  // a drag is no click on an entry
     }
 
     // The menu's choice reaches every row-based chart, the user chart too, and is kept.
@@ -287,12 +382,30 @@ class ChartReadingTest : public QObject {
         QVERIFY(third.window->menus().xAxisPoint->isChecked());
     }
 
-    // A column ten times larger than those on the left goes to a right-hand axis; the menu
-    // removes a series and offers its column again.
-    void userChartSecondAxisAndRemove() {
+    // A series whose values spread five times more or less than those on the left axis
+    // goes to a right-hand axis: the battery's voltage (21,3 to 25,2 V) beside its current
+    // (0,3 to 31,5 A), in its own chart and added to a user chart; the menu removes a series
+    // and offers its column again.
+    void secondAxisForSeriesOfAnotherSpread() {
         WindowHarness h;
         h.start();
         QVERIFY(h.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        ChartWindow* battery = ChartNamed(*h.window, "Battery");
+        QVERIFY(battery);
+        QCOMPARE(battery->seriesCount(), 2);
+        QVERIFY(battery->onRightAxis(0));   // Voltage (V)
+        QVERIFY(!battery->onRightAxis(1));  // Current (A)
+        QVERIFY(battery->plot()->yAxis2->visible());
+        QCOMPARE(battery->plot()->yAxis2->label(), QString("Voltage (V)"));
+        // The voltage fills its axis: the sag is as tall as the chart.
+        const QCPRange volts = battery->plot()->yAxis2->range();
+        QVERIFY(volts.lower > 21 && volts.lower < 21.3 && volts.upper > 25.2 && volts.upper < 25.5);
+        // Spreads of one order (motor currents, the attitude's angles) keep one axis.
+        for (const char* name : {"Motor currents", "Attitude"}) {
+            ChartWindow* c = ChartNamed(*h.window, name);
+            QVERIFY2(c && !c->plot()->yAxis2->visible(), name);
+        }
+
         ChartWindow* user = h.window->addUserChart();
         const auto add = [user](const QString& column) {
             for (QAction* a : user->userMenu()->actions())
@@ -307,16 +420,22 @@ class ChartReadingTest : public QObject {
         QVERIFY(add("Capacity"));
         QCOMPARE(user->seriesCount(), 3);
         QVERIFY(!user->onRightAxis(0));
-        QVERIFY(!user->onRightAxis(1));  // 25 V beside 31,5 A: the same order
-        QVERIFY(user->onRightAxis(2));   // 14924 mAh
+        QVERIFY(user->onRightAxis(1));  // 31,2 A of spread beside 3,9 V
+        QVERIFY(user->onRightAxis(2));  // 16000 mAh
         QVERIFY(user->plot()->yAxis2->visible());
 
-        QAction* remove = nullptr;
-        for (QAction* a : user->contextMenu()->actions())
-            if (a->text() == "Remove Capacity") remove = a;
-        QVERIFY(remove);
-        remove->trigger();
+        const auto remove = [user](const QString& column) {
+            for (QAction* a : user->contextMenu()->actions())
+                if (a->text() == "Remove " + column) {
+                    a->trigger();
+                    return true;
+                }
+            return false;
+        };
+        QVERIFY(remove("Capacity"));
         QCOMPARE(user->seriesCount(), 2);
+        QCOMPARE(user->plot()->yAxis2->label(), QString("Current"));
+        QVERIFY(remove("Current"));
         QVERIFY(!user->plot()->yAxis2->visible());
         bool offered = false;
         for (QAction* a : user->userMenu()->actions()) offered |= a->text() == "Add Capacity";

@@ -11,7 +11,9 @@
 #include <QSettings>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "chartimage.h"
@@ -61,6 +63,35 @@ QPoint PixelOf(ChartWindow* c, double x, double y) {
                   qRound(c->plot()->yAxis->coordToPixel(y)));
 }
 
+void Wheel(ChartWindow* c, QPoint at, int delta) {
+    QWheelEvent e(QPointF(at), QPointF(c->plot()->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(c->plot(), &e);
+}
+
+// The values of a chart's series on one side within the x range, with the window's 3 % of
+// room above and below: what a y axis fitted to the data in view shows.
+QCPRange FittedY(ChartWindow* c, bool right) {
+    const QCPRange keys = c->plot()->xAxis->range();
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (int i = 0; i < c->seriesCount(); ++i) {
+        if (c->onRightAxis(i) != right) continue;
+        const SeriesData& s = *c->series(i);
+        for (size_t k = 0; k < s.size(); ++k)
+            if (keys.contains(s.xAt(k))) {
+                lo = std::min(lo, s.yAt(k));
+                hi = std::max(hi, s.yAt(k));
+            }
+    }
+    if (hi <= lo) hi = lo + 1;
+    return QCPRange(lo - (hi - lo) * 0.03, hi + (hi - lo) * 0.03);
+}
+
+bool Near(const QCPRange& a, const QCPRange& b) {
+    const double tolerance = 1e-9 * std::max(1.0, b.size());
+    return std::abs(a.lower - b.lower) < tolerance && std::abs(a.upper - b.upper) < tolerance;
+}
+
 struct LoadedHarness {
     LoadedHarness() : h() {
         h.start();
@@ -106,11 +137,69 @@ class ChartWindowTest : public QObject {
         QCOMPARE(w.selectedRow(), 12);
         QCOMPARE(battery->rowAt(PixelOf(battery, -0.5, 5)), 1);
 
-        battery->zoomByPercent(110);  // a wheel turn toward the user
+        battery->zoomByPercent(110);
         QCOMPARE(x->range().lower, 3.0);
         QCOMPARE(x->range().upper, 27.0);
         battery->zoomByPercent(90);
         QCOMPARE(x->range().lower, 0.6);
+    }
+
+    // Wheel up zooms in around the point under the mouse, down zooms out again. A chart over
+    // rows scales x alone and fits its y axes to the values in view (a linked chart too); the
+    // Track chart scales both axes.
+    void wheelZoomsAroundTheMouse() {
+        LoadedHarness l;
+        MainWindow& w = *l.h.window;
+        ChartWindow* linked = nullptr;
+        for (ChartWindow* c : w.chartWindows()->windows())
+            if (c->rowBased() && c->windowTitle() != "Battery") linked = c;
+        QVERIFY(linked);
+        for (const char* name : {"Battery", "Track"}) {
+            ChartWindow* c = ChartNamed(w, name);
+            QVERIFY2(c, name);
+            Enlarge(c);
+            c->resetZoom();
+            QCPAxis* x = c->plot()->xAxis;
+            QCPAxis* y = c->plot()->yAxis;
+            const QCPRange x0 = x->range(), y0 = y->range();
+            const QRect area = c->plot()->axisRect()->rect();
+            const QPoint at(area.left() + area.width() / 4, area.top() + area.height() / 3);
+            const double key = x->pixelToCoord(at.x()), value = y->pixelToCoord(at.y());
+
+            Wheel(c, at, 240);  // two steps up
+            QVERIFY2(std::abs(x->range().size() - x0.size() * 0.85 * 0.85) < 1e-9, name);
+            QVERIFY2(std::abs(x->pixelToCoord(at.x()) - key) < 1e-9 * x0.size(), name);
+            if (c->isXY()) {
+                QVERIFY(std::abs(y->range().size() - y0.size() * 0.85 * 0.85) < 1e-9);
+                QVERIFY(std::abs(y->pixelToCoord(at.y()) - value) < 1e-9 * y0.size());
+            } else {
+                QVERIFY(Near(y->range(), FittedY(c, false)));
+                QVERIFY(Near(linked->plot()->xAxis->range(), x->range()));
+                QVERIFY(Near(linked->plot()->yAxis->range(), FittedY(linked, false)));
+            }
+            Wheel(c, at, -240);
+            QVERIFY2(Near(x->range(), x0), name);
+        }
+    }
+
+    // Limits of the chart file stay when the wheel fits the y axis.
+    void wheelKeepsTheChartFilesLimits() {
+        ChartWindow w(nullptr);
+        ChartData chart;
+        chart.name = "Limits";
+        chart.limits.yMin = 0;
+        chart.limits.yMax = 100;
+        w.applyChart(chart);
+        SeriesData s;
+        s.title = "Gas";
+        for (int row = 1; row <= 50; ++row) s.add(row, row, row);
+        w.addSeries({std::move(s)}, true);
+        w.resize(600, 400);
+        w.plot()->resize(600, 400);
+        w.plot()->replot();
+        w.zoomAround(0.2, w.plot()->axisRect()->rect().center());
+        QVERIFY(w.plot()->xAxis->range().size() < 11);
+        QCOMPARE(w.plot()->yAxis->range(), QCPRange(0, 100));
     }
 
     // A right-drag moves the view and keeps its size; a double-click, Home and the right-click

@@ -13,12 +13,14 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "../support/maketable.h"
 #include "chartwindows.h"
 #include "fileinfowindow.h"
 #include "formstestsupport.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mapview.h"
+#include "tablelink.h"
 #include "windowsuite.h"
 
 using namespace ts;
@@ -67,6 +69,55 @@ void DoubleClickCell(QTableWidget* table, int row, int column);
 class MainWindowTest : public QObject {
     Q_OBJECT
   private slots:
+    // A column counts as empty when every point reads as 0, in any written form (the table
+    // stores a decimal comma).
+    void allZeroColumns() {
+        const LogTable t = makeTable(
+            {"Zero", "Decimals", "Once", "Text", "Blank"},
+            {{"0", "0,00", "0", "0", ""}, {"0", "0,0", "0,5", "x", ""}, {"0", "-0", "0", "0", ""}});
+        const bool expected[] = {true, true, false, false, false};
+        for (int c = 0; c < 5; ++c)  // table column 0 holds the point numbers
+            QVERIFY2(AllZeroColumn(t, c + 1) == expected[c], std::string(t.cell(c + 1, 0)).c_str());
+        QVERIFY(!AllZeroColumn(makeTable({"Header"}, {}), 1));
+    }
+
+    // "Hide empty columns" is off at first; on, the table hides the motors a hexacopter
+    // lacks and keeps the rest, also for the next log and the next start.
+    void hideEmptyColumnsInTheTable() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        MainWindow& w = *h.window;
+        const auto hidden = [](MainWindow& m, const QString& name) {
+            for (int c = 0; c < m.tableModel()->columnCount(); ++c)
+                if (m.tableModel()->headerData(c, Qt::Horizontal).toString() == name)
+                    return m.tableView()->isColumnHidden(c) ? 1 : 0;
+            return -1;
+        };
+        QVERIFY(!w.menus().hideEmptyColumns->isChecked());
+        QCOMPARE(hidden(w, "M7_Current"), 0);
+        w.menus().hideEmptyColumns->trigger();
+        const int columns = w.tableModel()->columnCount();
+        for (const char* name : {"M7_Current", "M12_Current", "BL7_Temp"})
+            QVERIFY2(hidden(w, name) == 1, name);
+        for (const char* name : {"M1_Current", "M6_Current", "Voltage"})
+            QVERIFY2(hidden(w, name) == 0, name);
+        QCOMPARE(w.tableModel()->columnCount(), columns);
+        QCOMPARE(QSettings(h.settingsPath, QSettings::IniFormat)
+                     .value("HideEmptyColumns.Checked")
+                     .toString(),
+                 QString("TRUE"));
+        w.close();
+
+        WindowHarness next({}, false, h.settingsPath);
+        next.start();
+        QVERIFY(next.window->menus().hideEmptyColumns->isChecked());
+        QVERIFY(next.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        QCOMPARE(hidden(*next.window, "M7_Current"), 1);
+        next.window->menus().hideEmptyColumns->trigger();
+        QCOMPARE(hidden(*next.window, "M7_Current"), 0);
+    }
+
     void menusStartAsDesigned() {
         WindowHarness h;
         const MainMenus& m = h.window->menus();
