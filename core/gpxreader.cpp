@@ -26,25 +26,31 @@ void PointPlacements::add(const PointPlacements& later, int rowOffset) {
     extra += later.extra;
 }
 
+namespace {
+
+// One line for a count of points: the point itself when it is one, else the count and the first.
+std::string PointsLine(int count, int first, const char* one, const char* many) {
+    if (count == 1) return "Point " + IntToText(first) + one;
+    return IntToText(count) + many + IntToText(first) + ").";
+}
+
+}  // namespace
+
 std::vector<std::string> PlacementWarnings(const PointPlacements& p) {
     std::vector<std::string> lines;
-    if (p.lacking == 1)
-        lines.push_back("Point " + IntToText(p.firstLacking) +
-                        " lacks elements of the first point; its values were placed by name.");
-    else if (p.lacking > 1)
-        lines.push_back(IntToText(p.lacking) +
-                        " points lack elements of the first point; their values were placed by "
-                        "name (the first is point " +
-                        IntToText(p.firstLacking) + ").");
-    if (p.extra == 1)
-        lines.push_back("Point " + IntToText(p.firstExtra) +
-                        " has elements the first point lacks; they were placed in columns "
-                        "added after the others.");
-    else if (p.extra > 1)
-        lines.push_back(IntToText(p.extra) +
-                        " points have elements the first point lacks; they were placed in "
-                        "columns added after the others (the first is point " +
-                        IntToText(p.firstExtra) + ").");
+    if (p.lacking > 0)
+        lines.push_back(PointsLine(p.lacking, p.firstLacking,
+                                   " lacks elements of the first point; its values were placed "
+                                   "by name.",
+                                   " points lack elements of the first point; their values were "
+                                   "placed by name (the first is point "));
+    if (p.extra > 0)
+        lines.push_back(PointsLine(p.extra, p.firstExtra,
+                                   " has elements the first point lacks; they were placed in "
+                                   "columns added after the others.",
+                                   " points have elements the first point lacks; they were "
+                                   "placed in columns added after the others (the first is "
+                                   "point "));
     return lines;
 }
 

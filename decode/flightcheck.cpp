@@ -262,10 +262,8 @@ FlightCheckPass& FlightCheckPass::operator=(FlightCheckPass&&) noexcept = defaul
 void FlightCheckPass::start(const LogTable& table) {
     s_ = std::make_unique<State>();
     State::Columns& c = s_->c;
-    const auto exact = [&](const char* name) { return table.findColumn(name, 1); };
-    const auto anyCase = [&](const char* name) {
-        return table.findColumn(name, 1, -1, LogTable::Match::First, LogTable::Case::Insensitive);
-    };
+    const auto exact = [&](const char* name) { return ExactColumn(table, name); };
+    const auto anyCase = [&](const char* name) { return AnyCaseColumn(table, name); };
     c.time = exact("time");
     c.voltage = anyCase("Voltage");
     c.current = anyCase("Current");

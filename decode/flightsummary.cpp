@@ -88,10 +88,8 @@ bool PositionRule::holds(const LogTable& table, int r, double lat, double lon) c
 
 void FlightSummaryPass::start(const LogTable& table) {
     *this = FlightSummaryPass();
-    const auto exact = [&](const char* name) { return table.findColumn(name, 1); };
-    const auto anyCase = [&](const char* name) {
-        return table.findColumn(name, 1, -1, LogTable::Match::First, LogTable::Case::Insensitive);
-    };
+    const auto exact = [&](const char* name) { return ExactColumn(table, name); };
+    const auto anyCase = [&](const char* name) { return AnyCaseColumn(table, name); };
     positions_ = PositionRule(table);
     c_.time = exact("time");
     c_.altimeter = exact("Altimeter");

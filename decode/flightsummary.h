@@ -72,6 +72,15 @@ struct FlightSummary {
 // Where a row says the copter was: a latitude and longitude in range, not 0/0, and not a row
 // whose "sat" is 0 or whose "fix" is "none". Rows without such a position are left out of the
 // track length, the distances and the map's marks.
+// A column as the summary and the check find it: the first of that name from column 1; the
+// battery's names in any case, as loggers write them.
+inline int ExactColumn(const LogTable& table, const char* name) {
+    return table.findColumn(name, 1);
+}
+inline int AnyCaseColumn(const LogTable& table, const char* name) {
+    return table.findColumn(name, 1, -1, LogTable::Match::First, LogTable::Case::Insensitive);
+}
+
 class PositionRule {
   public:
     PositionRule() = default;

@@ -1,7 +1,6 @@
 #include "checkcommand.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "clicommon.h"
 #include "logpipeline.h"
@@ -51,26 +50,6 @@ void JsonPoint(std::string& out, int row) {
         AppendInteger(out, row);
     else
         out += "null";
-}
-
-struct CheckJob {
-    std::string path;
-    const CheckSettings* settings = nullptr;
-    const ErrorCodeTexts* errorCodes = nullptr;
-    std::optional<FlightCheck> check;
-    std::string messages;  // what the load said on standard error
-};
-
-void Check(CheckJob& job) {
-    PipelineOptions options;
-    options.errorCodes = job.errorCodes;
-    options.keepRows = false;
-    options.checks = job.settings;
-    options.load.threads = 1;
-    std::ostringstream err;
-    LoadedLog log = RunLoadPipeline(job.path, options);
-    if (ReportLoad(log, job.path, err)) job.check = std::move(log.check);
-    job.messages = err.str();
 }
 
 }  // namespace
@@ -126,25 +105,24 @@ int RunCheckCommand(const std::vector<std::string>& logs, const CheckCommandOpti
     bool first = true;
     CheckVerdict worst = CheckVerdict::None;
     if (options.json) out << "[";
-    const auto write = [&](CheckJob& job) {
-        err << job.messages;
-        if (!job.check) {
-            unread = true;
-            return;
-        }
-        worst = std::max(worst, job.check->worst());
-        if (options.json)
-            out << (first ? "\n" : ",\n") << CheckJson(job.path, *job.check);
-        else
-            out << (first ? "" : "\n") << CheckBlock(job.path, *job.check);
-        first = false;
-    };
-    ForEachLogInOrder<CheckJob>(
-        logs,
-        [&](const std::string& path) {
-            return CheckJob{path, &settings, errorCodes, {}, {}};
+    PipelineOptions load;
+    load.errorCodes = errorCodes;
+    load.checks = &settings;
+    ForEachLoadedLog<FlightCheck>(
+        logs, load, [](LoadedLog& log) { return std::move(log.check); },
+        [&](const std::string& path, std::optional<FlightCheck>& check) {
+            if (!check) {
+                unread = true;
+                return;
+            }
+            worst = std::max(worst, check->worst());
+            if (options.json)
+                out << (first ? "\n" : ",\n") << CheckJson(path, *check);
+            else
+                out << (first ? "" : "\n") << CheckBlock(path, *check);
+            first = false;
         },
-        Check, write);
+        err);
     if (options.json) out << (first ? "]\n" : "\n]\n");
     if (unread) return 1;
     if (options.strict && worst == CheckVerdict::Fail) return 4;

@@ -1,7 +1,5 @@
 #include "summarycommand.h"
 
-#include <sstream>
-
 #include "clicommon.h"
 #include "csvwriter.h"
 #include "logpipeline.h"
@@ -53,28 +51,7 @@ std::string BlockValue(std::string_view text) {
     return out;
 }
 
-namespace {
-
-struct SummaryJob {
-    std::string path;
-    const ErrorCodeTexts* errorCodes = nullptr;
-    std::optional<FlightSummary> summary;
-    std::string messages;  // what the load said on standard error
-};
-
-void Summarize(SummaryJob& job) {
-    PipelineOptions options;
-    options.errorCodes = job.errorCodes;
-    options.keepRows = false;
-    options.summary = true;
-    options.load.threads = 1;
-    std::ostringstream err;
-    LoadedLog log = RunLoadPipeline(job.path, options);
-    if (ReportLoad(log, job.path, err)) job.summary = std::move(log.summary);
-    job.messages = err.str();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 const std::vector<std::string>& SummaryKeys() {
     static const std::vector<std::string> keys = {"log",
@@ -160,26 +137,25 @@ int RunSummaryCommand(const std::vector<std::string>& logs, bool csv,
     }
     int status = 0;
     bool first = true;
-    const auto write = [&](SummaryJob& job) {
-        err << job.messages;
-        if (!job.summary) {
-            status = 1;
-            return;
-        }
-        if (csv) {
-            out << SummaryCsvRow(job.path, *job.summary);
-            return;
-        }
-        if (!first) out << "\n";
-        first = false;
-        out << SummaryBlock(job.path, *job.summary);
-    };
-    ForEachLogInOrder<SummaryJob>(
-        logs,
-        [&](const std::string& path) {
-            return SummaryJob{path, errorCodes, {}, {}};
+    PipelineOptions options;
+    options.errorCodes = errorCodes;
+    options.summary = true;
+    ForEachLoadedLog<FlightSummary>(
+        logs, options, [](LoadedLog& log) { return std::move(log.summary); },
+        [&](const std::string& path, std::optional<FlightSummary>& summary) {
+            if (!summary) {
+                status = 1;
+                return;
+            }
+            if (csv) {
+                out << SummaryCsvRow(path, *summary);
+                return;
+            }
+            if (!first) out << "\n";
+            first = false;
+            out << SummaryBlock(path, *summary);
         },
-        Summarize, write);
+        err);
     return status;
 }
 
