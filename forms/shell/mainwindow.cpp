@@ -463,7 +463,7 @@ void MainWindow::updateStatus() {
     status_->setPosition(row, std::max(0, shown_.table().rowCount() - 1),
                          shown_.faultPosition(row));
     faults_->follow(row, tableLink_->currentColumn());
-    status_->setCellText(tableLink_->currentText());
+    status_->setCellText(tableLink_->currentColumnName(), tableLink_->currentText());
 }
 
 void MainWindow::openInGoogleEarth() {

@@ -103,7 +103,10 @@ class DesktopComfortsTest : public QObject {
         QCOMPARE(w.selectedRow(), 12);
         QCOMPARE(w.status()->pointText(), QString("point 12 of 120"));
         QCOMPARE(w.status()->faultText(), QString("fault 2 of 3"));
-        QCOMPARE(w.status()->cellText(), w.tableModel()->data(cell).toString());
+        // The cell's text, after its column's name.
+        QCOMPARE(w.status()->cellText(),
+                 w.tableModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString() + ": " +
+                     w.tableModel()->data(cell).toString());
     }
 
     void goToTakesPointNumbersAndTimesOfDay() {
