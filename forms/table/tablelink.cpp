@@ -57,9 +57,9 @@ int TableLink::currentColumn() const {
 
 QString TableLink::currentColumnName() const {
     const QModelIndex current = view_.currentIndex();
-    return current.isValid() ? model_.headerData(current.column(), Qt::Horizontal, Qt::DisplayRole)
-                                   .toString()
-                             : QString();
+    return current.isValid()
+               ? model_.headerData(current.column(), Qt::Horizontal, Qt::DisplayRole).toString()
+               : QString();
 }
 
 QString TableLink::currentText() const {

@@ -220,10 +220,10 @@ class FlightAndFaultsTest : public QObject {
         const ErrorLine e = model->entry(0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(model->index(0, 0)).center());
-        QCOMPARE(w.status()->cellText(),
-                 model->data(model->index(0, FaultListModel::NameColumn), Qt::DisplayRole).toString() +
-                     ": " +
-                     table->cellView(e.column, e.row).text);
+        QCOMPARE(
+            w.status()->cellText(),
+            model->data(model->index(0, FaultListModel::NameColumn), Qt::DisplayRole).toString() +
+                ": " + table->cellView(e.column, e.row).text);
     }
 };
 
