@@ -12,6 +12,7 @@
 #include "fileinfowindow.h"
 #include "flightsection.h"
 #include "formstestsupport.h"
+#include "helpactions.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mainstatusbar.h"
@@ -286,7 +287,7 @@ class DesktopComfortsTest : public QObject {
     void aboutNamesTheVersionsAndLicences() {
         WindowHarness h;
         h.start();
-        h.window->showAbout();
+        h.window->help()->showAbout();
         QVERIFY(h.dialogs->aboutText.contains(TS_VERSION));
         QVERIFY(h.dialogs->aboutText.contains(QT_VERSION_STR));
         QVERIFY(h.dialogs->aboutText.contains("QCustomPlot"));
