@@ -266,11 +266,13 @@ const std::vector<CliCommand>& CliCommands() {
         {.name = "plot",
          .usage = "  plot   LOG (--chart NAME | --all) [--ini FILE] [--x point|flight|clock] "
                   "[--size WxH]\n"
-                  "         -o OUT.png|OUT.svg|OUT.pdf   (--all: -o FOLDER [--format "
+                  "         [--title] -o OUT.png|OUT.svg|OUT.pdf   (--all: -o FOLDER [--format "
                   "png|svg|pdf])\n"
                   "                                      draws charts as the chart windows do "
-                  "(default 1200x600)\n",
-         .options = {{"--chart", "--ini", "--x", "--size", "--format", "-o"}, {"--all"}},
+                  "(default 1200x600);\n"
+                  "                                      --title: the chart's name, the log's "
+                  "and its date above\n",
+         .options = {{"--chart", "--ini", "--x", "--size", "--format", "-o"}, {"--all", "--title"}},
          .module = kTsPlotModule},
         {.name = "kml",
          .usage = "  kml    LOG [-o OUT] [--extrude] [--raw-gps]\n"

@@ -101,7 +101,12 @@ class QuietDialogs : public ts::UserDialogs {
     void critical(QWidget*, const QString&, const QString& text) override { errors << text; }
     void message(QWidget*, const QString& text) override { errors << text; }
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    std::optional<ts::ImageSizeChoice> askImageSize(QWidget*, QSize, QSize, double) override {
+        return std::nullopt;
+    }
     std::optional<QString> askText(QWidget*, const QString&, const QString&) override {
         return std::nullopt;
     }

@@ -8,10 +8,19 @@
 #include "errorlinelist.h"
 #include "flightsummary.h"
 #include "logtable.h"
+#include "valuedecoder.h"
 
 namespace ts {
 
 class ErrorCodeTexts;
+
+// The colours the map page (trackmap.html) draws its marks in, for the colour key of the help.
+constexpr Rgb kMapErrorFaultColour = 0xE00000;
+constexpr Rgb kMapWarningFaultColour = 0xFFD600;
+constexpr Rgb kMapHomeColour = 0x1565C0;
+constexpr Rgb kMapEndColour = 0x37474F;
+constexpr Rgb kMapLostColour = 0xD50000;  // a log that ends early: its last known position
+constexpr Rgb kMapPhotoColour = 0x263238;
 
 struct FaultMark {
     int row = 0;

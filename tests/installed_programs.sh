@@ -13,7 +13,8 @@ for f in bin/trackscope2 bin/trackscope2-cli share/applications/trackscope2.desk
          share/metainfo/org.trackscope2.trackscope2.metainfo.xml \
          share/man/man1/trackscope2-cli.1.gz \
          share/TrackScope2/TrackScope2/CHARTS.INI share/TrackScope2/TrackScope2/errorcodes.txt \
-         share/TrackScope2/TrackScope2/trackmap.html share/TrackScope2/TrackScope2/leaflet/leaflet.js; do
+         share/TrackScope2/TrackScope2/trackmap.html share/TrackScope2/TrackScope2/README.md \
+         share/TrackScope2/TrackScope2/leaflet/leaflet.js; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 desktop-file-validate "$prefix/share/applications/trackscope2.desktop"

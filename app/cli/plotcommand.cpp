@@ -118,14 +118,19 @@ class DrawingApplication {
 };
 
 // Draws one chart as its window would at that size; empty or the error naming the file.
+// `logText`: with --title, the heading names the chart and this log above it.
 std::string DrawChart(ChartData chart, XAxisMode mode, std::shared_ptr<const RowTimes> times,
-                      ImageSize size, const std::string& path) {
+                      ImageSize size, const std::string& path,
+                      const std::optional<QString>& logText) {
     ChartWindow window(nullptr);
     window.applyChart(chart);
     window.addSeries(std::move(chart.series), chart.xIsRow);
     window.setXAxis(mode, std::move(times));
     window.resize(size.width, size.height);
-    return SaveChartImage(window.plot(), QFile::decodeName(path.c_str()), size.width, size.height)
+    const ChartHeading heading =
+        logText ? ChartHeading{window.windowTitle(), *logText} : ChartHeading{};
+    return SaveChartImage(window.plot(), QFile::decodeName(path.c_str()), size.width, size.height,
+                          heading)
         .toStdString();
 }
 
@@ -173,9 +178,13 @@ int RunPlotCommand(const Args& a, std::ostream& out, std::ostream& err) {
             err << logPath << ": no readable times in this log; the x axis shows point numbers\n";
     }
 
+    std::optional<QString> logText;
+    if (a.has("--title")) logText = ChartLogText(table, QFile::decodeName(logPath.c_str()));
+
     const DrawingApplication app;
     if (!all) {
-        const std::string error = DrawChart(std::move(charts.front()), mode, times, size, output);
+        const std::string error =
+            DrawChart(std::move(charts.front()), mode, times, size, output, logText);
         if (error.empty()) return 0;
         err << error << "\n";
         return 1;
@@ -192,7 +201,7 @@ int RunPlotCommand(const Args& a, std::ostream& out, std::ostream& err) {
     std::set<std::string> used;
     for (ChartData& chart : charts) {
         const std::string path = ChartFile(output, chart.name, format, used).string();
-        const std::string error = DrawChart(std::move(chart), mode, times, size, path);
+        const std::string error = DrawChart(std::move(chart), mode, times, size, path, logText);
         if (error.empty()) {
             out << path << "\n";
         } else {

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "chartfiles.h"
+#include "chartimage.h"
 #include "chartwindows.h"
 #include "datafiles.h"
 #include "mainmenus.h"
@@ -39,8 +40,10 @@ ChartLink::ChartLink(ChartWindows& charts, ShownLog& shown, SettingsStore& setti
         settings_.saveChartView(view_);
         settings_.sync();
     });
-    // The times of the row axis are the shown log's.
+    // The times of the row axis are the shown log's; so is the log saved images name.
     connect(&shown_, &ShownLog::logChanged, this, &ChartLink::applyXAxis);
+    connect(&shown_, &ShownLog::logChanged, this,
+            [this] { charts_.setLogText(ChartLogText(shown_.table(), shown_.path())); });
 }
 
 void ChartLink::setXAxisMode(XAxisMode mode) {

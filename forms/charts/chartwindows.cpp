@@ -46,8 +46,14 @@ ChartWindow* ChartWindows::createWindow() {
     connect(window, &ChartWindow::zoomResetChosen, this,
             [this, window] { followZoomReset(window); });
     window->setXAxis(xMode_, times_);
+    window->setLogText(logText_);
     windows_.push_back(window);
     return window;
+}
+
+void ChartWindows::setLogText(const QString& text) {
+    logText_ = text;
+    for (ChartWindow* window : windows_) window->setLogText(text);
 }
 
 void ChartWindows::setXAxis(XAxisMode mode, std::shared_ptr<const RowTimes> times) {

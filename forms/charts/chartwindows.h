@@ -36,6 +36,8 @@ class ChartWindows : public QObject {
     void destroyAll();
     ChartWindow* addUserChart(const QRect& mainWindowGeometry);
 
+    // The shown log as saved images name it, in every chart, those made later included.
+    void setLogText(const QString& text);
     // Tick labels of every row-based chart, those made later included.
     void setXAxis(XAxisMode mode, std::shared_ptr<const RowTimes> times);
     // On: zooming or panning one row-based chart's x range, or resetting it, does the same to
@@ -77,6 +79,7 @@ class ChartWindows : public QObject {
     int selectedRow_ = -1;
     XAxisMode xMode_ = XAxisMode::Point;
     std::shared_ptr<const RowTimes> times_;
+    QString logText_;
     bool linkZoom_ = true;
 };
 

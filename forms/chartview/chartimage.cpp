@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <array>
 
 #include "atomicfile.h"
+#include "logtable.h"
+#include "logtime.h"
 
 namespace ts {
 namespace {
@@ -21,6 +24,44 @@ int ScreenDpi(const QCustomPlot* plot) {
 
 QString Title(const QCustomPlot* plot) { return plot->window()->windowTitle(); }
 
+// The heading's rows above the plot while an image is drawn; the plot's layout is as it was
+// once the image is done.
+class HeadingRows {
+  public:
+    HeadingRows(QCustomPlot* plot, const ChartHeading& heading) : plot_(plot) {
+        if (heading.empty()) return;
+        QFont title = plot->font();
+        title.setBold(true);
+        title.setPointSizeF(title.pointSizeF() * 1.3);
+        add(heading.title, title);
+        add(heading.log, plot->font());
+    }
+    ~HeadingRows() {
+        if (added_ == 0) return;
+        for (QCPTextElement* text : texts_) plot_->plotLayout()->remove(text);
+        plot_->plotLayout()->simplify();
+        // The window's next paint lays the plot out at its own size again.
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+    }
+    HeadingRows(const HeadingRows&) = delete;
+    HeadingRows& operator=(const HeadingRows&) = delete;
+
+  private:
+    void add(const QString& text, const QFont& font) {
+        if (text.isEmpty()) return;
+        QCPLayoutGrid* layout = plot_->plotLayout();
+        layout->insertRow(added_);
+        auto* element = new QCPTextElement(plot_, text, font);
+        element->setTextColor(Qt::black);
+        layout->addElement(added_, 0, element);
+        texts_[static_cast<size_t>(added_++)] = element;
+    }
+
+    QCustomPlot* plot_;
+    std::array<QCPTextElement*, 2> texts_{};
+    int added_ = 0;
+};
+
 bool DrawVectors(QCustomPlot* plot, QPaintDevice* device, int width, int height) {
     QCPPainter painter;
     if (!painter.begin(device)) return false;
@@ -30,11 +71,11 @@ bool DrawVectors(QCustomPlot* plot, QPaintDevice* device, int width, int height)
     return painter.end();
 }
 
-std::optional<QByteArray> PngBytes(QCustomPlot* plot, int width, int height) {
+std::optional<QByteArray> PngBytes(QCustomPlot* plot, int width, int height, double scale) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!ChartPicture(plot, width, height).save(&buffer, "PNG")) return std::nullopt;
+    if (!ChartPicture(plot, width, height, {}, scale).save(&buffer, "PNG")) return std::nullopt;
     return bytes;
 }
 
@@ -104,20 +145,38 @@ QString ChartFileStem(const QString& chartName) {
     return stem.isEmpty() ? QStringLiteral("_") : stem;
 }
 
-QImage ChartPicture(QCustomPlot* plot, int width, int height) {
-    return plot->toPixmap(width, height).toImage();
+QString ChartLogText(const LogTable& table, const QString& logPath) {
+    const QString name = QFileInfo(logPath).fileName();
+    const int time = table.findColumn("time", 1);
+    for (int row = 1; time >= 0 && row < table.rowCount(); ++row) {
+        const std::string_view cell = table.cell(time, row);
+        const std::optional<LogTime> t = ReadLogTime(cell);
+        if (!t || !t->hasDate) continue;
+        const std::string_view date = cell.substr(0, cell.find('T'));
+        return name + QStringLiteral(", ") +
+               QString::fromUtf8(date.data(), static_cast<qsizetype>(date.size()));
+    }
+    return name;
 }
 
-QString SaveChartImage(QCustomPlot* plot, const QString& path, int width, int height) {
+QImage ChartPicture(QCustomPlot* plot, int width, int height, const ChartHeading& heading,
+                    double scale) {
+    const HeadingRows rows(plot, heading);
+    return plot->toPixmap(width, height, scale).toImage();
+}
+
+QString SaveChartImage(QCustomPlot* plot, const QString& path, int width, int height,
+                       const ChartHeading& heading, double scale) {
     const std::optional<ChartImageFormat> format = ChartImageFormatOf(path);
     if (!format)
         return path +
                QStringLiteral(": unknown image type; the name must end in .png, .svg or .pdf");
     if (width < 1 || height < 1) return path + QStringLiteral(": the chart has no size to draw");
+    const HeadingRows rows(plot, heading);
     const std::optional<QByteArray> bytes =
         *format == ChartImageFormat::Svg   ? SvgBytes(plot, width, height)
         : *format == ChartImageFormat::Pdf ? PdfBytes(plot, width, height)
-                                           : PngBytes(plot, width, height);
+                                           : PngBytes(plot, width, height, scale);
     if (!bytes || bytes->isEmpty()) return path + QStringLiteral(": the chart could not be drawn");
     const std::string error =
         WriteFileAtomically(QFile::encodeName(path).toStdString(), [&](AtomicFile& f) {

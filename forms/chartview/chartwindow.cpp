@@ -32,6 +32,9 @@ const QColor kPalette[] = {
     QColor(188, 189, 34),  QColor(80, 80, 80),
 };
 
+// What "Save image..." suggests: a size that reads well in a report or on a slide.
+constexpr int kReportImageWidth = 1600;
+constexpr int kReportImageHeight = 900;
 constexpr int kClickSlop = 3;       // pixels a press may move and still be a click
 constexpr double kHitRadius = 8.0;  // pixels around an XY point that still hit it
 constexpr const char* kLegendLayer = "legend";
@@ -532,10 +535,15 @@ UserDialogs& ChartWindow::dialogs() const {
 }
 
 void ChartWindow::saveImage() {
+    const std::optional<ImageSizeChoice> size =
+        dialogs().askImageSize(this, QSize(kReportImageWidth, kReportImageHeight), plot_->size(),
+                               plot_->devicePixelRatioF());
+    if (!size) return;
     const QString suggestion = ChartFileStem(windowTitle()) + QStringLiteral(".png");
     const QString path = dialogs().saveFileName(this, suggestion, ChartImageFilters());
     if (path.isEmpty()) return;
-    const QString error = SaveChartImage(plot_, path, plot_->width(), plot_->height());
+    const QString error = SaveChartImage(plot_, path, size->size.width(), size->size.height(),
+                                         {windowTitle(), logText_}, size->scale);
     if (!error.isEmpty()) dialogs().critical(this, QStringLiteral("ERROR"), error);
 }
 

@@ -68,10 +68,15 @@ class ChartWindow : public QWidget {
     // What a right-click offers: a user chart's columns to add and series to remove, then
     // "Save image...", "Copy image" and "Reset zoom".
     QMenu* contextMenu();
-    // The chart as shown, at its size on the screen: into a file the user names (PNG, SVG or
-    // PDF), or onto the clipboard.
+    // For a report: at the size the user chooses (1600 x 900 at the screen's scale at first, or
+    // the window's), with the chart's name and the log's above it, into a file the user names
+    // (PNG, SVG or PDF).
     void saveImage();
+    // The chart as shown, at its size on the screen, onto the clipboard.
     void copyImage();
+    // The log the chart shows, as the heading of saved images names it (ChartLogText).
+    void setLogText(const QString& text) { logText_ = text; }
+    QString logText() const { return logText_; }
     // Where the legend is, in the plot's pixels, and how many series it names.
     QRect legendRect() const;
     int legendEntryCount() const;
@@ -151,6 +156,7 @@ class ChartWindow : public QWidget {
     QAction* saveImage_ = nullptr;
     QAction* copyImage_ = nullptr;
     UserDialogs* dialogs_ = nullptr;
+    QString logText_;
     std::vector<std::shared_ptr<const SeriesData>> series_;
     std::vector<QCPAbstractPlottable*> plottables_;  // one per series
     std::vector<UserColumn> userColumns_;

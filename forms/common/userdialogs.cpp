@@ -40,8 +40,8 @@ QString UserDialogs::openFileName(QWidget* parent, const QString& filter,
 }
 
 QString UserDialogs::saveFileName(QWidget* parent, const QString& suggestion,
-                                  const QString& filters) {
-    QFileDialog dialog(parent, QString(), suggestion, filters);
+                                  const QString& filters, const QString& caption) {
+    QFileDialog dialog(parent, caption, suggestion, filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // "PNG image (*.png)" -> "png"
     const auto suffixOf = [](const QString& filter) {
@@ -54,6 +54,13 @@ QString UserDialogs::saveFileName(QWidget* parent, const QString& suggestion,
                      [&](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
+}
+
+std::optional<ImageSizeChoice> UserDialogs::askImageSize(QWidget* parent, QSize suggested,
+                                                         QSize window, double scale) {
+    ImageSizeDialog dialog(parent, suggested, window, scale);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.choice();
 }
 
 std::optional<QString> UserDialogs::askText(QWidget* parent, const QString& title,

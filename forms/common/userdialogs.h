@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "imagesizedialog.h"
+
 class QLabel;
 class QWidget;
 
@@ -23,9 +25,13 @@ class UserDialogs {
     virtual QString openFileName(QWidget* parent, const QString& filter,
                                  const QString& directory = {});
     // With `filters` ("PNG image (*.png);;..."), a name typed without a suffix gets the one of
-    // the filter chosen.
+    // the filter chosen. `caption`: the dialog's title, when the item's name does not say
+    // what is written.
     virtual QString saveFileName(QWidget* parent, const QString& suggestion = {},
-                                 const QString& filters = {});
+                                 const QString& filters = {}, const QString& caption = {});
+    // The size of an image to draw (ImageSizeDialog); none when cancelled.
+    virtual std::optional<ImageSizeChoice> askImageSize(QWidget* parent, QSize suggested,
+                                                        QSize window, double scale);
     // One line of text; none when cancelled.
     virtual std::optional<QString> askText(QWidget* parent, const QString& title,
                                            const QString& label);

@@ -36,6 +36,13 @@ QString GoogleEarthExport::open(const LogTable& table, const QString& logPath,
         .arg(kmlPath);
 }
 
+QString GoogleEarthExport::save(const LogTable& table, const QString& logPath,
+                                const TrackKmlOptions& options, const QString& kmlPath) {
+    return QString::fromStdString(WriteTrackKml(table, logPath.toStdString(), options,
+                                                QFile::encodeName(kmlPath).toStdString(),
+                                                AtomicFile::Target::FollowLinks));
+}
+
 QString GoogleEarthExport::openPrivate(const LogTable& table, const QString& logPath,
                                        const TrackKmlOptions& options,
                                        const QString& googleEarthCommand) {

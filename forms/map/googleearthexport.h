@@ -31,7 +31,11 @@ class GoogleEarthExport {
                         const TrackKmlOptions& options, const QString& googleEarthCommand,
                         const QString& kmlPath,
                         const KmlHandOver& handOver = KmlHandOver::system());
-    // The same with the file in the user's private folder (PrivateTrackKmlPath).
+    // Writes the file to `kmlPath`, the user's choice (a link there is followed); empty on
+    // success, else the error naming the file.
+    static QString save(const LogTable& table, const QString& logPath,
+                        const TrackKmlOptions& options, const QString& kmlPath);
+    // The same as open with the file in the user's private folder (PrivateTrackKmlPath).
     static QString openPrivate(const LogTable& table, const QString& logPath,
                                const TrackKmlOptions& options, const QString& googleEarthCommand);
 };

@@ -32,6 +32,7 @@ LoadProgress::LoadProgress(QBoxLayout* column, QWidget* window)
     // Escape stops a load from any window of the program.
     key_->setContext(Qt::ApplicationShortcut);
     key_->setEnabled(false);
+    key_->setWhatsThis(QStringLiteral("Stop the load"));
     connect(key_, &QShortcut::activated, this, &LoadProgress::cancelRequested);
 }
 

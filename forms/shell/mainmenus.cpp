@@ -50,6 +50,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.showGpxInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     m.file->addSeparator();
     m.openInGoogleEarth = m.file->addAction(QStringLiteral("Open in Google Earth..."));
+    m.saveKml = m.file->addAction(QStringLiteral("Save KML as..."));
     m.extrudeAltitude =
         Checkable(m.file, QStringLiteral("Connect altitude to ground in GE"), false);
     m.useRawGpsAltitude = Checkable(m.file, QStringLiteral("Use raw GPS altitude"), false);
@@ -105,6 +106,10 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.viewItems = {m.faultList};
 
     m.help = bar->addMenu(QStringLiteral("Help"));
+    m.keyboardShortcuts = m.help->addAction(QStringLiteral("Keyboard shortcuts"));
+    m.colours = m.help->addAction(QStringLiteral("Colours"));
+    m.readMe = m.help->addAction(QStringLiteral("Read me"));
+    m.help->addSeparator();
     m.about = m.help->addAction(QStringLiteral("About TrackScope2..."));
     m.about->setMenuRole(QAction::AboutRole);
     return m;

@@ -22,6 +22,7 @@ struct MainMenus {
     QAction* saveCsv = nullptr;
     QAction* showGpxInfo = nullptr;
     QAction* openInGoogleEarth = nullptr;
+    QAction* saveKml = nullptr;  // the Google Earth file where the user chooses
     QAction* extrudeAltitude = nullptr;
     QAction* useRawGpsAltitude = nullptr;
     QAction* createPhotoLog = nullptr;
@@ -53,6 +54,9 @@ struct MainMenus {
     std::vector<QAction*> viewItems;
 
     QMenu* help = nullptr;
+    QAction* keyboardShortcuts = nullptr;
+    QAction* colours = nullptr;
+    QAction* readMe = nullptr;
     QAction* about = nullptr;
 
     static MainMenus build(QMainWindow* window);

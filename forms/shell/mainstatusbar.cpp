@@ -47,7 +47,10 @@ void MainStatusBar::setPosition(int row, int points, std::optional<std::pair<int
               : QString());
 }
 
-void MainStatusBar::setCellText(const QString& text) { cell_->setText(text); }
+void MainStatusBar::setCellText(const QString& column, const QString& text) {
+    cell_->setText(column.isEmpty() || text.isEmpty() ? text
+                                                      : column + QStringLiteral(": ") + text);
+}
 
 void MainStatusBar::note(const QString& text) { bar_->showMessage(text, kNoteMs); }
 

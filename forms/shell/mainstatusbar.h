@@ -1,6 +1,6 @@
 #pragma once
 // The main window's status bar: the file, where the selected point is among the points and
-// faults, and the current cell's full text, which is often wider than its column.
+// faults, and the current cell's column and full text, which is often wider than its column.
 #include <QString>
 #include <optional>
 
@@ -16,7 +16,8 @@ class MainStatusBar {
     void setFile(const QString& path);
     // fault: (k, M) when the point holds the k-th of M listed faults.
     void setPosition(int row, int points, std::optional<std::pair<int, int>> fault);
-    void setCellText(const QString& text);
+    // "MagnetField: 137 %"; the text alone without a column.
+    void setCellText(const QString& column, const QString& text);
     // A passing note (a save, the end of the fault list).
     void note(const QString& text);
 

@@ -29,8 +29,9 @@
 #include "faultlist.h"
 #include "fileinfowindow.h"
 #include "flightsection.h"
-#include "googleearthexport.h"
+#include "googleearthlink.h"
 #include "gototarget.h"
+#include "helpactions.h"
 #include "loadprogress.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
@@ -218,8 +219,10 @@ void MainWindow::connectMenus() {
     connect(faults_, &QDockWidget::visibilityChanged, menus_.faultList,
             [item = menus_.faultList, dock = faults_] { item->setChecked(!dock->isHidden()); });
     connect(menus_.reload, &QAction::triggered, this, &MainWindow::reloadLog);
-    connect(menus_.about, &QAction::triggered, this, &MainWindow::showAbout);
-    connect(menus_.openInGoogleEarth, &QAction::triggered, this, &MainWindow::openInGoogleEarth);
+    earth_ = new GoogleEarthLink(
+        menus_, shown_, *settings_, *dialogs_, [this] { return dialogParent(); }, this);
+    connect(earth_, &GoogleEarthLink::note, this, [this](const QString& t) { status_->note(t); });
+    help_ = new HelpActions(menus_, *this, *dialogs_, [this] { return dialogParent(); });
 }
 
 // Top left, full width, down to the charts' first row; maximized when there is more than one
@@ -252,7 +255,7 @@ void MainWindow::runStartup() {
     if (!settings_->fileProblem().isEmpty())
         dialogs_->warning(dialogParent(), QStringLiteral("WARNING"), settings_->fileProblem());
     // The decimal comma is built into the number helpers; nothing to switch here.
-    googleEarthCommand_ = DesktopIntegration::FindGoogleEarthCommand();
+    earth_->setCommand(DesktopIntegration::FindGoogleEarthCommand());
     shown_.loadDataFiles();
     shown_.setChecksumTest(DesktopIntegration::ChecksumMarkerExists(), settings_->checksumSeed());
     applySettings(settings_->loadMainWindow());
@@ -318,6 +321,7 @@ void MainWindow::updateActions() {
         a->setEnabled(!busy);
     menus_.selectChartFiles->setEnabled(!busy);
     menus_.reload->setEnabled(!busy && hasLog);
+    menus_.saveKml->setEnabled(!busy && hasLog);
     menus_.openInEditor->setEnabled(hasLog);
     menus_.openInGoogleEarth->setEnabled((startup_ >= Startup::Done || hasLog) && file);
     menus_.extrudeAltitude->setEnabled(file);
@@ -463,18 +467,7 @@ void MainWindow::updateStatus() {
     status_->setPosition(row, std::max(0, shown_.table().rowCount() - 1),
                          shown_.faultPosition(row));
     faults_->follow(row, tableLink_->currentColumn());
-    status_->setCellText(tableLink_->currentText());
-}
-
-void MainWindow::openInGoogleEarth() {
-    TrackKmlOptions options;
-    options.extrude = menus_.extrudeAltitude->isChecked();
-    options.rawGpsAltitude =
-        menus_.useRawGpsAltitude->isChecked() && menus_.useRawGpsAltitude->isEnabled();
-    options.iconHref = settings_->kmlIconAddress().toStdString();
-    const QString error =
-        GoogleEarthExport::openPrivate(shown_.table(), shown_.path(), options, googleEarthCommand_);
-    if (!error.isEmpty()) dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), error);
+    status_->setCellText(tableLink_->currentColumnName(), tableLink_->currentText());
 }
 
 void MainWindow::selectNextError() { stepToFault(true); }
@@ -508,7 +501,8 @@ void MainWindow::reloadLog() {
 }
 
 QString MainWindow::logFolder() const {
-    return shown_.hasLog() ? QFileInfo(shown_.path()).absolutePath() : QString();
+    const QString log = shown_.hasLog() ? shown_.path() : recent_->files().value(0);
+    return log.isEmpty() ? QString() : QFileInfo(log).absolutePath();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -525,10 +519,6 @@ void MainWindow::dropEvent(QDropEvent* event) {
     LoadGpxFile(urls.first().toLocalFile());
 }
 
-void MainWindow::showAbout() {
-    dialogs_->about(this, QStringLiteral("About TrackScope2"), MainMenus::AboutText());
-}
-
 void MainWindow::openLog() {
     if (loading()) return;
     // File name filters are case-sensitive here, unlike on the logger's home system.
@@ -542,7 +532,10 @@ void MainWindow::saveTableAsCsv() {
         shown_.hasLog()
             ? logFolder() + QLatin1Char('/') + QFileInfo(shown_.path()).completeBaseName() + ".csv"
             : QString();
-    const QString path = dialogs_->saveFileName(dialogParent(), suggestion);
+    // The item keeps its old caption; the dialog says what it writes.
+    const QString path =
+        dialogs_->saveFileName(dialogParent(), suggestion, QStringLiteral("Table as CSV (*.csv)"),
+                               QStringLiteral("Save the table as CSV"));
     if (path.isEmpty()) return;
     const std::string error = CsvWriter::save(shown_.table(), LocalPath(path));
     if (!error.empty())

@@ -28,6 +28,8 @@ class ChartWindow;
 class ChartWindows;
 class FaultListDock;
 class FileInfoWindow;
+class GoogleEarthLink;
+class HelpActions;
 class LoadProgress;
 class MainStatusBar;
 class MapLink;
@@ -82,7 +84,6 @@ class MainWindow : public QMainWindow {
     // Ctrl+G: a point number or a time of day.
     void goTo();
     void reloadLog();
-    void showAbout();
     void ShowAllCharts();
     void tileCharts();
     // Where dialogs and message boxes belong, so they open above every window of the program.
@@ -90,7 +91,6 @@ class MainWindow : public QMainWindow {
     void HideAllCharts();
     ChartWindows* chartWindows() const { return charts_; }
     const QStringList& chartFileList() const;
-    void openInGoogleEarth();
 
     RowSelection& selection() { return selection_; }
     ShownLog& shownLog() { return shown_; }
@@ -114,6 +114,8 @@ class MainWindow : public QMainWindow {
     QProgressBar* progressBar() const { return progress_->bar(); }
     MainStatusBar* status() const { return status_.get(); }
     RecentFiles* recentFiles() const { return recent_; }
+    HelpActions* help() const { return help_; }
+    GoogleEarthLink* googleEarth() const { return earth_; }
     QPushButton* cancelButton() const { return progress_->cancelButton(); }
 
   signals:
@@ -163,6 +165,7 @@ class MainWindow : public QMainWindow {
     void stepToFault(bool next);
     // Where the selected row is, in the status bar and the fault list.
     void updateStatus();
+    // The shown log's folder, else the last log's.
     QString logFolder() const;
     void reportChecksum();
 
@@ -183,6 +186,8 @@ class MainWindow : public QMainWindow {
     MapLink* mapLink_ = nullptr;
     std::unique_ptr<MainStatusBar> status_;
     RecentFiles* recent_ = nullptr;
+    HelpActions* help_ = nullptr;
+    GoogleEarthLink* earth_ = nullptr;
     ChartWindows* charts_ = nullptr;
     ChartLink* chartLink_ = nullptr;
 
@@ -190,7 +195,6 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<UserDialogs> dialogs_;
     QStringList arguments_;
 
-    QString googleEarthCommand_;
     Startup startup_ = Startup::Waiting;
 };
 

@@ -1,5 +1,6 @@
 #include "faultlist.h"
 
+#include <QColor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,7 +10,7 @@
 
 #include "logtime.h"
 #include "textutil.h"
-#include "valuedecoder.h"
+#include "userdialogs.h"
 
 namespace ts {
 
@@ -44,11 +45,13 @@ QString FaultListModel::columnName(const ErrorLine& e) const {
     return table_ ? QString::fromUtf8(table_->cell(e.column, 0)) : QString();
 }
 
-QString FaultListModel::text(const ErrorLine& e) const {
+DecodedCell FaultListModel::decoded(const ErrorLine& e) const {
     if (!table_) return {};
-    const std::string_view name = table_->cell(e.column, 0);
-    const DecodedCell cell = ParseValue(name, Trim(table_->cell(e.column, e.row)), errorCodes_);
-    return QString::fromStdString(cell.text).trimmed();
+    return ParseValue(table_->cell(e.column, 0), Trim(table_->cell(e.column, e.row)), errorCodes_);
+}
+
+QString FaultListModel::text(const ErrorLine& e) const {
+    return QString::fromStdString(decoded(e).text).trimmed();
 }
 
 int FaultListModel::rowCount(const QModelIndex& parent) const {
@@ -60,8 +63,28 @@ int FaultListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant FaultListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
     const ErrorLine e = entry(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            break;
+        case Qt::BackgroundRole:
+        case Qt::ForegroundRole: {
+            // The table's colour for the cell, from the same decoding, with the table's black.
+            const Flag flag = decoded(e).flag;
+            if (flag == Flag::None) return {};
+            return role == Qt::ForegroundRole
+                       ? QColor(Qt::black)
+                       : QColor::fromRgb(static_cast<QRgb>(FlagColour(flag)));
+        }
+        case Qt::ToolTipRole:
+            // The list is narrow: a long name or text is cut short, the tooltip has it whole.
+            if (index.column() == NameColumn) return UserDialogs::PlainToolTip(columnName(e));
+            if (index.column() == TextColumn) return UserDialogs::PlainToolTip(text(e));
+            return {};
+        default:
+            return {};
+    }
     switch (index.column()) {
         case PointColumn:
             return e.row;

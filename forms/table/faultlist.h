@@ -1,13 +1,14 @@
 #pragma once
 // "Fault list": every entry of the error line list of the shown log (point, time, column and
-// decoded text) in the order Prev/Next walk them, with a filter. A click or Enter selects the
-// entry's point; the list follows the selected point.
+// decoded text) in the order Prev/Next walk them, each in the colour the table paints its cell,
+// with a filter. A click or Enter selects the entry's point; the list follows the selected point.
 #include <QAbstractTableModel>
 #include <QDockWidget>
 #include <vector>
 
 #include "errorlinelist.h"
 #include "logtable.h"
+#include "valuedecoder.h"
 
 class QLineEdit;
 class QTableView;
@@ -44,6 +45,7 @@ class FaultListModel : public QAbstractTableModel {
     QString text(const ErrorLine& e) const;
 
   private:
+    DecodedCell decoded(const ErrorLine& e) const;
     QString columnName(const ErrorLine& e) const;
     void filter();
 

@@ -55,6 +55,13 @@ int TableLink::currentColumn() const {
     return current.isValid() ? LogTableModel::tableColumn(current.column()) : -1;
 }
 
+QString TableLink::currentColumnName() const {
+    const QModelIndex current = view_.currentIndex();
+    return current.isValid()
+               ? model_.headerData(current.column(), Qt::Horizontal, Qt::DisplayRole).toString()
+               : QString();
+}
+
 QString TableLink::currentText() const {
     const QModelIndex current = view_.currentIndex();
     return current.isValid() ? model_.data(current).toString() : QString();

@@ -27,8 +27,9 @@ class TableLink : public QObject {
 
     // The selection, unless the table's own current cell made it.
     void follow(int row, int column, SelectionOrigin origin);
-    // The current cell's table column (-1: none) and its text.
+    // The current cell's table column (-1: none), its name and its text.
     int currentColumn() const;
+    QString currentColumnName() const;
     QString currentText() const;
     // "Hide empty columns": the all-zero columns of this log and of each one after it are
     // hidden in the table, which keeps every column.

@@ -89,6 +89,28 @@ TEST_F(PlotCli, SvgKeepsTheChartsTextsAsText) {
 }
 
 // The PDF's texts are text: pdftotext finds the time axis's "m:ss" labels.
+// --title draws the chart's name and the log's name and date above the chart, in every
+// format; without it the image is the chart alone, the same bytes each time.
+TEST_F(PlotCli, TitleNamesTheChartAndTheLog) {
+    const auto plot = [&](const std::string& out, bool title) {
+        std::vector<std::string> args = {kDemo, "--chart", "Battery", "-o", path(out)};
+        if (title) args.push_back("--title");
+        const CliRun r = Plot(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return readFile(path(out));
+    };
+    const std::string plain = plot("plain.png", false);
+    EXPECT_EQ(plot("again.png", false), plain);
+    const std::string titled = plot("titled.png", true);
+    EXPECT_NE(titled, plain);
+    EXPECT_EQ(PngSize(titled), std::pair(1200, 600));
+    plot("titled.svg", true);
+    plot("plain.svg", false);
+    const std::string texts = SvgTexts(path("titled.svg"));
+    EXPECT_NE(texts.find("|Battery|demo-flight.gpx, 2026-05-14|"), std::string::npos) << texts;
+    EXPECT_EQ(SvgTexts(path("plain.svg")).find("demo-flight.gpx"), std::string::npos);
+}
+
 TEST_F(PlotCli, PdfKeepsTheTimeAxisLabelsAsText) {
     const CliRun r = Plot({kDemo, "--chart", "Battery", "--x", "flight", "-o", path("b.pdf")});
     ASSERT_EQ(r.status, 0) << r.err;

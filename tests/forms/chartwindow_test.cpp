@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "chartimage.h"
 #include "chartwindows.h"
 #include "formstestsupport.h"
+#include "imagesizedialog.h"
 #include "mainstatusbar.h"
 #include "placementcheck.h"
 #include "windowsuite.h"
@@ -312,26 +315,39 @@ class ChartWindowTest : public QObject {
         QCOMPARE(ChartNamed(w, "Battery")->plot()->xAxis->label(), QString("Point"));
     }
 
-    // "Save image..." offers the three formats and writes the chart at its size on the screen in
-    // the format the name asks for: PNG pixels, SVG and PDF with the chart's texts as text.
+    // "Save image..." asks for a size (1600 x 900 at the screen's scale at first), offers the
+    // three formats and writes the chart at that size in the format the name asks for, with the
+    // chart's name and the log's name and date above it: PNG pixels, SVG and PDF with the
+    // chart's texts as text.
     void saveImageWritesPngSvgAndPdf() {
-        LoadedHarness l;
-        ChartWindow* battery = ChartNamed(*l.h.window, "Battery");
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(h.write("timed.gpx", TimedFlightGpx(30).toUtf8())));
+        ChartWindow* battery = ChartNamed(*h.window, "Battery");
         QVERIFY(battery);
+        QCOMPARE(battery->logText(), QString("timed.gpx, 2026-05-14"));
         QStringList items;
         for (QAction* a : battery->contextMenu()->actions()) items << a->text();
         QCOMPARE(items.mid(items.size() - 3),
                  QStringList({"Save image...", "Copy image", "Reset zoom"}));
-        const QSize size = battery->plot()->size();
+        const QSize window = battery->plot()->size();
         for (const char* name : {"battery.png", "battery.svg", "battery.PDF"}) {
-            l.h.dialogs->saveAnswer = l.h.dir.filePath(name);
+            h.dialogs->saveAnswer = h.dir.filePath(name);
+            h.dialogs->events.clear();
             MenuItem(battery, "Save image...")->trigger();
-            QCOMPARE(l.h.dialogs->events.last(), "save|" + ChartImageFilters());
-            QCOMPARE(l.h.dialogs->lastDirectory, QString("Battery.png"));
+            QCOMPARE(h.dialogs->events, QStringList({QString("size|1600x900|window %1x%2|%3")
+                                                         .arg(window.width())
+                                                         .arg(window.height())
+                                                         .arg(battery->plot()->devicePixelRatioF()),
+                                                     "save|" + ChartImageFilters()}));
+            QCOMPARE(h.dialogs->lastDirectory, QString("Battery.png"));
         }
-        QCOMPARE(QImage(l.h.dir.filePath("battery.png"), "PNG").size(), size);
+        // The window keeps its own size; the image has the chosen one.
+        QCOMPARE(battery->plot()->size(), window);
+        const QImage png(h.dir.filePath("battery.png"), "PNG");
+        QCOMPARE(png.size(), QSize(1600, 900));
 
-        QXmlStreamReader svg(ReadAll(l.h.dir.filePath("battery.svg")));
+        QXmlStreamReader svg(ReadAll(h.dir.filePath("battery.svg")));
         QString texts, viewBox;
         while (!svg.atEnd()) {
             svg.readNext();
@@ -340,14 +356,53 @@ class ChartWindowTest : public QObject {
             if (svg.isCharacters()) texts += svg.text().toString() + "|";
         }
         QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
-        QCOMPARE(viewBox, QString("0 0 %1 %2").arg(size.width()).arg(size.height()));
-        for (const char* text : {"|Voltage (V)|", "|Battery|", "|Point|", "|10|"})
+        QCOMPARE(viewBox, QString("0 0 1600 900"));
+        for (const char* text :
+             {"|Voltage (V)|", "|Battery|", "|Point|", "|10|", "|timed.gpx, 2026-05-14|"})
             QVERIFY2(texts.contains(text), qPrintable(texts));
 
-        const QByteArray pdf = ReadAll(l.h.dir.filePath("battery.PDF"));
+        const QByteArray pdf = ReadAll(h.dir.filePath("battery.PDF"));
         QVERIFY(pdf.startsWith("%PDF-"));
         QVERIFY(pdf.trimmed().endsWith("%%EOF"));
-        QVERIFY(l.h.dialogs->events.filter("critical").isEmpty());
+        QVERIFY(h.dialogs->events.filter("critical").isEmpty());
+
+        // The heading is drawn in black above the plot, where the chart alone has only its
+        // background (its plot starts 14 pixels down); at scale 2 each pixel is two.
+        const auto darkRowsAtTop = [](const QImage& image) {
+            int rows = 0;
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 60) {
+                        ++rows;
+                        break;
+                    }
+            return rows;
+        };
+        QVERIFY(darkRowsAtTop(png) > 5);
+        QCOMPARE(darkRowsAtTop(ChartPicture(battery->plot(), 1600, 900)), 0);
+        h.dialogs->imageSize = ImageSizeChoice{QSize(800, 450), 2};
+        h.dialogs->saveAnswer = h.dir.filePath("double.png");
+        MenuItem(battery, "Save image...")->trigger();
+        QCOMPARE(QImage(h.dir.filePath("double.png"), "PNG").size(), QSize(1600, 900));
+
+        // Cancelling the size asks for no file.
+        h.dialogs->imageSize.reset();
+        h.dialogs->events.clear();
+        MenuItem(battery, "Save image...")->trigger();
+        QCOMPARE(h.dialogs->events.size(), 1);
+        QVERIFY(h.dialogs->events[0].startsWith("size|"));
+    }
+
+    // The size dialog starts at the suggested size and takes the window's at a click.
+    void imageSizeDialogOffersTheWindowsSize() {
+        ImageSizeDialog dialog(nullptr, QSize(1600, 900), QSize(448, 341), 1.5);
+        QCOMPARE(dialog.choice().size, QSize(1600, 900));
+        QCOMPARE(dialog.choice().scale, 1.5);
+        QVERIFY(dialog.windowSizeButton()->text().contains("448"));
+        dialog.windowSizeButton()->click();
+        QCOMPARE(dialog.choice().size, QSize(448, 341));
+        dialog.widthBox()->setValue(20);
+        QCOMPARE(dialog.choice().size.width(), ImageSizeDialog::kMinSide);
     }
 
     // A name of another type and a file that cannot be written give an error box naming the
@@ -361,7 +416,7 @@ class ChartWindowTest : public QObject {
             l.h.dialogs->saveAnswer = path;
             l.h.dialogs->events.clear();
             MenuItem(battery, "Save image...")->trigger();
-            QCOMPARE(l.h.dialogs->events.size(), 2);
+            QCOMPARE(l.h.dialogs->events.size(), 3);
             QVERIFY2(l.h.dialogs->events.last().startsWith("critical|ERROR|" + path),
                      qPrintable(l.h.dialogs->events.last()));
             QVERIFY(!QFile::exists(path));

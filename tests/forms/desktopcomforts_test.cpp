@@ -12,6 +12,7 @@
 #include "fileinfowindow.h"
 #include "flightsection.h"
 #include "formstestsupport.h"
+#include "helpactions.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mainstatusbar.h"
@@ -103,7 +104,10 @@ class DesktopComfortsTest : public QObject {
         QCOMPARE(w.selectedRow(), 12);
         QCOMPARE(w.status()->pointText(), QString("point 12 of 120"));
         QCOMPARE(w.status()->faultText(), QString("fault 2 of 3"));
-        QCOMPARE(w.status()->cellText(), w.tableModel()->data(cell).toString());
+        // The cell's text, after its column's name.
+        QCOMPARE(w.status()->cellText(),
+                 w.tableModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString() + ": " +
+                     w.tableModel()->data(cell).toString());
     }
 
     void goToTakesPointNumbersAndTimesOfDay() {
@@ -283,7 +287,7 @@ class DesktopComfortsTest : public QObject {
     void aboutNamesTheVersionsAndLicences() {
         WindowHarness h;
         h.start();
-        h.window->showAbout();
+        h.window->help()->showAbout();
         QVERIFY(h.dialogs->aboutText.contains(TS_VERSION));
         QVERIFY(h.dialogs->aboutText.contains(QT_VERSION_STR));
         QVERIFY(h.dialogs->aboutText.contains("QCustomPlot"));

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <set>
 
 #include "faultlist.h"
 #include "fileinfowindow.h"
@@ -175,6 +177,53 @@ class FlightAndFaultsTest : public QObject {
         QVERIFY(!w.menus().faultList->isChecked());
         QTest::keyClick(&w, Qt::Key_F8);
         QVERIFY(dock->isVisible());
+    }
+
+    // Each entry has the colour the table paints its cell, errors and warnings apart; a text or
+    // column name cut short in the narrow list is whole in its tooltip. The status bar names the
+    // current cell's column before its text.
+    void faultListColoursTooltipsAndTheCellsColumn() {
+        WindowHarness h;
+        h.start();
+        QVERIFY(h.load(Demo()));
+        MainWindow& w = *h.window;
+        w.menus().faultList->trigger();
+        FaultListModel* model = w.faultList()->model();
+        LogTableModel* table = w.tableModel();
+        std::set<QRgb> colours;
+        int longest = 0;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const ErrorLine e = model->entry(r);
+            const QColor expected =
+                QColor::fromRgb(static_cast<QRgb>(table->cellView(e.column, e.row).background));
+            for (int c = 0; c < FaultListModel::ColumnCount; ++c)
+                QCOMPARE(model->data(model->index(r, c), Qt::BackgroundRole).value<QColor>(),
+                         expected);
+            colours.insert(expected.rgb());
+            if (model->text(e).size() > model->text(model->entry(longest)).size()) longest = r;
+        }
+        QVERIFY(colours.count(QColor::fromRgb(kErrorColour).rgb()));
+        QVERIFY(colours.count(QColor::fromRgb(kWarningColour).rgb()));
+
+        QTableView* view = w.faultList()->view();
+        const QModelIndex cut = model->index(longest, FaultListModel::TextColumn);
+        const QString whole = model->data(cut, Qt::DisplayRole).toString();
+        view->setColumnWidth(FaultListModel::TextColumn, 40);
+        QVERIFY(view->fontMetrics().horizontalAdvance(whole) > view->visualRect(cut).width());
+        QTextDocument tip;
+        tip.setHtml(model->data(cut, Qt::ToolTipRole).toString());
+        QCOMPARE(tip.toPlainText(), whole);
+        QVERIFY(!model->data(model->index(longest, FaultListModel::PointColumn), Qt::ToolTipRole)
+                     .isValid());
+
+        // A click on an entry makes its cell the current one: its column names the status text.
+        const ErrorLine e = model->entry(0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(model->index(0, 0)).center());
+        QCOMPARE(
+            w.status()->cellText(),
+            model->data(model->index(0, FaultListModel::NameColumn), Qt::DisplayRole).toString() +
+                ": " + table->cellView(e.column, e.row).text);
     }
 };
 

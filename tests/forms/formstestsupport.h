@@ -20,6 +20,10 @@ struct DialogLog {
     QString saveAnswer;
     std::optional<QString> textAnswer;
     QString lastDirectory;  // where the last file dialog started
+    QString lastCaption;    // the last save dialog's title
+    // The image size dialog's answer; none: it is cancelled. Each question is recorded as
+    // "size|WxH|window WxH|scale".
+    std::optional<ImageSizeChoice> imageSize = ImageSizeChoice{QSize(1600, 900), 1};
     QString aboutText;
 };
 
@@ -38,10 +42,22 @@ class RecordingDialogs : public UserDialogs {
         log_->lastDirectory = directory;
         return log_->openAnswer;
     }
-    QString saveFileName(QWidget*, const QString& suggestion, const QString& filters) override {
+    QString saveFileName(QWidget*, const QString& suggestion, const QString& filters,
+                         const QString& caption) override {
         log_->events << (filters.isEmpty() ? QString("save") : "save|" + filters);
         log_->lastDirectory = suggestion;
+        log_->lastCaption = caption;
         return log_->saveAnswer;
+    }
+    std::optional<ImageSizeChoice> askImageSize(QWidget*, QSize suggested, QSize window,
+                                                double scale) override {
+        log_->events << QString("size|%1x%2|window %3x%4|%5")
+                            .arg(suggested.width())
+                            .arg(suggested.height())
+                            .arg(window.width())
+                            .arg(window.height())
+                            .arg(scale);
+        return log_->imageSize;
     }
     std::optional<QString> askText(QWidget*, const QString& title, const QString&) override {
         log_->events << "ask|" + title;

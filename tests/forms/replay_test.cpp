@@ -134,7 +134,7 @@ class ReplayTest : public QObject {
         QVERIFY(w.replayBar()->playing());
         const QModelIndex current = w.tableView()->currentIndex();
         QCOMPARE(LogTableModel::tableColumn(current.column()), 2);
-        QCOMPARE(w.status()->cellText(), w.tableModel()->data(current).toString());
+        QCOMPARE(w.status()->cellText(), "Lon: " + w.tableModel()->data(current).toString());
         QTRY_VERIFY(w.selectedRow() > row);
         QCOMPARE(LogTableModel::tableColumn(w.tableView()->currentIndex().column()), 2);
     }

@@ -105,7 +105,7 @@ class UserDialogsTest : public QObject {
         MainStatusBar status(&bar);
         const QString file = "/logs/<b>flight</b>.gpx";
         status.setFile(file);
-        status.setCellText(kMarkup);
+        status.setCellText(kMarkup, kMarkup);
         status.setPosition(3, 10, std::pair{1, 2});
         for (const QLabel* label : bar.findChildren<QLabel*>())
             QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text()));
