@@ -85,44 +85,58 @@ ScanReport ScanLogbook(const std::vector<std::string>& folders, LogbookDb& db,
     std::set<int64_t> movedRows;
     std::set<uint64_t> newFingerprints;
     std::ostringstream said;
+    // Known paths first, so that a new path holding what a changed log now holds is its copy.
+    std::vector<std::pair<std::string, FileStamp>> newPaths;
     for (const std::string& path : logs) {
         const auto stamp = StampOf(path);
         if (!stamp) continue;  // gone since it was found
         const auto at = byPath.find(path);
-        if (at != byPath.end() && at->second->stamp == *stamp) {
+        if (at == byPath.end()) {
+            newPaths.emplace_back(path, *stamp);
+            continue;
+        }
+        if (at->second->stamp == *stamp) {
             ++report.unchanged;
             continue;
         }
+        if (const auto fingerprint = FingerprintOf(path)) {
+            paths.push_back(path);
+            toRead.push_back({*stamp, *fingerprint});
+            newFingerprints.insert(*fingerprint);
+        } else {
+            said << path << ": cannot be read\n";
+            report.failed.push_back(path);
+        }
+    }
+    for (const auto& [path, stamp] : newPaths) {
         const auto fingerprint = FingerprintOf(path);
         if (!fingerprint) {
             said << path << ": cannot be read\n";
             report.failed.push_back(path);
             continue;
         }
-        if (at == byPath.end()) {
-            const auto [from, to] = byFingerprint.equal_range(*fingerprint);
-            const LogbookDb::KnownFile* gone = nullptr;
-            bool copy = false;
-            for (auto it = from; it != to; ++it) {
-                if (movedRows.count(it->second->id)) continue;
-                if (StampOf(it->second->path))
-                    copy = true;
-                else if (!gone)
-                    gone = it->second;
-            }
-            if (gone) {
-                moves.push_back({gone->id, path, *stamp});
-                movedRows.insert(gone->id);
-                ++report.moved;
-                continue;
-            }
-            if (copy || !newFingerprints.insert(*fingerprint).second) {
-                ++report.copies;
-                continue;
-            }
+        const auto [from, to] = byFingerprint.equal_range(*fingerprint);
+        const LogbookDb::KnownFile* gone = nullptr;
+        bool copy = false;
+        for (auto it = from; it != to; ++it) {
+            if (movedRows.count(it->second->id)) continue;
+            if (StampOf(it->second->path))
+                copy = true;
+            else if (!gone)
+                gone = it->second;
+        }
+        if (gone) {
+            moves.push_back({gone->id, path, stamp});
+            movedRows.insert(gone->id);
+            ++report.moved;
+            continue;
+        }
+        if (copy || !newFingerprints.insert(*fingerprint).second) {
+            ++report.copies;
+            continue;
         }
         paths.push_back(path);
-        toRead.push_back({*stamp, *fingerprint});
+        toRead.push_back({stamp, *fingerprint});
     }
 
     static const CheckSettings defaults;
