@@ -50,8 +50,8 @@ const std::vector<std::string>& Logs() {
                 // Written under another name first: a run stopped midway leaves no short log.
                 const std::string part = p[i] + ".part";
                 if (ts::bench::RunChild({ts::ExecutableDir() + "/ts-genlog", "--points",
-                                         std::to_string(kPoints), "--random",
-                                         std::to_string(i + 1), "--out", part})
+                                         std::to_string(kPoints), "--random", std::to_string(i + 1),
+                                         "--out", part})
                         .exitCode == 0)
                     fs::rename(part, p[i]);
             }

@@ -379,3 +379,32 @@ TEST(LogbookTrends, FlaggedTrendsOfEachAirframeWithTheirFindings) {
     EXPECT_DOUBLE_EQ(wide.trendLimit(0), 15.5);
     ASSERT_EQ(FlaggedTrends(flights, wide).size(), 1u);
 }
+
+TEST(LogbookScan, ReportsProgressAndStopsWhenCancelled) {
+    Folder dir;
+    LogbookDb db = LogbookDb::open(dir / "logbook.sqlite");
+    FlightSpec spec;
+    for (int n = 1; n <= 6; ++n) {
+        spec.day = n;
+        dir.write("logs/" + std::to_string(n) + ".gpx", FlightLogText(spec));
+    }
+    // Cancelled before it starts: nothing is read, nothing is lost.
+    std::atomic<bool> cancel{true};
+    ScanOptions options;
+    options.cancel = &cancel;
+    ScanReport r = ScanLogbook({dir / "logs"}, db, options);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_TRUE(r.readLogs.empty());
+    EXPECT_TRUE(r.failed.empty());
+    EXPECT_TRUE(db.flights().empty());
+    cancel = false;
+    std::vector<size_t> done;
+    options.progress = [&](size_t n, size_t total) {
+        EXPECT_EQ(total, 6u);
+        done.push_back(n);
+    };
+    r = ScanLogbook({dir / "logs"}, db, options);
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_EQ(done, (std::vector<size_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(db.flights().size(), 6u);
+}
