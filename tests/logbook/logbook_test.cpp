@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -407,4 +409,38 @@ TEST(LogbookScan, ReportsProgressAndStopsWhenCancelled) {
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(done, (std::vector<size_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(db.flights().size(), 6u);
+}
+
+TEST(LogbookDb, SettingAsideNeverOverwritesAFile) {
+    Folder dir;
+    const std::string path = dir / "logbook.sqlite";
+    // Files of the names this second and the next would give.
+    std::vector<std::string> taken;
+    for (int s = 0; s < 3; ++s) {
+        const auto t = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) +
+                       std::chrono::seconds(s);
+        const auto day = std::chrono::floor<std::chrono::days>(t);
+        const std::chrono::year_month_day date(day);
+        const std::chrono::hh_mm_ss time(t - day);
+        char name[64];
+        std::snprintf(name, sizeof name, ".damaged-%04d-%02u-%02uT%02d-%02d-%02d", int(date.year()),
+                      unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                      int(time.minutes().count()), int(time.seconds().count()));
+        taken.push_back(path + name);
+        std::ofstream(taken.back()) << "older " << s;
+    }
+    std::ofstream(path) << "damaged";
+    LogbookDb::open(path);
+    int asides = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        const std::string p = e.path().string();
+        const auto it = std::find(taken.begin(), taken.end(), p);
+        if (it != taken.end()) {
+            EXPECT_EQ(Bytes(p), "older " + std::to_string(it - taken.begin()));
+        } else if (p.find(".damaged-") != std::string::npos) {
+            EXPECT_EQ(Bytes(p), "damaged");
+            ++asides;
+        }
+    }
+    EXPECT_EQ(asides, 1);
 }
