@@ -12,6 +12,10 @@
 #include "checkcommand.h"
 #include "csvwriter.h"
 #include "kmlcommand.h"
+#ifdef TS_HAVE_LOGBOOK
+#include "logbookcommand.h"
+#include "logbookdb.h"
+#endif
 #include "logpipeline.h"
 #include "platform.h"
 #include "summarycommand.h"
@@ -174,6 +178,28 @@ int Check(const Args& a, CommandContext& c) {
                            &c.errorCodes, c.out, c.err);
 }
 
+#ifdef TS_HAVE_LOGBOOK
+int Logbook(const Args& a, CommandContext& c) {
+    if (a.positional.empty()) throw UsageError{"logbook needs at least one DIR"};
+    if (a.has("--csv") && a.has("--trends"))
+        throw UsageError{"logbook takes --csv or --trends, not both"};
+    for (const std::string& dir : a.positional) {
+        const os::Node node = os::Inspect(dir, true);
+        if (node.kind != os::Node::Kind::Missing && node.kind != os::Node::Kind::Directory)
+            throw UsageError{dir + ": not a folder"};
+    }
+    LogbookCommandOptions options{a.positional, a.get("--db"), a.has("--csv"), a.has("--trends")};
+    if (a.has("--db") && options.db.empty()) throw UsageError{"--db needs a file name"};
+    if (!a.has("--db")) options.db = DefaultLogbookPath();
+    if (options.db.empty()) throw UsageError{"no logbook file: set HOME or give --db FILE"};
+    LoadErrorCodes(a, c);
+    std::string messages;
+    const CheckSettings settings = CheckSettings::load({}, &messages);
+    c.err << messages;
+    return RunLogbookCommand(options, settings, &c.errorCodes, c.out, c.err);
+}
+#endif
+
 int Kml(const Args& a, CommandContext& c) {
     checkedOutput(a);
     const std::string& path = logArg(a);
@@ -298,6 +324,19 @@ const std::vector<CliCommand>& CliCommands() {
                   "checks.ini)\n",
          .options = {{"--thresholds", "--errorcodes"}, {"--json", "--strict"}},
          .run = Check},
+#ifdef TS_HAVE_LOGBOOK
+        {.name = "logbook",
+         .usage =
+             "  logbook DIR... [--db FILE] [--csv] [--trends]\n"
+             "                                      the logs below the folders in the "
+             "logbook: a row a\n"
+             "                                      flight, totals per airframe and pilot; "
+             "--trends: the\n"
+             "                                      flagged trends (default database\n"
+             "                                      $XDG_DATA_HOME/TrackScope2/logbook.sqlite)\n",
+         .options = {{"--db", "--errorcodes"}, {"--csv", "--trends"}},
+         .run = Logbook},
+#endif
     };
     return commands;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "logloader.h"
 #include "numbertext.h"
 #include "textencoding.h"
 #include "textutil.h"
@@ -9,7 +10,7 @@
 namespace ts {
 
 namespace {
-constexpr std::string_view kNoFirmware = "no hardware / firmware info";
+constexpr std::string_view kNoFirmware = kNoFirmwareText;
 constexpr std::string_view kNoInformation = "No additional information found in file.";
 constexpr std::string_view kNulSymbol = "\xE2\x90\x80";  // U+2400, the visible NUL
 

@@ -64,6 +64,8 @@ struct LoadResult {
 };
 
 inline constexpr const char* kNotFoundText = "GPX-File not found !";
+// LoadResult::firmware of a log without the metadata's <desc>.
+inline constexpr std::string_view kNoFirmwareText = "no hardware / firmware info";
 
 // The checks before a file is read: NotFound for a missing path ("LOG: GPX-File not found !")
 // or a folder ("LOG: is a folder"), which the window both takes as a missing file; Failed with

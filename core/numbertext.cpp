@@ -100,8 +100,11 @@ void DecimalComma(std::string& text) { std::replace(text.begin(), text.end(), '.
 std::string DurationText(double seconds, Hours hours) {
     const long long s = std::llround(std::max(seconds, 0.0));
     char text[32];
+    const long long minutes = (s + 30) / 60;
     const int n =
-        hours == Hours::FromAnHourOn && s < 3600
+        hours == Hours::NoSeconds
+            ? std::snprintf(text, sizeof text, "%lld:%02lld", minutes / 60, minutes % 60)
+        : hours == Hours::FromAnHourOn && s < 3600
             ? std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60)
             : std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
     return std::string(text, static_cast<size_t>(std::max(n, 0)));

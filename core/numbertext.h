@@ -67,6 +67,7 @@ std::string GroupedIntegerText(long long value);
 enum class Hours {
     Always,        // "h:mm:ss"
     FromAnHourOn,  // "m:ss" below an hour, "h:mm:ss" from one on
+    NoSeconds,     // "h:mm", to the nearest minute: a logbook's hours
 };
 // Whole seconds (rounded; a negative duration is 0), hours as many as it takes.
 std::string DurationText(double seconds, Hours hours = Hours::Always);

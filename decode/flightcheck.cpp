@@ -130,6 +130,10 @@ const char* OverallVerdictText(CheckVerdict worst) {
     return "Passed";
 }
 
+const char* OverallVerdictName(CheckVerdict worst) {
+    return worst == CheckVerdict::Fail ? "fail" : worst == CheckVerdict::Warn ? "warn" : "pass";
+}
+
 CheckVerdict FlightCheck::worst() const {
     CheckVerdict w = CheckVerdict::None;
     for (const CheckResult& c : checks) w = std::max(w, c.verdict);
@@ -157,28 +161,49 @@ const std::vector<CheckDefinition>& CheckDefinitions() {
     return table;
 }
 
+// The defaults and their reasons: docs/decisions.md.
+const std::vector<TrendDefinition>& TrendDefinitions() {
+    using W = TrendDefinition::Worse;
+    static const std::vector<TrendDefinition> table = {
+        {"motors.balance", "%", 10, W::EitherWay, false},
+        {"battery.resistance", "mOhm", 30, W::Higher, true},
+        {"esc.temperature", "°C", 15, W::Higher, false},
+        {"battery.cell_voltage", "V", 0.15, W::Lower, false},
+        {"battery.capacity_rate", "mAh/min", 20, W::Higher, true},
+    };
+    return table;
+}
+
 CheckSettings::CheckSettings() {
     for (const CheckDefinition& d : CheckDefinitions()) thresholds_.push_back(d.defaults);
+    for (const TrendDefinition& d : TrendDefinitions()) trendLimits_.push_back(d.limit);
 }
 
 void CheckSettings::apply(const IniFile& file, std::string* leftOut) {
+    const auto read = [&](const std::string& section, const char* key) -> std::optional<double> {
+        const auto text = file.value(section, key);
+        if (!text) return std::nullopt;
+        std::string number(Trim(*text));
+        DecimalComma(number);  // the reader's numbers have the table's decimal comma
+        const auto v = ReadDecimal(number);
+        if (!v || !std::isfinite(*v)) {
+            if (leftOut) {
+                if (!leftOut->empty()) *leftOut += ", ";
+                *leftOut += "[" + section + "] " + key + "=" + *text;
+            }
+            return std::nullopt;
+        }
+        return v;
+    };
     const std::vector<CheckDefinition>& defs = CheckDefinitions();
     for (size_t i = 0; i < defs.size(); ++i)
-        for (const char* key : {"warn", "fail"}) {
-            const auto text = file.value(defs[i].id, key);
-            if (!text) continue;
-            std::string number(Trim(*text));
-            DecimalComma(number);  // the reader's numbers have the table's decimal comma
-            const auto v = ReadDecimal(number);
-            if (!v || !std::isfinite(*v)) {
-                if (leftOut) {
-                    if (!leftOut->empty()) *leftOut += ", ";
-                    *leftOut += std::string("[") + defs[i].id + "] " + key + "=" + *text;
-                }
-                continue;
-            }
-            (key[0] == 'w' ? thresholds_[i].warn : thresholds_[i].fail) = *v;
-        }
+        for (const char* key : {"warn", "fail"})
+            if (const auto v = read(defs[i].id, key))
+                (key[0] == 'w' ? thresholds_[i].warn : thresholds_[i].fail) = *v;
+    const std::vector<TrendDefinition>& trends = TrendDefinitions();
+    for (size_t i = 0; i < trends.size(); ++i)
+        if (const auto v = read(std::string("trend.") + trends[i].id, "limit"))
+            trendLimits_[i] = *v;
 }
 
 CheckSettings CheckSettings::load(const std::string& thresholdsFile, std::string* messages) {
@@ -560,6 +585,12 @@ FlightCheck FlightCheckPass::finish(const FlightSummary& summary,
         }
     if (running.size() >= 2) {
         const double mean = sum / static_cast<double>(running.size());
+        const double others = static_cast<double>(running.size() - 1);
+        for (const int m : running) {
+            const double own = s.motorSum[m] / s.motorCount[m];
+            const double rest = (sum - own) / others;
+            out.motors.push_back({m + 1, own, (own - rest) / rest * 100});
+        }
         int worstMotor = running[0];
         double deviation = -1;
         for (const int m : running) {

@@ -23,6 +23,9 @@ const char* CheckVerdictName(CheckVerdict v);              // "none", "pass", "i
 // The overall verdict's words: "Passed", "Check before the next flight", "Do not fly until
 // checked"; the worst of the checks' verdicts, `none` and `info` count as passed.
 const char* OverallVerdictText(CheckVerdict worst);
+// The same as a word for the tool's outputs: "fail", "warn", else "pass" (a check without a
+// threshold or without its columns does not hold a flight back).
+const char* OverallVerdictName(CheckVerdict worst);
 
 struct CheckThresholds {
     std::optional<double> warn, fail;
@@ -38,14 +41,28 @@ struct CheckDefinition {
 };
 const std::vector<CheckDefinition>& CheckDefinitions();
 
+// A figure followed across the flights of one airframe (the logbook's trends), named by the
+// check it comes from. Flagged when its latest flights lie beyond `limit` from its baseline,
+// in the direction `worse`; a `relative` limit is in % of the baseline.
+struct TrendDefinition {
+    enum class Worse { Higher, Lower, EitherWay };
+    const char* id;
+    const char* unit;
+    double limit;
+    Worse worse;
+    bool relative;
+};
+const std::vector<TrendDefinition>& TrendDefinitions();
+
 // The thresholds of every check, in CheckDefinitions()'s order: the defaults, overridden by
 // the sections of a checks.ini.
 class CheckSettings {
   public:
     CheckSettings();
-    // Each section named by a check's id may set `warn` and `fail` (decimal point or comma);
-    // what a file leaves out keeps its value. The keys that are no number are named in
-    // `leftOut` ("[gps.jumps] warn=many"), one after another, and keep their value too.
+    // Each section named by a check's id may set `warn` and `fail` (decimal point or comma),
+    // each "trend." and a trend's id its `limit`; what a file leaves out keeps its value. The
+    // keys that are no number are named in `leftOut` ("[gps.jumps] warn=many"), one after
+    // another, and keep their value too.
     void apply(const IniFile& file, std::string* leftOut = nullptr);
     // The defaults, then every checks.ini of the data folders, the first folder's last (it
     // wins, as a data file found first does), then `thresholdsFile` when not empty. What a
@@ -53,9 +70,12 @@ class CheckSettings {
     static CheckSettings load(const std::string& thresholdsFile = {},
                               std::string* messages = nullptr);
     const CheckThresholds& of(size_t check) const { return thresholds_[check]; }
+    // The limit of TrendDefinitions()[trend].
+    double trendLimit(size_t trend) const { return trendLimits_[trend]; }
 
   private:
     std::vector<CheckThresholds> thresholds_;
+    std::vector<double> trendLimits_;
 };
 
 struct CheckResult {
@@ -70,8 +90,18 @@ struct CheckResult {
     bool operator==(const CheckResult&) const = default;
 };
 
+// A running motor's mean current in flight and how far it lies from the mean of the other
+// running motors, in % (above 0: it draws more): motors.balance's figures motor by motor.
+struct MotorDraw {
+    int motor = 0;  // 1..
+    double amps = 0;
+    double balance = 0;
+    bool operator==(const MotorDraw&) const = default;
+};
+
 struct FlightCheck {
     std::vector<CheckResult> checks;  // in CheckDefinitions()'s order
+    std::vector<MotorDraw> motors;    // the running motors, when two or more ran
     CheckVerdict worst() const;
 };
 

@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-webengine-dev libqcustomplot-dev
   qt6-svg-dev qt6-webchannel-dev
-  libpugixml-dev libjs-leaflet libexiv2-dev
+  libpugixml-dev libjs-leaflet libexiv2-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxml2-utils desktop-file-utils gpsbabel libimage-exiftool-perl
   openbox xdotool x11-utils imagemagick poppler-utils

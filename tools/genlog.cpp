@@ -40,7 +40,27 @@ struct Options {
     bool checksum = true;
     long wide = 0;          // values the first point has beyond the usual ones
     bool wideSame = false;  // all of them under one name
+    // The metadata's, for logbooks of several copters and pilots.
+    std::string pilot = "J. Berger", copter = "VD-6 Survey", serial = "VD6-2104-0187";
+    long day = 0;  // days after 2026-05-14 the flight starts
+    long long start() const { return kStartTime + day * 86400LL; }
 };
+
+// Text for an element's content.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
 
 // splitmix64: small, fast and the same on every platform.
 class Rng {
@@ -571,13 +591,13 @@ void LogWriter::header() {
     const size_t descStart = o.size();
     Line(o, "\t\t<desc>VD FC-V3.2 HW 2.1 / NC 1.14a</desc>");
     Open(o, "\t\t", "time");
-    AppendIsoTime(o, kStartTime);
+    AppendIsoTime(o, o_.start());
     Close(o, "time");
     Line(o, "\t\t<extensions>");
     Line(o, "\t\t\t<LoggerVersion>2.07</LoggerVersion>");
-    Line(o, "\t\t\t<PilotName>J. Berger</PilotName>");
-    Line(o, "\t\t\t<CopterType>VD-6 Survey</CopterType>");
-    Line(o, "\t\t\t<SerialNumber>VD6-2104-0187</SerialNumber>");
+    Line(o, "\t\t\t<PilotName>" + Escaped(o_.pilot) + "</PilotName>");
+    Line(o, "\t\t\t<CopterType>" + Escaped(o_.copter) + "</CopterType>");
+    Line(o, "\t\t\t<SerialNumber>" + Escaped(o_.serial) + "</SerialNumber>");
     Line(o, "\t\t\t<Battery>");
     Line(o, "\t\t\t\t<Cells>6</Cells>");
     Line(o, "\t\t\t\t<Capacity>16000</Capacity>");
@@ -744,6 +764,7 @@ void LogWriter::footer() {
 constexpr const char* kUsage =
     "usage: ts-genlog --out FILE [--points N] [--seed N] [--random N] [--damage K]\n"
     "                 [--damage-list FILE] [--no-checksum] [--wide N [--wide-same]]\n"
+    "                 [--pilot TEXT] [--copter TEXT] [--serial TEXT] [--day N]\n"
     "  --points N        track points, one per second (default 3000)\n"
     "  --out FILE, -o    the GPX file to write\n"
     "  --seed N          checksum seed, 0..65535 (default 0)\n"
@@ -752,7 +773,10 @@ constexpr const char* kUsage =
     "  --damage-list F   write the damaged point numbers to F (else to stderr)\n"
     "  --no-checksum     write no checksum comments\n"
     "  --wide N          the first point gets N more values, w1 to wN, on one line\n"
-    "  --wide-same       ... all named w\n";
+    "  --wide-same       ... all named w\n"
+    "  --pilot TEXT, --copter TEXT, --serial TEXT\n"
+    "                    the metadata's pilot, copter type and serial number\n"
+    "  --day N           start N days after 2026-05-14 (default 0)\n";
 
 std::optional<Options> ParseArgs(int argc, char** argv, std::string& error) {
     Options o;
@@ -814,6 +838,14 @@ std::optional<Options> ParseArgs(int argc, char** argv, std::string& error) {
             o.wide = static_cast<long>(*v);
         } else if (arg == "--wide-same") {
             o.wideSame = true;
+        } else if (arg == "--pilot" || arg == "--copter" || arg == "--serial") {
+            const auto v = take();
+            if (!v) return std::nullopt;
+            (arg == "--pilot" ? o.pilot : arg == "--copter" ? o.copter : o.serial) = *v;
+        } else if (arg == "--day") {
+            const auto v = number(0, 36500);
+            if (!v) return std::nullopt;
+            o.day = static_cast<long>(*v);
         } else {
             error = "unknown option " + std::string(arg);
             return std::nullopt;
@@ -866,7 +898,7 @@ int Run(const Options& o) {
             AppendInteger(damagedList, i + 1);
             damagedList += '\n';
         }
-        writer.point(sim.step(i), kStartTime + i, damage, damageRng);
+        writer.point(sim.step(i), o.start() + i, damage, damageRng);
         writer.flushTo(file, false);
     }
     writer.footer();

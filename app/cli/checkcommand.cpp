@@ -10,12 +10,6 @@
 namespace ts {
 namespace {
 
-// The overall verdict of the text and JSON forms: a check without a threshold or without its
-// columns does not hold a flight back.
-const char* OverallName(CheckVerdict worst) {
-    return worst == CheckVerdict::Fail ? "fail" : worst == CheckVerdict::Warn ? "warn" : "pass";
-}
-
 void JsonString(std::string& out, std::string_view text) {
     out += '"';
     for (const char c : text) {
@@ -55,7 +49,8 @@ void JsonPoint(std::string& out, int row) {
 }  // namespace
 
 std::string CheckBlock(const std::string& log, const FlightCheck& check) {
-    std::string out = "log=" + BlockValue(log) + "\nverdict=" + OverallName(check.worst()) + "\n";
+    std::string out =
+        "log=" + BlockValue(log) + "\nverdict=" + OverallVerdictName(check.worst()) + "\n";
     for (const CheckResult& c : check.checks)
         out += c.id + "\t" + CheckVerdictName(c.verdict) + "\t" + BlockValue(c.finding) + "\n";
     return out;
@@ -65,7 +60,7 @@ std::string CheckJson(const std::string& log, const FlightCheck& check) {
     std::string out = "{\"log\": ";
     JsonString(out, log);
     out += ", \"verdict\": ";
-    JsonString(out, OverallName(check.worst()));
+    JsonString(out, OverallVerdictName(check.worst()));
     out += ", \"checks\": [";
     bool first = true;
     for (const CheckResult& c : check.checks) {

@@ -82,6 +82,9 @@ TEST(NumberText, DurationsAndClockTimes) {
     EXPECT_EQ(DurationText(59.4, Hours::FromAnHourOn), "0:59");
     EXPECT_EQ(DurationText(3599.4, Hours::FromAnHourOn), "59:59");
     EXPECT_EQ(DurationText(3600, Hours::FromAnHourOn), "1:00:00");
+    EXPECT_EQ(DurationText(89, Hours::NoSeconds), "0:01");
+    EXPECT_EQ(DurationText(90, Hours::NoSeconds), "0:02");
+    EXPECT_EQ(DurationText(3600 * 26 + 59 * 60 + 40, Hours::NoSeconds), "27:00");
     EXPECT_EQ(ClockText(0), "00:00:00");
     EXPECT_EQ(ClockText(86399), "23:59:59");
     EXPECT_EQ(ClockText(86400 + 61), "00:01:01");

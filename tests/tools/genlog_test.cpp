@@ -70,6 +70,24 @@ TEST(Genlog, SameOptionsSameBytes) {
     EXPECT_EQ(a[30], 'U');
 }
 
+TEST(Genlog, MetadataAndDayForLogbooksOfSeveralCopters) {
+    TempDir dir;
+    ASSERT_EQ(Genlog({"--points", "20", "--pilot", "A & B", "--copter", "VD-4", "--serial", "X<1>",
+                      "--day", "3", "--out", dir / "a.gpx"}),
+              0);
+    ChecksumOptions sums;
+    sums.enabled = true;
+    const std::string text = ReadAll(dir / "a.gpx");
+    EXPECT_EQ(CheckChecksumOfText(text, sums).verdict, ChecksumVerdict::Good);
+    const LoadResult r = loadLog(dir / "a.gpx");
+    ASSERT_EQ(r.status, LoadStatus::Ok);
+    for (const char* line :
+         {"PilotName: A &amp; B", "CopterType: VD-4", "SerialNumber: X&lt;1&gt;"})
+        EXPECT_NE(std::find(r.information.begin(), r.information.end(), line), r.information.end())
+            << line;
+    EXPECT_NE(text.find("<time>2026-05-17T10:00:00Z</time>"), std::string::npos);
+}
+
 TEST(Genlog, ChecksumsPassForAnyLengthAndSeed) {
     TempDir dir;
     const struct {
