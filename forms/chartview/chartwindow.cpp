@@ -16,6 +16,7 @@
 
 #include "chartcursor.h"
 #include "chartimage.h"
+#include "coordinateaxisticker.h"
 #include "numbertext.h"
 #include "seriesgraph.h"
 #include "timeaxisticker.h"
@@ -54,6 +55,8 @@ QString ValueText(double v) {
 
 // Sampled points per series when the legend looks for the emptiest corner.
 constexpr size_t kLegendSamples = 4000;
+// The most of the plot area a legend may cover; a smaller plot hides it.
+constexpr double kMostLegendShare = 0.25;
 
 // An XY chart's two series come from one definition line and share its title.
 QString LegendTitle(const SeriesData& s) {
@@ -200,10 +203,19 @@ int ChartWindow::pointsUnder(const QRect& rect) const {
 }
 
 void ChartWindow::placeLegend() {
-    if (legendMoved_ || !plot_->legend->visible()) return;
     QCPLayoutInset* inset = plot_->axisRect()->insetLayout();
     const QRect area = inset->rect();  // the plot area less the inset's margins
     const QSize size = legendRect().size();
+    // A plot too small for its legend shows the data alone; the values go into the tooltip.
+    const bool fits = size.width() <= area.width() && size.height() <= area.height() &&
+                      static_cast<double>(size.width()) * size.height() <=
+                          kMostLegendShare * area.width() * area.height();
+    const bool shown = legendEntryCount() > 0 && fits;
+    if (shown != plot_->legend->visible()) {
+        plot_->legend->setVisible(shown);
+        updateValuesToolTip();
+    }
+    if (legendMoved_ || !shown) return;
     // The first corner with the fewest points wins; top right is where a legend stood before.
     const Qt::Alignment corners[] = {Qt::AlignTop | Qt::AlignRight, Qt::AlignTop | Qt::AlignLeft,
                                      Qt::AlignBottom | Qt::AlignRight,
@@ -279,7 +291,6 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
                                  std::max(metrics.height(), plot_->legend->iconSize().height()));
         }
     }
-    plot_->legend->setVisible(legendEntryCount() > 0);
     labelRightAxis();
     rescale();
     applyXAxis();
@@ -384,7 +395,18 @@ void ChartWindow::updateLegendValues() {
         if (at >= 0) name += QStringLiteral(": ") + ValueText(s.yAt(static_cast<size_t>(at)));
         plottables_[i]->setName(name);
     }
+    updateValuesToolTip();
 }
+
+QString ChartWindow::valuesToolTip() const {
+    if (plot_->legend->visible()) return {};
+    QStringList lines;
+    for (QCPAbstractPlottable* p : plottables_)
+        if (plot_->legend->hasItemWithPlottable(p)) lines << p->name();
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ChartWindow::updateValuesToolTip() { plot_->setToolTip(valuesToolTip()); }
 
 void ChartWindow::rescale() {
     plot_->rescaleAxes();
@@ -430,13 +452,11 @@ void ChartWindow::applyChart(const ChartData& chart) {
     plot_->xAxis->setRangeReversed(chart.limits.xInverted);
     if (!chart.xTitle.empty()) plot_->xAxis->setLabel(QString::fromStdString(chart.xTitle));
     plot_->yAxis->setLabel(QString::fromStdString(chart.yTitle));
-    if (chart.geoFormats) {
-        plot_->xAxis->setNumberFormat(QStringLiteral("f"));
-        plot_->xAxis->setNumberPrecision(6);
-        plot_->xAxis->setTickLabelRotation(90);
-        plot_->yAxis->setNumberFormat(QStringLiteral("f"));
-        plot_->yAxis->setNumberPrecision(7);
-    }
+    // Coordinates with the decimals the zoom needs, written level: seven decimals always, on
+    // end, left a small tile no room for its plot.
+    if (chart.geoFormats)
+        for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis})
+            axis->setTicker(QSharedPointer<QCPAxisTicker>(new CoordinateAxisTicker(axis)));
     rescale();
 }
 
@@ -478,7 +498,21 @@ void ChartWindow::zoomByPercent(double percent) {
 }
 
 void ChartWindow::zoomAround(double factor, const QPointF& at) {
-    zoomAt(factor, plot_->xAxis->pixelToCoord(at.x()), plot_->yAxis->pixelToCoord(at.y()));
+    QCPAxis* x = plot_->xAxis;
+    QCPAxis* y = plot_->yAxis;
+    const double key = x->pixelToCoord(at.x()), value = y->pixelToCoord(at.y());
+    zoomAt(factor, key, value);
+    // Tick labels of another width move the plot area: the point stays under the mouse.
+    const double dx = key - x->pixelToCoord(at.x());
+    const double dy = xy_ ? value - y->pixelToCoord(at.y()) : 0;
+    if (dx == 0 && dy == 0) return;
+    x->moveRange(dx);
+    if (xy_)
+        y->moveRange(dy);
+    else
+        fitValueAxes(x->range());
+    plot_->replot();
+    chooseXRange();
 }
 
 void ChartWindow::zoomAt(double factor, double key, double value) {

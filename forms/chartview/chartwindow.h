@@ -72,6 +72,8 @@ class ChartWindow : public QWidget {
     // PDF), or onto the clipboard.
     void saveImage();
     void copyImage();
+    // What the legend would say, while the plot is too small to show it: the plot's tooltip.
+    QString valuesToolTip() const;
     // Where the legend is, in the plot's pixels, and how many series it names.
     QRect legendRect() const;
     int legendEntryCount() const;
@@ -141,6 +143,7 @@ class ChartWindow : public QWidget {
     // The legend's texts for the cursor's row, redrawn on the legend's own layer.
     void updateLegendValues();
     void rebuildUserMenu();
+    void updateValuesToolTip();
     UserDialogs& dialogs() const;
 
     QCustomPlot* plot_ = nullptr;
