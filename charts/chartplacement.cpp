@@ -40,6 +40,27 @@ ScreenRect TileArea(const ScreenRect& screen, const ScreenRect& mainFrame) {
     return {screen.left, bottom - height, screen.width, height};
 }
 
+ScreenRect UserChartPlacement(const ScreenRect& screen, const ScreenRect& mainFrame, int width,
+                              int height) {
+    const int right = screen.left + screen.width, bottom = screen.top + screen.height;
+    const int mainRight = mainFrame.left + mainFrame.width;
+    const int mainBottom = mainFrame.top + mainFrame.height;
+    width = std::min(width, screen.width);
+    height = std::min(height, screen.height);
+    // Along the main window's edge, inside the screen.
+    const auto alongX = [&] { return std::clamp(mainFrame.left, screen.left, right - width); };
+    const auto alongY = [&] { return std::clamp(mainFrame.top, screen.top, bottom - height); };
+    if (bottom - mainBottom >= height)
+        return {alongX(), std::max(mainBottom, screen.top), width, height};
+    if (right - mainRight >= width)
+        return {std::max(mainRight, screen.left), alongY(), width, height};
+    if (mainFrame.left - screen.left >= width)
+        return {mainFrame.left - width, alongY(), width, height};
+    if (mainFrame.top - screen.top >= height)
+        return {alongX(), mainFrame.top - height, width, height};
+    return {right - width, bottom - height, width, height};
+}
+
 ScreenRect FirstMainWindowPlacement(const ScreenRect& screen) {
     return {screen.left, screen.top, screen.width, screen.height / 2 - kRaise};
 }

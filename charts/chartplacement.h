@@ -33,6 +33,12 @@ ScreenRect TileArea(const ScreenRect& screen, const ScreenRect& mainFrame);
 // the first row of chart tiles begins, so no tile covers its status bar.
 ScreenRect FirstMainWindowPlacement(const ScreenRect& screen);
 
+// Where a new user chart of `width` x `height` goes on `screen`: beside the main window's
+// frame, so it covers none of the table: below it, else right of it, else left, else above;
+// a main window that leaves no such room gets it in the screen's bottom right corner.
+ScreenRect UserChartPlacement(const ScreenRect& screen, const ScreenRect& mainFrame, int width,
+                              int height);
+
 // `count` frames that fill `area` in a grid, row by row, without gaps or overlaps: as many
 // columns as make the cells closest to the shape of 8:3, with no row lower than
 // kMinStripHeight while the area has room for one.

@@ -15,6 +15,7 @@ namespace ts {
 namespace {
 
 constexpr const char* kWindowProperty = "chartWindow";
+constexpr int kUserChartWidth = 500, kUserChartHeight = 400;
 
 std::vector<ScreenRect> Screens() {
     std::vector<ScreenRect> screens;
@@ -181,7 +182,11 @@ ChartWindow* ChartWindows::addUserChart(const QRect& main) {
     ChartWindow* window = createWindow();
     window->setPlacementPending(false);  // a user chart's placement is never stored
     window->setWindowTitle(QString::fromLatin1(kUserChartCaption));
-    WindowFrame::place(window, QRect(main.left() + 50, main.top() + 50, 500, 400));
+    const QScreen* screen = QGuiApplication::screenAt(main.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : main;
+    WindowFrame::place(window, ToQRect(UserChartPlacement(ToScreenRect(area), ToScreenRect(main),
+                                                          kUserChartWidth, kUserChartHeight)));
     window->showChart();
     window->setUserColumns(table_ ? UserChartColumns(*table_) : std::vector<UserColumn>{});
     connect(window, &ChartWindow::userSeriesRequested, this,

@@ -6,16 +6,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QTimer>
+#include <QWidgetAction>
 #include <cmath>
 #include <limits>
 #include <set>
 
 #include "chartcursor.h"
 #include "chartimage.h"
+#include "columnpicker.h"
 #include "coordinateaxisticker.h"
 #include "numbertext.h"
 #include "seriesgraph.h"
@@ -90,7 +94,7 @@ bool NeedsOwnAxis(double spread, double left) {
 }  // namespace
 
 ChartWindow::ChartWindow(QWidget* owner, UserDialogs* dialogs)
-    : QWidget(owner, Qt::Tool), dialogs_(dialogs) {
+    : QWidget(owner, WindowFrame::kToolWindow), dialogs_(dialogs) {
     setWindowTitle(QString::fromLatin1(kDefaultCaption));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(448, 341);
@@ -100,9 +104,14 @@ ChartWindow::ChartWindow(QWidget* owner, UserDialogs* dialogs)
     // A tile on a small screen is shorter than the plot's own minimum (rotated axis numbers); a
     // window that may not shrink to its tile would be pushed over its neighbours.
     plot_->setMinimumSize(80, 60);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plot_);
+    layout->addWidget(plot_, 0, 0);
+    // Over an empty user chart: what to do with it. Clicks go through to the plot.
+    hint_ = new QLabel(QStringLiteral("Right-click to add a column"), this);
+    hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hint_->hide();
+    layout->addWidget(hint_, 0, 0, Qt::AlignCenter);
 
     QLinearGradient background(0, 0, 1, 1);
     background.setCoordinateMode(QGradient::ObjectBoundingMode);
@@ -537,8 +546,9 @@ void ChartWindow::resetZoom() {
 QMenu* ChartWindow::contextMenu() {
     if (!contextMenu_) contextMenu_ = new QMenu(this);
     contextMenu_->clear();
-    if (userMenu_ && !userMenu_->isEmpty()) {
-        contextMenu_->addActions(userMenu_->actions());
+    if (picker_ && picker_->list()->count() > 0) {
+        picker_->searchBox()->clear();
+        contextMenu_->addAction(pickerAction_);
         contextMenu_->addSeparator();
     }
     if (userChart_ && !series_.empty()) {
@@ -640,7 +650,13 @@ void ChartWindow::mouseReleased(QMouseEvent* event) {
     if (button == Qt::RightButton) plot_->selectionRect()->cancel();
     if (!click || panning_) return;
     if (button == Qt::RightButton) {
-        contextMenu()->popup(plot_->mapToGlobal(event->pos()));
+        QMenu* menu = contextMenu();
+        menu->popup(plot_->mapToGlobal(event->pos()));
+        // Typing goes into the column search at once.
+        if (menu->actions().contains(pickerAction_)) {
+            menu->setActiveAction(pickerAction_);
+            picker_->searchBox()->setFocus(Qt::PopupFocusReason);
+        }
         return;
     }
     if (button != Qt::LeftButton) return;
@@ -709,25 +725,28 @@ void ChartWindow::setUserColumns(const std::vector<UserColumn>& columns) {
 }
 
 void ChartWindow::rebuildUserMenu() {
-    // Called from an action of the old menu: it goes once that action is through.
-    if (userMenu_) userMenu_->deleteLater();
-    userMenu_ = new QMenu(this);
-    for (const UserColumn& c : userColumns_) {
-        const QString name = QString::fromStdString(c.name);
-        // A column on the chart is offered to remove instead.
-        if (std::any_of(series_.begin(), series_.end(),
-                        [&c](const auto& s) { return s->title == c.name; }))
-            continue;
-        // "&" in a column name must stay a character, not become a shortcut.
-        QString caption = QStringLiteral("Add ") + name;
-        QAction* action = userMenu_->addAction(QString(caption).replace("&", "&&"));
-        const int field = c.field;
-        connect(action, &QAction::triggered, this, [this, action, name, field] {
-            userMenu_->removeAction(action);
-            action->deleteLater();
-            emit userSeriesRequested(name, field);
+    if (!picker_) {
+        picker_ = new ColumnPicker;
+        pickerAction_ = new QWidgetAction(this);
+        pickerAction_->setDefaultWidget(picker_);  // the action owns it
+        connect(picker_, &ColumnPicker::chosen, this, [this](const QString& name) {
+            if (contextMenu_) contextMenu_->close();
+            for (const UserColumn& c : userColumns_)
+                if (QString::fromStdString(c.name) == name) {
+                    emit userSeriesRequested(name, c.field);
+                    return;
+                }
         });
     }
+    QStringList names;
+    for (const UserColumn& c : userColumns_) {
+        // A column on the chart is offered to remove instead.
+        if (std::none_of(series_.begin(), series_.end(),
+                         [&c](const auto& s) { return s->title == c.name; }))
+            names << QString::fromStdString(c.name);
+    }
+    picker_->setColumns(names);
+    hint_->setVisible(series_.empty());
 }
 
 void ChartWindow::closeEvent(QCloseEvent* event) {

@@ -18,11 +18,14 @@ class QCPAbstractLegendItem;
 class QCPLegend;
 class QCPRange;
 class QAction;
+class QLabel;
 class QMenu;
+class QWidgetAction;
 
 namespace ts {
 
 class ChartCursor;
+class ColumnPicker;
 class UserDialogs;
 
 class ChartWindow : public QWidget {
@@ -104,9 +107,12 @@ class ChartWindow : public QWidget {
     // While the program ends, closing really closes.
     void setClosingAllowed(bool allowed) { closingAllowed_ = allowed; }
 
-    // A user chart: a right-click offers these columns, each once.
+    // A user chart: a right-click offers these columns, each once, in a list to search; an
+    // empty one says so.
     void setUserColumns(const std::vector<UserColumn>& columns);
-    QMenu* userMenu() const { return userMenu_; }
+    ColumnPicker* columnPicker() const { return picker_; }
+    // "Right-click to add a column", over a user chart without series.
+    QLabel* hint() const { return hint_; }
 
   signals:
     void rowClicked(int row);
@@ -148,7 +154,9 @@ class ChartWindow : public QWidget {
 
     QCustomPlot* plot_ = nullptr;
     ChartCursor* cursor_ = nullptr;
-    QMenu* userMenu_ = nullptr;
+    ColumnPicker* picker_ = nullptr;
+    QWidgetAction* pickerAction_ = nullptr;
+    QLabel* hint_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QAction* resetZoom_ = nullptr;
     QAction* saveImage_ = nullptr;

@@ -452,6 +452,29 @@ TEST(ChartPlacement, TilingKeepsStripsTallEnough) {
     for (const ScreenRect& t : TilePlacements(5, {0, 0, 1366, 150})) EXPECT_EQ(t.height, 150);
 }
 
+// A user chart goes beside the main window, where it covers none of the table, on the
+// first side with room: below, right, left, above; else into the screen's corner.
+TEST(ChartPlacement, UserChartBesideTheMainWindow) {
+    const ScreenRect screen{0, 0, 1366, 768};
+    const struct {
+        ScreenRect main;
+        int left, top;
+    } cases[] = {
+        {{0, 0, 1366, 349}, 0, 349},    // the first start's main window: below it
+        {{0, 0, 800, 700}, 800, 0},     // right of it
+        {{500, 50, 866, 700}, 0, 50},   // left of it
+        {{0, 400, 1366, 368}, 0, 0},    // above it
+        {{0, 0, 1366, 768}, 866, 368},  // maximized: the corner
+    };
+    for (const auto& c : cases) {
+        const ScreenRect r = UserChartPlacement(screen, c.main, 500, 400);
+        EXPECT_EQ(r.left, c.left) << c.main.left << "," << c.main.top;
+        EXPECT_EQ(r.top, c.top) << c.main.left << "," << c.main.top;
+        EXPECT_EQ(r.width, 500);
+        EXPECT_EQ(r.height, 400);
+    }
+}
+
 // Tiling fills the area exactly: no gap, no overlap, every frame inside it.
 TEST(ChartPlacement, TilesFillTheAreaWithoutGaps) {
     const ScreenRect area{7, 500, 1913, 580};
