@@ -15,6 +15,7 @@ namespace ts {
 namespace {
 
 constexpr const char* kWindowProperty = "chartWindow";
+constexpr int kUserChartWidth = 500, kUserChartHeight = 400;
 
 std::vector<ScreenRect> Screens() {
     std::vector<ScreenRect> screens;
@@ -75,11 +76,13 @@ void ChartWindows::followZoomReset(const ChartWindow* source) {
 }
 
 void ChartWindows::addCharts(std::vector<ChartData> charts) {
-    for (ChartData& chart : charts) {
-        const int n = static_cast<int>(windows_.size());
+    const std::vector<ScreenRect> places = NewChartPlacements(
+        static_cast<int>(windows_.size()), static_cast<int>(charts.size()), Screens());
+    for (size_t i = 0; i < charts.size(); ++i) {
+        ChartData& chart = charts[i];
         ChartWindow* window = createWindow();
-        const ScreenRect r = NewChartPlacement(n, Screens());
-        if (r.width > 0 && r.height > 0) WindowFrame::place(window, ToQRect(r));
+        if (i < places.size() && places[i].width > 0 && places[i].height > 0)
+            WindowFrame::place(window, ToQRect(places[i]));
         window->applyChart(chart);
         window->addSeries(std::move(chart.series), chart.xIsRow);
         window->setSelectedRow(selectedRow_);
@@ -161,15 +164,9 @@ void ChartWindows::tile(const QRect& mainFrame) {
     const QScreen* screen = QGuiApplication::screenAt(mainFrame.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (open.empty() || !screen) return;
-    QRect area = screen->availableGeometry();
-    // Below the main window; a main window that leaves too little room gives the lower half.
-    const int below = mainFrame.bottom() + 1;
-    if (below > area.top() && area.bottom() - below + 1 >= area.height() / 4)
-        area.setTop(below);
-    else
-        area.setTop(area.top() + area.height() / 2);
-    const std::vector<ScreenRect> tiles =
-        TilePlacements(static_cast<int>(open.size()), ToScreenRect(area));
+    const ScreenRect area =
+        TileArea(ToScreenRect(screen->availableGeometry()), ToScreenRect(mainFrame));
+    const std::vector<ScreenRect> tiles = TilePlacements(static_cast<int>(open.size()), area);
     for (size_t i = 0; i < open.size(); ++i) {
         ChartWindow* window = open[i];
         if (window->isMaximized()) window->showNormal();
@@ -191,7 +188,11 @@ ChartWindow* ChartWindows::addUserChart(const QRect& main) {
     ChartWindow* window = createWindow();
     window->setPlacementPending(false);  // a user chart's placement is never stored
     window->setWindowTitle(QString::fromLatin1(kUserChartCaption));
-    WindowFrame::place(window, QRect(main.left() + 50, main.top() + 50, 500, 400));
+    const QScreen* screen = QGuiApplication::screenAt(main.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : main;
+    WindowFrame::place(window, ToQRect(UserChartPlacement(ToScreenRect(area), ToScreenRect(main),
+                                                          kUserChartWidth, kUserChartHeight)));
     window->showChart();
     window->setUserColumns(table_ ? UserChartColumns(*table_) : std::vector<UserColumn>{});
     connect(window, &ChartWindow::userSeriesRequested, this,

@@ -6,16 +6,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QTimer>
+#include <QWidgetAction>
 #include <cmath>
 #include <limits>
 #include <set>
 
 #include "chartcursor.h"
 #include "chartimage.h"
+#include "columnpicker.h"
+#include "coordinateaxisticker.h"
 #include "numbertext.h"
 #include "seriesgraph.h"
 #include "timeaxisticker.h"
@@ -57,6 +62,8 @@ QString ValueText(double v) {
 
 // Sampled points per series when the legend looks for the emptiest corner.
 constexpr size_t kLegendSamples = 4000;
+// The most of the plot area a legend may cover; a smaller plot hides it.
+constexpr double kMostLegendShare = 0.25;
 
 // An XY chart's two series come from one definition line and share its title.
 QString LegendTitle(const SeriesData& s) {
@@ -90,7 +97,7 @@ bool NeedsOwnAxis(double spread, double left) {
 }  // namespace
 
 ChartWindow::ChartWindow(QWidget* owner, UserDialogs* dialogs)
-    : QWidget(owner, Qt::Tool), dialogs_(dialogs) {
+    : QWidget(owner, WindowFrame::kToolWindow), dialogs_(dialogs) {
     setWindowTitle(QString::fromLatin1(kDefaultCaption));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(448, 341);
@@ -100,9 +107,14 @@ ChartWindow::ChartWindow(QWidget* owner, UserDialogs* dialogs)
     // A tile on a small screen is shorter than the plot's own minimum (rotated axis numbers); a
     // window that may not shrink to its tile would be pushed over its neighbours.
     plot_->setMinimumSize(80, 60);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plot_);
+    layout->addWidget(plot_, 0, 0);
+    // Over an empty user chart: what to do with it. Clicks go through to the plot.
+    hint_ = new QLabel(QStringLiteral("Right-click to add a column"), this);
+    hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hint_->hide();
+    layout->addWidget(hint_, 0, 0, Qt::AlignCenter);
 
     QLinearGradient background(0, 0, 1, 1);
     background.setCoordinateMode(QGradient::ObjectBoundingMode);
@@ -203,10 +215,19 @@ int ChartWindow::pointsUnder(const QRect& rect) const {
 }
 
 void ChartWindow::placeLegend() {
-    if (legendMoved_ || !plot_->legend->visible()) return;
     QCPLayoutInset* inset = plot_->axisRect()->insetLayout();
     const QRect area = inset->rect();  // the plot area less the inset's margins
     const QSize size = legendRect().size();
+    // A plot too small for its legend shows the data alone; the values go into the tooltip.
+    const bool fits = size.width() <= area.width() && size.height() <= area.height() &&
+                      static_cast<double>(size.width()) * size.height() <=
+                          kMostLegendShare * area.width() * area.height();
+    const bool shown = legendEntryCount() > 0 && fits;
+    if (shown != plot_->legend->visible()) {
+        plot_->legend->setVisible(shown);
+        updateValuesToolTip();
+    }
+    if (legendMoved_ || !shown) return;
     // The first corner with the fewest points wins; top right is where a legend stood before.
     const Qt::Alignment corners[] = {Qt::AlignTop | Qt::AlignRight, Qt::AlignTop | Qt::AlignLeft,
                                      Qt::AlignBottom | Qt::AlignRight,
@@ -282,7 +303,6 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
                                  std::max(metrics.height(), plot_->legend->iconSize().height()));
         }
     }
-    plot_->legend->setVisible(legendEntryCount() > 0);
     labelRightAxis();
     rescale();
     applyXAxis();
@@ -387,7 +407,18 @@ void ChartWindow::updateLegendValues() {
         if (at >= 0) name += QStringLiteral(": ") + ValueText(s.yAt(static_cast<size_t>(at)));
         plottables_[i]->setName(name);
     }
+    updateValuesToolTip();
 }
+
+QString ChartWindow::valuesToolTip() const {
+    if (plot_->legend->visible()) return {};
+    QStringList lines;
+    for (QCPAbstractPlottable* p : plottables_)
+        if (plot_->legend->hasItemWithPlottable(p)) lines << p->name();
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ChartWindow::updateValuesToolTip() { plot_->setToolTip(valuesToolTip()); }
 
 void ChartWindow::rescale() {
     plot_->rescaleAxes();
@@ -433,13 +464,11 @@ void ChartWindow::applyChart(const ChartData& chart) {
     plot_->xAxis->setRangeReversed(chart.limits.xInverted);
     if (!chart.xTitle.empty()) plot_->xAxis->setLabel(QString::fromStdString(chart.xTitle));
     plot_->yAxis->setLabel(QString::fromStdString(chart.yTitle));
-    if (chart.geoFormats) {
-        plot_->xAxis->setNumberFormat(QStringLiteral("f"));
-        plot_->xAxis->setNumberPrecision(6);
-        plot_->xAxis->setTickLabelRotation(90);
-        plot_->yAxis->setNumberFormat(QStringLiteral("f"));
-        plot_->yAxis->setNumberPrecision(7);
-    }
+    // Coordinates with the decimals the zoom needs, written level: seven decimals always, on
+    // end, left a small tile no room for its plot.
+    if (chart.geoFormats)
+        for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis})
+            axis->setTicker(QSharedPointer<QCPAxisTicker>(new CoordinateAxisTicker(axis)));
     rescale();
 }
 
@@ -481,7 +510,21 @@ void ChartWindow::zoomByPercent(double percent) {
 }
 
 void ChartWindow::zoomAround(double factor, const QPointF& at) {
-    zoomAt(factor, plot_->xAxis->pixelToCoord(at.x()), plot_->yAxis->pixelToCoord(at.y()));
+    QCPAxis* x = plot_->xAxis;
+    QCPAxis* y = plot_->yAxis;
+    const double key = x->pixelToCoord(at.x()), value = y->pixelToCoord(at.y());
+    zoomAt(factor, key, value);
+    // Tick labels of another width move the plot area: the point stays under the mouse.
+    const double dx = key - x->pixelToCoord(at.x());
+    const double dy = xy_ ? value - y->pixelToCoord(at.y()) : 0;
+    if (dx == 0 && dy == 0) return;
+    x->moveRange(dx);
+    if (xy_)
+        y->moveRange(dy);
+    else
+        fitValueAxes(x->range());
+    plot_->replot();
+    chooseXRange();
 }
 
 void ChartWindow::zoomAt(double factor, double key, double value) {
@@ -506,8 +549,9 @@ void ChartWindow::resetZoom() {
 QMenu* ChartWindow::contextMenu() {
     if (!contextMenu_) contextMenu_ = new QMenu(this);
     contextMenu_->clear();
-    if (userMenu_ && !userMenu_->isEmpty()) {
-        contextMenu_->addActions(userMenu_->actions());
+    if (picker_ && picker_->list()->count() > 0) {
+        picker_->searchBox()->clear();
+        contextMenu_->addAction(pickerAction_);
         contextMenu_->addSeparator();
     }
     if (userChart_ && !series_.empty()) {
@@ -614,7 +658,13 @@ void ChartWindow::mouseReleased(QMouseEvent* event) {
     if (button == Qt::RightButton) plot_->selectionRect()->cancel();
     if (!click || panning_) return;
     if (button == Qt::RightButton) {
-        contextMenu()->popup(plot_->mapToGlobal(event->pos()));
+        QMenu* menu = contextMenu();
+        menu->popup(plot_->mapToGlobal(event->pos()));
+        // Typing goes into the column search at once.
+        if (menu->actions().contains(pickerAction_)) {
+            menu->setActiveAction(pickerAction_);
+            picker_->searchBox()->setFocus(Qt::PopupFocusReason);
+        }
         return;
     }
     if (button != Qt::LeftButton) return;
@@ -683,25 +733,28 @@ void ChartWindow::setUserColumns(const std::vector<UserColumn>& columns) {
 }
 
 void ChartWindow::rebuildUserMenu() {
-    // Called from an action of the old menu: it goes once that action is through.
-    if (userMenu_) userMenu_->deleteLater();
-    userMenu_ = new QMenu(this);
-    for (const UserColumn& c : userColumns_) {
-        const QString name = QString::fromStdString(c.name);
-        // A column on the chart is offered to remove instead.
-        if (std::any_of(series_.begin(), series_.end(),
-                        [&c](const auto& s) { return s->title == c.name; }))
-            continue;
-        // "&" in a column name must stay a character, not become a shortcut.
-        QString caption = QStringLiteral("Add ") + name;
-        QAction* action = userMenu_->addAction(QString(caption).replace("&", "&&"));
-        const int field = c.field;
-        connect(action, &QAction::triggered, this, [this, action, name, field] {
-            userMenu_->removeAction(action);
-            action->deleteLater();
-            emit userSeriesRequested(name, field);
+    if (!picker_) {
+        picker_ = new ColumnPicker;
+        pickerAction_ = new QWidgetAction(this);
+        pickerAction_->setDefaultWidget(picker_);  // the action owns it
+        connect(picker_, &ColumnPicker::chosen, this, [this](const QString& name) {
+            if (contextMenu_) contextMenu_->close();
+            for (const UserColumn& c : userColumns_)
+                if (QString::fromStdString(c.name) == name) {
+                    emit userSeriesRequested(name, c.field);
+                    return;
+                }
         });
     }
+    QStringList names;
+    for (const UserColumn& c : userColumns_) {
+        // A column on the chart is offered to remove instead.
+        if (std::none_of(series_.begin(), series_.end(),
+                         [&c](const auto& s) { return s->title == c.name; }))
+            names << QString::fromStdString(c.name);
+    }
+    picker_->setColumns(names);
+    hint_->setVisible(series_.empty());
 }
 
 void ChartWindow::closeEvent(QCloseEvent* event) {

@@ -18,11 +18,14 @@ class QCPAbstractLegendItem;
 class QCPLegend;
 class QCPRange;
 class QAction;
+class QLabel;
 class QMenu;
+class QWidgetAction;
 
 namespace ts {
 
 class ChartCursor;
+class ColumnPicker;
 class UserDialogs;
 
 class ChartWindow : public QWidget {
@@ -77,6 +80,8 @@ class ChartWindow : public QWidget {
     // The log the chart shows, as the heading of saved images names it (ChartLogText).
     void setLogText(const QString& text) { logText_ = text; }
     QString logText() const { return logText_; }
+    // What the legend would say, while the plot is too small to show it: the plot's tooltip.
+    QString valuesToolTip() const;
     // Where the legend is, in the plot's pixels, and how many series it names.
     QRect legendRect() const;
     int legendEntryCount() const;
@@ -107,9 +112,12 @@ class ChartWindow : public QWidget {
     // While the program ends, closing really closes.
     void setClosingAllowed(bool allowed) { closingAllowed_ = allowed; }
 
-    // A user chart: a right-click offers these columns, each once.
+    // A user chart: a right-click offers these columns, each once, in a list to search; an
+    // empty one says so.
     void setUserColumns(const std::vector<UserColumn>& columns);
-    QMenu* userMenu() const { return userMenu_; }
+    ColumnPicker* columnPicker() const { return picker_; }
+    // "Right-click to add a column", over a user chart without series.
+    QLabel* hint() const { return hint_; }
 
   signals:
     void rowClicked(int row);
@@ -146,11 +154,14 @@ class ChartWindow : public QWidget {
     // The legend's texts for the cursor's row, redrawn on the legend's own layer.
     void updateLegendValues();
     void rebuildUserMenu();
+    void updateValuesToolTip();
     UserDialogs& dialogs() const;
 
     QCustomPlot* plot_ = nullptr;
     ChartCursor* cursor_ = nullptr;
-    QMenu* userMenu_ = nullptr;
+    ColumnPicker* picker_ = nullptr;
+    QWidgetAction* pickerAction_ = nullptr;
+    QLabel* hint_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QAction* resetZoom_ = nullptr;
     QAction* saveImage_ = nullptr;

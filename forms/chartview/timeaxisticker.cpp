@@ -9,11 +9,14 @@ namespace ts {
 // The axis is laid out after its ticks are made, so its rect may still have the last
 // layout's size: the plot's viewport (set before every drawing) less the axis rect's margins
 // gives the length this drawing will have.
-double TimeAxisTicker::axisPixels() const {
-    const QCPAxisRect* rect = axis_->axisRect();
+double AxisPixels(const QCPAxis* axis) {
+    const QCPAxisRect* rect = axis->axisRect();
     const QMargins m = rect->margins();
-    const double width = axis_->parentPlot()->viewport().width() - m.left() - m.right();
-    return width > 0 ? width : rect->width();
+    const QRect viewport = axis->parentPlot()->viewport();
+    const bool across = axis->orientation() == Qt::Horizontal;
+    const double length =
+        across ? viewport.width() - m.left() - m.right() : viewport.height() - m.top() - m.bottom();
+    return length > 0 ? length : (across ? rect->width() : rect->height());
 }
 
 void TimeAxisTicker::generate(const QCPRange& range, const QLocale&, QChar, int,
@@ -26,7 +29,7 @@ void TimeAxisTicker::generate(const QCPRange& range, const QLocale&, QChar, int,
     // Two digits' room between neighbouring labels.
     const double spacing = 2 * metrics.horizontalAdvance(QLatin1Char('0'));
     TickRoom room;
-    room.axisPixels = axisPixels();
+    room.axisPixels = AxisPixels(axis_);
     room.maxTicks = std::max(2, tickCount() + 1);
     room.labelWidth = [&](const std::string& label) {
         return metrics.horizontalAdvance(QString::fromStdString(label)) + spacing;

@@ -10,6 +10,9 @@
 
 namespace ts {
 
+// The length in pixels `axis` will have at the coming drawing.
+double AxisPixels(const QCPAxis* axis);
+
 class TimeAxisTicker : public QCPAxisTicker {
   public:
     // `axis` is the axis the ticker serves: its length and tick label font space the labels.
@@ -21,8 +24,6 @@ class TimeAxisTicker : public QCPAxisTicker {
                   QVector<QString>* tickLabels) override;
 
   private:
-    double axisPixels() const;
-
     std::shared_ptr<const RowTimes> times_;
     XAxisMode mode_;
     const QCPAxis* axis_;

@@ -5,6 +5,7 @@
 // and the size is put right when the real frame arrives.
 #include <QMargins>
 #include <QRect>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -25,6 +26,11 @@ struct StoredPlacement {
 
 class WindowFrame {
   public:
+    // The charts, the map and the information window: kept above their owner, the main
+    // window, by the window manager (a transient utility window), and below every other
+    // program's windows with it. A window that stays on top would cover those too.
+    static constexpr Qt::WindowType kToolWindow = Qt::Tool;
+
     // Places `window` so that its frame covers `frame`.
     static void place(QWidget* window, const QRect& frame);
     // The window's frame: its frame geometry when framed, else its geometry grown by the

@@ -15,6 +15,7 @@
 #include "flightsection.h"
 #include "mainstatusbar.h"
 #include "userdialogs.h"
+#include "windowframe.h"
 
 namespace ts {
 
@@ -46,8 +47,7 @@ QTableWidgetItem* FixedItem(const QString& text) {
 
 }  // namespace
 
-FileInfoWindow::FileInfoWindow(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+FileInfoWindow::FileInfoWindow(QWidget* parent) : QWidget(parent, WindowFrame::kToolWindow) {
     setWindowTitle(QStringLiteral("GPX-Info"));
     setMinimumSize(360, 300);
 

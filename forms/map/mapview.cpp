@@ -63,7 +63,7 @@ constexpr ColourChoice kFixedChoices[] = {{"One colour", ""},
 }  // namespace
 
 MapView::MapView(SettingsStore& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+    : QWidget(parent, WindowFrame::kToolWindow),
       settings_(settings),
       stored_(settings.loadMapView()),
       startTimeoutMs_(MapPage::kDefaultStartTimeoutMs) {

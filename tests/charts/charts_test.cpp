@@ -389,39 +389,90 @@ TEST(UserChartColumns, OfferedColumns) {
     EXPECT_TRUE(UserChartColumns(LogTable()).empty());
 }
 
-// Frames on the available areas: one screen keeps the tiles of the lower half, 35 pixels up,
-// with the main window's first frame ending where they begin; two monitors tile monitor 1
-// from its own left edge, on either side of monitor 0.
-TEST(ChartPlacement, TilesOneScreenAndUsesTheSecondMonitor) {
-    const std::vector<ScreenRect> one{{0, 0, 1920, 1080}};
-    const ScreenRect ninth = NewChartPlacement(8, one);
-    EXPECT_EQ(ninth.left, 0);
-    EXPECT_EQ(ninth.top, 540 + 2 * 180 - 35);
-    EXPECT_EQ(ninth.width, 480);
-    EXPECT_EQ(ninth.height, 180);
-    const ScreenRect second = NewChartPlacement(5, one);
-    EXPECT_EQ(second.left, 480);
-    EXPECT_EQ(second.top, 540 + 2 * 180 - 35);
-    const ScreenRect main = FirstMainWindowPlacement(one[0]);
-    EXPECT_EQ(main.top + main.height, NewChartPlacement(0, one).top);
+// New charts fill the lower half of one screen from where the main window's first frame ends,
+// row by row without holes, so that charts of one file that sit next to each other in it sit
+// next to each other on the screen; two monitors tile monitor 1 from its own left edge, on
+// either side of monitor 0. At 1366x768 the nine default charts take two full rows.
+TEST(ChartPlacement, NewChartsFillTheirRowsBelowTheMainWindow) {
+    const std::vector<ScreenRect> small{{0, 0, 1366, 768}};
+    const ScreenRect main = FirstMainWindowPlacement(small[0]);
+    EXPECT_EQ(main.top, 0);
+    EXPECT_EQ(main.width, 1366);
+    EXPECT_EQ(main.height, 768 / 2 - 35);
+    const std::vector<ScreenRect> nine = NewChartPlacements(0, 9, small);
+    ASSERT_EQ(nine.size(), size_t(9));
+    std::vector<int> rowTops;
+    for (const ScreenRect& r : nine) {
+        if (rowTops.empty() || rowTops.back() != r.top) rowTops.push_back(r.top);
+        EXPECT_GE(r.height, kMinStripHeight);
+    }
+    EXPECT_EQ(rowTops, (std::vector<int>{main.height, main.height + (768 - main.height) / 2}));
+    EXPECT_EQ(nine[0].left, 0);
+    EXPECT_EQ(nine[1].left, nine[0].width);  // the second chart beside the first
+    EXPECT_EQ(nine[4].left + nine[4].width, 1366);
+    EXPECT_EQ(nine[5].left, 0);
+    EXPECT_EQ(nine[8].left + nine[8].width, 1366);
+    EXPECT_EQ(nine[8].top + nine[8].height, 768);
+
+    // Charts added to open ones take the next places of the grid of all of them.
+    const std::vector<ScreenRect> more = NewChartPlacements(9, 3, small);
+    const std::vector<ScreenRect> twelve = NewChartPlacements(0, 12, small);
+    ASSERT_EQ(more.size(), size_t(3));
+    EXPECT_EQ(more[2].left, twelve[11].left);
+    EXPECT_EQ(more[2].top, twelve[11].top);
 
     // A panel at the top: everything moves below it.
     const std::vector<ScreenRect> panel{{0, 30, 1366, 738}};
-    EXPECT_EQ(NewChartPlacement(0, panel).top, 30 + 369 - 35);
-    EXPECT_EQ(NewChartPlacement(3, panel).left, 3 * 341);
     EXPECT_EQ(FirstMainWindowPlacement(panel[0]).top, 30);
+    EXPECT_EQ(NewChartPlacements(0, 1, panel)[0].top, 30 + 369 - 35);
 
-    const std::vector<ScreenRect> right{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
-    const ScreenRect r = NewChartPlacement(1, right);
-    EXPECT_EQ(r.left, 1920 + 320);
-    EXPECT_EQ(r.top, 341);
-    const std::vector<ScreenRect> left{{0, 0, 1920, 1080}, {-1280, 100, 1280, 1024}};
-    for (int n = 0; n < 12; ++n) {
-        const ScreenRect t = NewChartPlacement(n, left);
-        EXPECT_GE(t.left, -1280) << n;
-        EXPECT_LE(t.left + t.width, 0) << n;
+    for (const int m1Left : {1920, -1280}) {
+        const std::vector<ScreenRect> two{{0, 0, 1920, 1080}, {m1Left, 100, 1280, 1024}};
+        const std::vector<ScreenRect> tiles = NewChartPlacements(0, 12, two);
+        EXPECT_EQ(tiles.front().left, m1Left);
+        EXPECT_EQ(tiles.front().top, 100);
+        EXPECT_EQ(tiles.back().left + tiles.back().width, m1Left + 1280);
+        EXPECT_EQ(tiles.back().top + tiles.back().height, 100 + 1024);
     }
-    EXPECT_EQ(NewChartPlacement(0, left).top, 100);
+    EXPECT_TRUE(NewChartPlacements(0, 3, {}).empty());
+}
+
+// "Tile charts" takes the room below the main window, or the lower half of the screen where
+// that room would give strips under kMinStripHeight; no strip is ever lower than that while
+// the screen has the room.
+TEST(ChartPlacement, TilingKeepsStripsTallEnough) {
+    const ScreenRect screen{0, 0, 1366, 768};
+    EXPECT_EQ(TileArea(screen, {0, 0, 1366, 349}).top, 349);
+    EXPECT_EQ(TileArea(screen, {0, 0, 1366, 600}).top, 384);  // 168 px left: the lower half
+    EXPECT_EQ(TileArea({0, 0, 1366, 300}, {0, 0, 1366, 250}).height, 200);
+    for (int count = 1; count <= 20; ++count)
+        for (const ScreenRect& t : TilePlacements(count, {0, 349, 1366, 419}))
+            EXPECT_GE(t.height, kMinStripHeight) << count;
+    // An area lower than one strip still gets one row.
+    for (const ScreenRect& t : TilePlacements(5, {0, 0, 1366, 150})) EXPECT_EQ(t.height, 150);
+}
+
+// A user chart goes beside the main window, where it covers none of the table, on the
+// first side with room: below, right, left, above; else into the screen's corner.
+TEST(ChartPlacement, UserChartBesideTheMainWindow) {
+    const ScreenRect screen{0, 0, 1366, 768};
+    const struct {
+        ScreenRect main;
+        int left, top;
+    } cases[] = {
+        {{0, 0, 1366, 349}, 0, 349},    // the first start's main window: below it
+        {{0, 0, 800, 700}, 800, 0},     // right of it
+        {{500, 50, 866, 700}, 0, 50},   // left of it
+        {{0, 400, 1366, 368}, 0, 0},    // above it
+        {{0, 0, 1366, 768}, 866, 368},  // maximized: the corner
+    };
+    for (const auto& c : cases) {
+        const ScreenRect r = UserChartPlacement(screen, c.main, 500, 400);
+        EXPECT_EQ(r.left, c.left) << c.main.left << "," << c.main.top;
+        EXPECT_EQ(r.top, c.top) << c.main.left << "," << c.main.top;
+        EXPECT_EQ(r.width, 500);
+        EXPECT_EQ(r.height, 400);
+    }
 }
 
 // Tiling fills the area exactly: no gap, no overlap, every frame inside it.

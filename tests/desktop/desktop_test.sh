@@ -171,6 +171,51 @@ fi
 xdotool key Escape
 sleep 1
 windows | grep -q "Create photo log" && fail "Escape did not close the photo log dialog"
+
+# The map and the information window are tool windows of this program only: above its main
+# window, below another program's maximized, focused window.
+stackPos() {
+  local i=0 w
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do
+    [ $((w)) -eq $(($1)) ] && echo $i
+    i=$((i + 1))
+  done
+}
+key ctrl+i
+for _ in $(seq 50); do windows | grep -q "GPX-Info" && break; sleep 0.2; done
+infoId="$(windows | awk '/GPX-Info/ { print $1; exit }')"
+xmessage -name ts-other "another program" >>"$work/other.log" 2>&1 &
+otherPid=$!
+otherId=""
+for _ in $(seq 50); do
+  otherId="$(wmctrl -l | awk '$NF == "ts-other" { print $1; exit }')"
+  [ -n "$otherId" ] && break
+  sleep 0.2
+done
+if [ -z "$mapId" ] || [ -z "$infoId" ] || [ -z "$otherId" ]; then
+  fail "map ($mapId), information window ($infoId) or another program ($otherId) not on screen"
+else
+  wmctrl -i -r "$otherId" -b add,maximized_vert,maximized_horz
+  wmctrl -i -a "$otherId"
+  sleep 1
+  xprop -id "$otherId" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT ||
+    fail "the other program is not maximized"
+  for tool in "$mapId map" "$infoId information window"; do
+    read -r id what <<<"$tool"
+    xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE && fail "the $what stays above every window"
+    [ "$(stackPos "$id")" -lt "$(stackPos "$otherId")" ] || fail "the $what is above another program's maximized window"
+  done
+  kill "$otherPid" 2>/dev/null
+  xdotool windowactivate --sync "$(mainWindow)" >/dev/null 2>&1
+  sleep 1
+  for tool in "$mapId map" "$infoId information window"; do
+    read -r id what <<<"$tool"
+    [ "$(stackPos "$id")" -gt "$(stackPos "$(mainWindow)")" ] || fail "the $what is below the main window"
+  done
+fi
+kill "$otherPid" 2>/dev/null
+[ -n "$infoId" ] && wmctrl -i -c "$infoId"
+sleep 1
 key ctrl+m
 sleep 1
 

@@ -9,6 +9,7 @@
 #include "../support/maketable.h"
 #include "chartwindow.h"
 #include "chartwindows.h"
+#include "columnpicker.h"
 #include "formstestsupport.h"
 #include "mainstatusbar.h"
 #include "settingsstore.h"
@@ -353,7 +354,7 @@ class ChartReadingTest : public QObject {
         MainWindow& w = *h.window;
         w.menus().xAxisFlight->trigger();
         ChartWindow* user = w.addUserChart();
-        user->userMenu()->actions().first()->trigger();
+        emit user->columnPicker()->chosen(user->columnPicker()->shownColumns().first());
         QCOMPARE(user->seriesCount(), 1);
         for (ChartWindow* c : {ChartNamed(w, "Battery"), user})
             QVERIFY(c->plot()->xAxis->ticker().dynamicCast<TimeAxisTicker>());
@@ -408,12 +409,9 @@ class ChartReadingTest : public QObject {
 
         ChartWindow* user = h.window->addUserChart();
         const auto add = [user](const QString& column) {
-            for (QAction* a : user->userMenu()->actions())
-                if (a->text() == "Add " + column) {
-                    a->trigger();
-                    return true;
-                }
-            return false;
+            if (!user->columnPicker()->shownColumns().contains(column)) return false;
+            emit user->columnPicker()->chosen(column);
+            return true;
         };
         QVERIFY(add("Voltage"));
         QVERIFY(add("Current"));
@@ -437,9 +435,7 @@ class ChartReadingTest : public QObject {
         QCOMPARE(user->plot()->yAxis2->label(), QString("Current"));
         QVERIFY(remove("Current"));
         QVERIFY(!user->plot()->yAxis2->visible());
-        bool offered = false;
-        for (QAction* a : user->userMenu()->actions()) offered |= a->text() == "Add Capacity";
-        QVERIFY(offered);
+        QVERIFY(user->columnPicker()->shownColumns().contains("Capacity"));
     }
 };
 

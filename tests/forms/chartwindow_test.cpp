@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -20,6 +22,7 @@
 
 #include "chartimage.h"
 #include "chartwindows.h"
+#include "columnpicker.h"
 #include "formstestsupport.h"
 #include "imagesizedialog.h"
 #include "mainstatusbar.h"
@@ -549,27 +552,52 @@ class ChartWindowTest : public QObject {
         QCOMPARE(raw.value("Charts/Battery/Left").toInt(), placed.x());
     }
 
+    // "Add user chart" opens beside the main window, over none of the table, and says how to
+    // fill it; the right-click offers the numeric columns in a list to search, each once: a
+    // click or Enter adds one, and the hint goes.
     void userChartTakesColumnsOneByOne() {
         LoadedHarness l;
         MainWindow& w = *l.h.window;
         ChartWindow* user = w.addUserChart();
         QCOMPARE(user->windowTitle(), QString("User chart"));
         QCOMPARE(user->frameGeometry().size(), QSize(500, 400));
+        QVERIFY(!user->frameGeometry().intersects(w.frameGeometry()));
         QVERIFY(!MenuEntry(w, "User chart"));
-        QStringList offered;
-        for (QAction* a : user->userMenu()->actions()) offered << a->text();
-        QVERIFY2(offered.contains("Add Voltage") && offered.contains("Add Lat"),
+        QVERIFY(user->hint()->isVisible());
+        QCOMPARE(user->hint()->text(), QString("Right-click to add a column"));
+
+        ColumnPicker* picker = user->columnPicker();
+        QVERIFY(user->contextMenu()->actions().size() > 3);
+        const QStringList offered = picker->shownColumns();
+        QVERIFY2(offered.contains("Voltage") && offered.contains("Lat"),
                  qPrintable(offered.join("|")));
-        QVERIFY(!offered.contains("Add time"));  // not a number
-        user->userMenu()->actions().at(offered.indexOf("Add Voltage"))->trigger();
+        QVERIFY(!offered.contains("time"));  // not a number
+        QTest::keyClicks(picker->searchBox(), "VOLT");
+        QCOMPARE(picker->shownColumns(), QStringList{"Voltage"});
+        QTest::keyClick(picker->searchBox(), Qt::Key_Return);
         QCOMPARE(user->seriesCount(), 1);
         QCOMPARE(user->series(0)->size(), size_t(30));
-        QCOMPARE(user->userMenu()->actions().size(), offered.size() - 1);
+        QVERIFY(!user->hint()->isVisible());
+        user->contextMenu();
+        QVERIFY(picker->searchBox()->text().isEmpty());
+        QCOMPARE(picker->shownColumns().size(), offered.size() - 1);
+        QVERIFY(!picker->shownColumns().contains("Voltage"));
+        QTest::keyClicks(picker->searchBox(), "no such column");
+        QVERIFY(picker->shownColumns().isEmpty());
+        QTest::keyClick(picker->searchBox(), Qt::Key_Return);  // nothing left to add
+        QCOMPARE(user->seriesCount(), 1);
+        picker->searchBox()->clear();
+        QListWidgetItem* current = picker->list()->findItems("Current", Qt::MatchExactly).value(0);
+        QVERIFY(current);
+        picker->list()->itemClicked(current);
+        QCOMPARE(user->seriesCount(), 2);
 
         // Before any log, a user chart offers nothing.
         WindowHarness empty;
         empty.window->show();
-        QVERIFY(empty.window->addUserChart()->userMenu()->actions().isEmpty());
+        ChartWindow* none = empty.window->addUserChart();
+        QVERIFY(none->columnPicker()->shownColumns().isEmpty());
+        QCOMPARE(none->contextMenu()->actions().size(), 3);
     }
 
     void chartFileMenuAddsChartsToTheOpenOnes() {
