@@ -57,8 +57,8 @@ QString DistanceText(double metres) {
                          : Comma(metres / 1000, 2) + QStringLiteral(" km");
 }
 
-// A profile a few pixels wide per point at most: a wide window is 2,000 pixels.
-constexpr int kProfileBuckets = 2000;
+// Up to four points a bucket: a few a pixel at the width of a large window.
+constexpr int kProfileBuckets = 1000;
 
 QString Number(double value, int decimals) {
     // A value that rounds to zero reads "0", never "-0".
@@ -497,7 +497,12 @@ void MapView::BeginTrack() {
     profile_ = {};
     colouring_ = {};
     bins_.clear();
-    sendAll();
+    // The profile stays until the track ends: hiding it and showing the next one would resize
+    // the map twice, and draw the line for each size.
+    sendTrack();
+    sendMarks();
+    sendPhotos();
+    sendLegend();
 }
 
 void MapView::AddTrackPoint(double lat, double lon) {
@@ -531,22 +536,26 @@ void MapView::EndTrack() {
     lineVisible_ = true;
     fitPending_ = true;
     markerPoint_ = points_.empty() ? -1 : 0;
+    sendProfile();
     sendTrack();
 }
 
 QString MapView::RefreshTrack(const LogTable& table) {
     BeginTrack();
     MapTrack track = ReadMapTrack(table);
-    if (!track.hasColumns) return {};
+    if (!track.hasColumns) {
+        sendProfile();
+        return {};
+    }
     const QString caption = windowTitle();
     setWindowTitle(QStringLiteral("Processing %1 lines - please wait...").arg(table.rowCount()));
     if (!track.ok()) {
+        sendProfile();
         setWindowTitle(caption);
         return QString::fromStdString(track.error) + QStringLiteral(" - the map shows no track.");
     }
     points_ = std::move(track.points);
     profile_ = ReadHeightProfile(table, points_);
-    sendProfile();
     simplifiedCurrent_ = false;
     setWindowTitle(QString::fromLatin1(kTrackCaption));
     EndTrack();
