@@ -66,6 +66,15 @@ double HaversineMetres(double lat1, double lon1, double lat2, double lon2) {
     return 2 * kEarthRadiusMetres * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
+double InitialBearingDegrees(double lat1, double lon1, double lat2, double lon2) {
+    const double p1 = lat1 * kDegrees, p2 = lat2 * kDegrees;
+    const double dLon = (lon2 - lon1) * kDegrees;
+    const double y = std::sin(dLon) * std::cos(p2);
+    const double x = std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dLon);
+    const double degrees = std::atan2(y, x) / kDegrees;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
 PositionRule::PositionRule(const LogTable& table)
     : lat_(table.findColumn("Lat", 1)),
       lon_(table.findColumn("Lon", 1)),

@@ -16,6 +16,9 @@ namespace ts {
 // 0.5 % of the ellipsoid's, far closer than a multicopter's GPS over a flight.
 constexpr double kEarthRadiusMetres = 6371008.8;
 double HaversineMetres(double lat1, double lon1, double lat2, double lon2);
+// The initial bearing of the great circle from the first point to the second, in degrees
+// clockwise from north, 0 to below 360.
+double InitialBearingDegrees(double lat1, double lon1, double lat2, double lon2);
 
 // A point counts as flying from this height above the first point on (or while its motors
 // run): below it the barometer's noise on the ground would start flights.

@@ -5,8 +5,22 @@
 
 namespace ts {
 
+namespace {
+
+// The valid position of row `row`, else the last one before it, else the first after it.
+std::optional<Position> SeenAt(const LogTable& table, const PositionRule& positions, int row) {
+    for (int r = row; r >= 1; --r)
+        if (auto p = positions.at(table, r, r)) return p;
+    for (int r = row + 1; r < table.rowCount(); ++r)
+        if (auto p = positions.at(table, r, r)) return p;
+    return std::nullopt;
+}
+
+}  // namespace
+
 MapMarks ReadMapMarks(const LogTable& table, const ErrorLineList& lines,
-                      const ErrorCodeTexts* codes, const FlightSummary* summary) {
+                      const ErrorCodeTexts* codes, const FlightSummary* summary,
+                      const FlightCheck* check) {
     MapMarks marks;
     const PositionRule positions(table);
     for (const ErrorLine& e : lines.walkOrder()) {
@@ -24,6 +38,16 @@ MapMarks ReadMapMarks(const LogTable& table, const ErrorLineList& lines,
         mark.lon = at->lon;
         mark.error = cell.flag == Flag::Error;
         mark.text = std::string(table.cell(e.column, 0)) + ": " + std::string(Trim(cell.text));
+    }
+    if (check) {
+        for (const CheckResult& c : check->checks) {
+            if (c.verdict != CheckVerdict::Warn && c.verdict != CheckVerdict::Fail) continue;
+            if (c.point < 1 || c.point >= table.rowCount()) continue;
+            const auto at = SeenAt(table, positions, c.point);
+            if (!at) continue;
+            marks.checks.push_back({c.point, at->lat, at->lon, c.verdict == CheckVerdict::Fail,
+                                    c.title + ": " + c.finding});
+        }
     }
     if (summary) {
         marks.home = summary->home;

@@ -1,11 +1,13 @@
 #pragma once
-// What the map marks besides the track: the logged faults where they happened, where the
-// flight started and where it was last seen, and the photos of a photo log run.
+// What the map marks besides the track: the logged faults where they happened, the worst
+// points of the flight check's warnings and failures, where the flight started and where it
+// was last seen, and the photos of a photo log run.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "errorlinelist.h"
+#include "flightcheck.h"
 #include "flightsummary.h"
 #include "logtable.h"
 #include "valuedecoder.h"
@@ -30,6 +32,15 @@ struct FaultMark {
     std::string text;    // the decoded cell, as the table shows it
 };
 
+// The worst point of a check that warns or fails. A point without a valid position is marked
+// at the last one before it (before the first: the first), where the copter was last seen.
+struct CheckMark {
+    int row = 0;
+    double lat = 0, lon = 0;
+    bool fail = false;  // otherwise a warning
+    std::string text;   // the check's title and finding
+};
+
 struct EndMark {
     Position position;
     bool cutShort = false;            // then "Last known position", with the time and heights below
@@ -40,12 +51,14 @@ struct EndMark {
 
 struct MapMarks {
     std::vector<FaultMark> faults;  // error line list entries with a valid position, walk order
+    std::vector<CheckMark> checks;  // in the check's order
     std::optional<Position> home;
     std::optional<EndMark> end;
 };
 
 MapMarks ReadMapMarks(const LogTable& table, const ErrorLineList& lines,
-                      const ErrorCodeTexts* codes, const FlightSummary* summary);
+                      const ErrorCodeTexts* codes, const FlightSummary* summary,
+                      const FlightCheck* check = nullptr);
 
 // One photo placed by a photo log run.
 struct PhotoMark {

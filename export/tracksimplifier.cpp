@@ -169,23 +169,30 @@ int TrackSimplifier::nearest(double lat, double lon, double zoom, double maxPixe
     return found;
 }
 
-std::vector<TrackRuns> RunsByBin(const TrackRuns& runs, const std::vector<uint8_t>& bins,
-                                 int binCount) {
-    std::vector<TrackRuns> out(static_cast<size_t>(std::max(binCount, 1)));
+std::vector<BinRuns> RunsByBin(const TrackRuns& runs, const std::vector<uint8_t>& bins,
+                               int binCount) {
+    std::vector<BinRuns> out;
+    const auto binOf = [&](int point) {
+        const auto p = static_cast<size_t>(point);
+        return p < bins.size() ? std::clamp<int>(bins[p], 0, std::max(binCount - 1, 0)) : 0;
+    };
+    const auto pieceOf = [&out](int bin) -> std::vector<int>& {
+        if (out.empty() || out.back().bin != bin) out.push_back({bin, {}});
+        return out.back().runs.emplace_back();
+    };
     for (const std::vector<int>& run : runs) {
+        if (run.size() == 1) pieceOf(binOf(run[0])).push_back(run[0]);
         std::vector<int>* piece = nullptr;
         int pieceBin = -1;
         for (size_t k = 0; k + 1 < run.size(); ++k) {
-            const auto point = static_cast<size_t>(run[k]);
-            const int bin = point < bins.size() ? std::min<int>(bins[point], binCount - 1) : 0;
+            const int bin = binOf(run[k]);
             if (bin != pieceBin) {
-                piece = &out[static_cast<size_t>(std::max(bin, 0))].emplace_back();
+                piece = &pieceOf(bin);
                 piece->push_back(run[k]);
                 pieceBin = bin;
             }
             piece->push_back(run[k + 1]);
         }
-        if (run.size() == 1) out[0].push_back(run);
     }
     return out;
 }

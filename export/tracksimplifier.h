@@ -43,9 +43,16 @@ class TrackSimplifier {
     std::vector<double> x_, y_;  // Web Mercator, 0..1 across the world, y down
 };
 
-// Splits runs where the colour bin of a segment's first point changes, one set of runs per
-// bin (a segment takes its first point's bin; `bins` is by track point).
-std::vector<TrackRuns> RunsByBin(const TrackRuns& runs, const std::vector<uint8_t>& bins,
-                                 int binCount);
+// Runs of one colour bin, drawn as one line of several parts.
+struct BinRuns {
+    int bin = 0;
+    TrackRuns runs;
+    bool operator==(const BinRuns&) const = default;
+};
+// Splits runs where the colour bin of a segment's first point changes (`bins` is by track
+// point), in log order, so that a later pass over the same ground is drawn over an earlier
+// one. Consecutive pieces of the same bin share an entry.
+std::vector<BinRuns> RunsByBin(const TrackRuns& runs, const std::vector<uint8_t>& bins,
+                               int binCount);
 
 }  // namespace ts

@@ -50,7 +50,8 @@ void MapLink::refresh() {
     map_.setColourColumns(NumericColumns(table));
     map_.setColouring(ReadTrackColouring(table, map_.colourBy().toStdString()));
     map_.setMarks(ReadMapMarks(table, log.errorLines, &shown_.errorCodes(),
-                               log.summary ? &*log.summary : nullptr));
+                               log.summary ? &*log.summary : nullptr,
+                               log.check ? &*log.check : nullptr));
 }
 
 void MapLink::beginTrack() {

@@ -14,10 +14,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
 
+#include "flightsummary.h"
 #include "mappage.h"
 #include "numbertext.h"
 #include "placementcheck.h"
@@ -44,6 +46,19 @@ QString Json(const QJsonValue& value) {
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     return QStringLiteral("null");
 }
+
+// The status line's and the profile's numbers, as the information window writes them.
+QString Comma(double value, int decimals) {
+    return QString::fromStdString(CommaFixedText(value, decimals));
+}
+
+QString DistanceText(double metres) {
+    return metres < 1000 ? Comma(metres, 1) + QStringLiteral(" m")
+                         : Comma(metres / 1000, 2) + QStringLiteral(" km");
+}
+
+// Up to four points a bucket: a few a pixel at the width of a large window.
+constexpr int kProfileBuckets = 1000;
 
 QString Number(double value, int decimals) {
     // A value that rounds to zero reads "0", never "-0".
@@ -87,6 +102,10 @@ MapView::MapView(SettingsStore& settings, QWidget* parent)
 
     map_ = new MapPage(stored_.tiles(), this);
     layout->addWidget(map_, 1);
+    status_ = new QLabel(this);
+    status_->setContentsMargins(6, 2, 6, 2);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(status_);
     connect(map_, &MapPage::mapReady, this, [this] {
         // What happened while the page came up is drawn now, in one call each.
         sendAll();
@@ -155,6 +174,8 @@ const GeoPoint* MapView::marker() const {
 }
 
 void MapView::sendAll() {
+    // The profile first: it takes its room from the map, which the track is fitted to.
+    sendProfile();
     sendTrack();
     sendMarks();
     sendPhotos();
@@ -200,23 +221,25 @@ void MapView::drawLine() {
     }
     const bool scaled = colouring_.any && bins_.size() == points_.size();
     const TrackRuns runs = simplified_.runs(view_->zoom, view_->bounds, scaled ? &bins_ : nullptr);
-    const std::vector<TrackRuns> groups =
-        scaled ? RunsByBin(runs, bins_, kColourBins + 1) : std::vector<TrackRuns>{runs};
+    const std::vector<BinRuns> groups =
+        scaled ? RunsByBin(runs, bins_, kColourBins + 1) : std::vector<BinRuns>{{0, runs}};
     const std::vector<Rgb> scale = ColourScale(colouring_.redToGreen);
 
     std::string s = "tsDrawTrack([";
     for (size_t g = 0; g < groups.size(); ++g) {
         if (g) s += ',';
-        const QString colour = !scaled            ? QString::fromLatin1(kLineColour)
-                               : g < scale.size() ? HexColour(scale[g])
-                                                  : QString::fromLatin1(kNoValueColour);
+        const auto bin = static_cast<size_t>(groups[g].bin);
+        const QString colour = !scaled              ? QString::fromLatin1(kLineColour)
+                               : bin < scale.size() ? HexColour(scale[bin])
+                                                    : QString::fromLatin1(kNoValueColour);
         s += "['" + colour.toStdString() + "',";
         AppendShortest(s, scaled ? kScaleOpacity : kLineOpacity);
         s += ",[";
-        for (size_t r = 0; r < groups[g].size(); ++r) {
+        const TrackRuns& pieces = groups[g].runs;
+        for (size_t r = 0; r < pieces.size(); ++r) {
             if (r) s += ',';
             s += '[';
-            const std::vector<int>& run = groups[g][r];
+            const std::vector<int>& run = pieces[r];
             for (size_t k = 0; k < run.size(); ++k) {
                 if (k) s += ',';
                 const GeoPoint& p = points_[static_cast<size_t>(run[k])];
@@ -235,6 +258,22 @@ void MapView::drawLine() {
 }
 
 void MapView::sendMarker() {
+    showStatus();
+    if (profile_.any && markerPoint_ >= 0 &&
+        static_cast<size_t>(markerPoint_) < profile_.height.size()) {
+        const auto at = static_cast<size_t>(markerPoint_);
+        std::string s = "tsMarkProfile(" + std::to_string(markerPoint_ + 1);
+        for (double v : {profile_.distance[at], profile_.seconds[at],
+                         static_cast<double>(profile_.height[at])}) {
+            s += ',';
+            if (std::isfinite(v))
+                AppendShortest(s, v);
+            else
+                s += "null";
+        }
+        s += ");";
+        map_->runScript(QString::fromLatin1(s.c_str()));
+    }
     if (const GeoPoint* p = marker()) {
         std::string s = "tsMoveMarker(";
         AppendShortest(s, p->lat);
@@ -246,10 +285,14 @@ void MapView::sendMarker() {
 }
 
 void MapView::sendMarks() {
+    showStatus();
     QJsonArray faults;
     for (const FaultMark& f : marks_.faults)
         faults.append(
             QJsonArray{f.lat, f.lon, f.row, f.column, f.error, QString::fromStdString(f.text)});
+    QJsonArray checks;
+    for (const CheckMark& c : marks_.checks)
+        checks.append(QJsonArray{c.lat, c.lon, c.row, c.fail, QString::fromStdString(c.text)});
     const auto place = [](const Position& p, const QString& label, const QString& detail,
                           bool lost) {
         return QJsonObject{{"lat", p.lat},   {"lon", p.lon},     {"point", p.row},
@@ -269,8 +312,95 @@ void MapView::sendMarks() {
             detail += QStringLiteral(", GPS height %1 m").arg(Number(*e->gpsHeight, 1));
         end = place(e->position, label, detail, e->cutShort);
     }
-    map_->runScript(QStringLiteral("tsSetFaults(%1);tsSetPlaces(%2,%3);")
-                        .arg(Json(faults), Json(home), Json(end)));
+    map_->runScript(QStringLiteral("tsSetFaults(%1);tsSetChecks(%2);tsSetPlaces(%3,%4);")
+                        .arg(Json(faults), Json(checks), Json(home), Json(end)));
+}
+
+// Both axes go at once, so the page switches between them by itself.
+void MapView::sendProfile() {
+    if (!profile_.any) {
+        map_->runScript(QStringLiteral("tsSetProfile(null);"));
+        return;
+    }
+    const std::vector<float>& h = profile_.height;
+    double low = 0, high = 0;
+    bool first = true;
+    for (float v : h) {
+        if (!std::isfinite(v)) continue;
+        low = first ? v : std::min<double>(low, v);
+        high = first ? v : std::max<double>(high, v);
+        first = false;
+    }
+    const auto centimetres = [](double v) { return std::round(v * 100) / 100; };
+    std::string s = "tsSetProfile({title:'Barometric height',min:";
+    AppendShortest(s, centimetres(low));
+    s += ",max:";
+    AppendShortest(s, centimetres(high));
+    s += ",minText:'" + (Comma(low, 1) + QStringLiteral(" m")).toStdString() + "',maxText:'" +
+         (Comma(high, 1) + QStringLiteral(" m")).toStdString() + "',axes:{";
+    bool anyAxis = false;
+    const auto axis = [&](const char* name, const std::vector<double>& x,
+                          const std::function<QString(double)>& text) {
+        const std::vector<int> kept = ProfileOutline(x, h, kProfileBuckets);
+        if (kept.empty()) return;
+        double xLow = x[static_cast<size_t>(kept.front())], xHigh = xLow;
+        if (anyAxis) s += ',';
+        anyAxis = true;
+        s += std::string(name) + ":{points:[";
+        for (size_t k = 0; k < kept.size(); ++k) {
+            const auto i = static_cast<size_t>(kept[k]);
+            xLow = std::min(xLow, x[i]);
+            xHigh = std::max(xHigh, x[i]);
+            if (k) s += ',';
+            // To the centimetre and the hundredth of a second: far finer than a pixel.
+            AppendShortest(s, centimetres(x[i]));
+            s += ',';
+            AppendShortest(s, centimetres(h[i]));
+            s += ',';
+            AppendInteger(s, kept[k] + 1);
+        }
+        s += "],min:";
+        AppendShortest(s, xLow);
+        s += ",max:";
+        AppendShortest(s, xHigh);
+        s += ",minText:'" + text(xLow).toStdString() + "',maxText:'" + text(xHigh).toStdString() +
+             "'}";
+    };
+    axis("distance", profile_.distance, DistanceText);
+    axis("time", profile_.seconds, [](double seconds) {
+        return QString::fromStdString(DurationText(seconds, Hours::FromAnHourOn));
+    });
+    s += "}});";
+    map_->runScript(anyAxis ? QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))
+                            : QStringLiteral("tsSetProfile(null);"));
+}
+
+QString MapView::statusText() const { return status_->text(); }
+
+void MapView::showStatus() {
+    QString text;
+    if (markerPoint_ >= 0 && marks_.home) {
+        const QString point =
+            QStringLiteral("Point %1")
+                .arg(QString::fromStdString(GroupedIntegerText(markerPoint_ + 1)));
+        const GeoPoint& p = points_[static_cast<size_t>(markerPoint_)];
+        const Position& home = *marks_.home;
+        if (!p.placed()) {
+            text = point + QStringLiteral(": no position");
+        } else {
+            const double metres = HaversineMetres(home.lat, home.lon, p.lat, p.lon);
+            // Under a decimetre the bearing is the GPS's noise.
+            if (metres < 0.05) {
+                text = point + QStringLiteral(": at home");
+            } else {
+                const double bearing = std::fmod(
+                    std::round(InitialBearingDegrees(home.lat, home.lon, p.lat, p.lon)), 360.0);
+                text = point + QStringLiteral(": %1 from home, bearing %2°")
+                                   .arg(DistanceText(metres), Comma(bearing, 0));
+            }
+        }
+    }
+    status_->setText(text);
 }
 
 void MapView::sendPhotos() {
@@ -364,9 +494,15 @@ void MapView::BeginTrack() {
     // A marker without its track would point at the previous flight; so would its marks.
     markerPoint_ = -1;
     marks_ = {};
+    profile_ = {};
     colouring_ = {};
     bins_.clear();
-    sendAll();
+    // The profile stays until the track ends: hiding it and showing the next one would resize
+    // the map twice, and draw the line for each size.
+    sendTrack();
+    sendMarks();
+    sendPhotos();
+    sendLegend();
 }
 
 void MapView::AddTrackPoint(double lat, double lon) {
@@ -400,20 +536,26 @@ void MapView::EndTrack() {
     lineVisible_ = true;
     fitPending_ = true;
     markerPoint_ = points_.empty() ? -1 : 0;
+    sendProfile();
     sendTrack();
 }
 
 QString MapView::RefreshTrack(const LogTable& table) {
     BeginTrack();
     MapTrack track = ReadMapTrack(table);
-    if (!track.hasColumns) return {};
+    if (!track.hasColumns) {
+        sendProfile();
+        return {};
+    }
     const QString caption = windowTitle();
     setWindowTitle(QStringLiteral("Processing %1 lines - please wait...").arg(table.rowCount()));
     if (!track.ok()) {
+        sendProfile();
         setWindowTitle(caption);
         return QString::fromStdString(track.error) + QStringLiteral(" - the map shows no track.");
     }
     points_ = std::move(track.points);
+    profile_ = ReadHeightProfile(table, points_);
     simplifiedCurrent_ = false;
     setWindowTitle(QString::fromLatin1(kTrackCaption));
     EndTrack();

@@ -1,13 +1,16 @@
 #pragma once
-// The map view window: the loaded flight as a line on a map, a marker on the point of the
-// selected row, the faults, home, the end (or the last known position of a log cut short),
-// the photos of the last photo log run, and the line coloured by a value if the user likes.
+// The map view window: the loaded flight as a line on a map with its scale, a marker on the
+// point of the selected row, the faults, the flight check's worst points, home, the end (or the
+// last known position of a log cut short), the photos of the last photo log run, and the line
+// coloured by a value if the user likes; under it the height profile, and a status line with
+// the selected point's distance and bearing from home.
 // The track lives here; the page draws what it is sent, once it is ready, so no operation
 // waits for the browser. Closing the window only hides it.
 #include <QWidget>
 #include <optional>
 #include <vector>
 
+#include "heightprofile.h"
 #include "logtable.h"
 #include "mapmarks.h"
 #include "maptrack.h"
@@ -16,6 +19,7 @@
 #include "tracksimplifier.h"
 
 class QComboBox;
+class QLabel;
 class QWebEnginePage;
 
 namespace ts {
@@ -70,6 +74,8 @@ class MapView : public QWidget {
     bool trackVisible() const { return lineVisible_; }
     int markerPoint() const { return markerPoint_; }
     QComboBox* colourBox() const { return colourBox_; }
+    // "Point 57: 412,3 m from home, bearing 57°"; empty without a selected point or home.
+    QString statusText() const;
     // Null until the window was first shown.
     QWebEnginePage* page() const;
 
@@ -102,6 +108,8 @@ class MapView : public QWidget {
     void sendMarks();
     void sendPhotos();
     void sendLegend();
+    void sendProfile();
+    void showStatus();
     void fillColourBox();
     void chooseColour(int index);
     void markClicked(int point, int column);
@@ -112,6 +120,7 @@ class MapView : public QWidget {
     MapViewSettings stored_;
     MapPage* map_ = nullptr;
     QComboBox* colourBox_ = nullptr;
+    QLabel* status_ = nullptr;
     std::vector<std::string> colourColumns_;
     int startTimeoutMs_;
     bool firstShow_ = true;
@@ -130,6 +139,7 @@ class MapView : public QWidget {
     std::vector<uint8_t> bins_;
     MapMarks marks_;
     std::vector<PhotoMark> photos_;
+    HeightProfile profile_;
 };
 
 }  // namespace ts

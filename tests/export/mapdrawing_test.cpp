@@ -1,13 +1,16 @@
 // What the map draws besides the plain line: the simplified line per zoom and view, the colour
-// scale, and the marks of faults, home and end.
+// scale, the marks of faults, checks, home and end, and the height profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "../support/maketable.h"
 #include "errorcodetexts.h"
+#include "heightprofile.h"
 #include "mapmarks.h"
+#include "maptrack.h"
 #include "trackcolours.h"
 #include "tracksimplifier.h"
 
@@ -140,13 +143,16 @@ TEST(TrackSimplifier, NearestPointWithinSomePixels) {
     EXPECT_EQ(TrackSimplifier().nearest(48, 11, 20, 12), -1);
 }
 
-TEST(TrackColours, RunsSplitWhereTheBinChanges) {
-    const TrackRuns runs{{0, 1, 2, 3, 4}, {7, 8}};
-    const std::vector<uint8_t> bins{0, 0, 1, 1, 0, 0, 0, 2, 2};
-    const std::vector<TrackRuns> byBin = RunsByBin(runs, bins, 3);
-    EXPECT_EQ(byBin[0], (TrackRuns{{0, 1, 2}}));  // a segment takes its first point's bin
-    EXPECT_EQ(byBin[1], (TrackRuns{{2, 3, 4}}));
-    EXPECT_EQ(byBin[2], (TrackRuns{{7, 8}}));
+// Pieces come in log order, so a later pass over the same ground is drawn over an earlier
+// one; a colour that goes on across a break stays one line.
+TEST(TrackColours, RunsSplitWhereTheBinChangesInLogOrder) {
+    const std::vector<uint8_t> bins{0, 0, 1, 1, 0, 0, 0, 2, 2, 2, 2};
+    EXPECT_EQ(RunsByBin({{0, 1, 2, 3, 4, 5, 6}, {8, 9}, {10}}, bins, 3),
+              (std::vector<BinRuns>{{0, {{0, 1, 2}}},  // a segment takes its first point's bin
+                                    {1, {{2, 3, 4}}},
+                                    {0, {{4, 5, 6}}},
+                                    {2, {{8, 9}, {10}}}}));
+    EXPECT_EQ(RunsByBin({{0, 1}, {4, 5}}, bins, 3), (std::vector<BinRuns>{{0, {{0, 1}, {4, 5}}}}));
 }
 
 TEST(TrackColours, ValuesRangeAndBinsPerChoice) {
@@ -232,4 +238,77 @@ TEST(MapMarks, FaultsWhereThePositionIsValidHomeAndEnd) {
     odd.add(99, 4);
     odd.add(2, 99);
     EXPECT_TRUE(ReadMapMarks(t, odd, nullptr, nullptr).faults.empty());
+
+    // The worst points of warnings and failures; one without a valid position where the copter
+    // was last seen before it.
+    FlightCheck check;
+    const auto result = [](CheckVerdict verdict, int point, std::string finding) {
+        CheckResult r;
+        r.title = "Check";
+        r.verdict = verdict;
+        r.point = point;
+        r.finding = std::move(finding);
+        return r;
+    };
+    check.checks = {
+        result(CheckVerdict::Pass, 1, "fine"),     result(CheckVerdict::Warn, 3, "low"),
+        result(CheckVerdict::Info, 2, "note"),     result(CheckVerdict::Fail, 5, "bad"),
+        result(CheckVerdict::Fail, 0, "no point"), result(CheckVerdict::Warn, 99, "outside")};
+    const MapMarks checked = ReadMapMarks(t, lines, nullptr, &summary, &check);
+    ASSERT_EQ(checked.checks.size(), 2u);
+    EXPECT_EQ(checked.checks[0].row, 3);
+    EXPECT_DOUBLE_EQ(checked.checks[0].lat, 48.2);
+    EXPECT_FALSE(checked.checks[0].fail);
+    EXPECT_EQ(checked.checks[0].text, "Check: low");
+    EXPECT_EQ(checked.checks[1].row, 5);
+    EXPECT_DOUBLE_EQ(checked.checks[1].lon, 11.4);
+    EXPECT_TRUE(checked.checks[1].fail);
+}
+
+// Heights above the first point against the distance along the valid positions (a point without
+// one keeps the distance so far) and the seconds from the first time.
+TEST(HeightProfile, HeightAgainstDistanceAndTime) {
+    const LogTable t =
+        makeTable({"Lat", "Lon", "time", "Altimeter"}, {{"48", "11", "10:00:00", "100"},
+                                                        {"48,001", "11", "10:00:02", "110,5"},
+                                                        {"0", "0", "", "x"},
+                                                        {"48,001", "11,001", "10:00:05", "90"}});
+    const MapTrack track = ReadMapTrack(t);
+    const HeightProfile p = ReadHeightProfile(t, track.points);
+    ASSERT_TRUE(p.any);
+    const double north = 0.001 * kEarthRadiusMetres * M_PI / 180;
+    const double east = north * std::cos(48.001 * M_PI / 180);
+    ASSERT_EQ(p.distance.size(), 4u);
+    EXPECT_NEAR(p.distance[1], north, 0.01);
+    EXPECT_NEAR(p.distance[2], north, 0.01);
+    EXPECT_NEAR(p.distance[3], north + east, 0.05);
+    EXPECT_EQ(p.seconds[0], 0);
+    EXPECT_EQ(p.seconds[1], 2);
+    EXPECT_TRUE(std::isnan(p.seconds[2]));
+    EXPECT_EQ(p.seconds[3], 5);
+    EXPECT_FLOAT_EQ(p.height[1], 10.5f);
+    EXPECT_TRUE(std::isnan(p.height[2]));
+    EXPECT_FLOAT_EQ(p.height[3], -10);
+    EXPECT_FALSE(ReadHeightProfile(makeTable({"Lat", "Lon"}, {{"48", "11"}}), {{48, 11}}).any);
+}
+
+// A long profile keeps, per bucket, its first, lowest, highest and last points: a one-point spike
+// survives; a short one keeps every point that has a height.
+TEST(HeightProfile, OutlineKeepsThePeaks) {
+    std::vector<double> x;
+    std::vector<float> h;
+    for (int i = 0; i < 100000; ++i) {
+        x.push_back(i * 0.5);
+        h.push_back(static_cast<float>(std::sin(i * 1e-3) * 10));
+    }
+    h[54321] = 500;
+    h[12345] = -500;
+    const std::vector<int> kept = ProfileOutline(x, h, 1000);
+    EXPECT_LE(kept.size(), 4000u);
+    EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+    EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), 54321));
+    EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), 12345));
+    EXPECT_EQ(kept.front(), 0);
+    EXPECT_EQ(kept.back(), 99999);
+    EXPECT_EQ(ProfileOutline({0, 1, NAN, 3}, {1, NAN, 2, 3}, 1000), (std::vector<int>{0, 3}));
 }

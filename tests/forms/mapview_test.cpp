@@ -21,8 +21,11 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextStream>
+#include <QTime>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "../photolog/photofolder.h"
@@ -237,6 +240,85 @@ QString UnplacedGpx(int points, const QList<int>& unplaced, const QString& how) 
 
 using Rows = QList<QPair<int, int>>;
 
+// Runs a script on the page and gives back its value.
+QVariant PageValue(MapView& map, const QString& script) {
+    QVariant value;
+    QEventLoop loop;
+    map.page()->runJavaScript(script, [&](const QVariant& v) {
+        value = v;
+        loop.quit();
+    });
+    QTimer::singleShot(kPageWait, &loop, &QEventLoop::quit);
+    loop.exec();
+    return value;
+}
+
+// The mouse comes over the mark `mark` (a layer of the page) as a user's would: the events go
+// to whatever element is topmost at its pixel, after leaving the one it was over. The texts of
+// the tooltips then open.
+QStringList HoverTexts(MapView& map, const QString& mark) {
+    RunScript(map, QString("(() => { const m = %1;"
+                           "  const box = document.getElementById('map').getBoundingClientRect();"
+                           "  const p = tsMap.latLngToContainerPoint(m.getLatLng());"
+                           "  const x = box.left + p.x, y = box.top + p.y;"
+                           "  const target = document.elementFromPoint(x, y);"
+                           "  const from = window.tsHovered;"
+                           "  if (from && from !== target)"
+                           "    from.dispatchEvent(new MouseEvent('mouseout', {bubbles: true,"
+                           "      clientX: x, clientY: y, relatedTarget: target}));"
+                           "  window.tsHovered = target;"
+                           "  for (const type of ['mouseover', 'mousemove'])"
+                           "    target.dispatchEvent(new MouseEvent(type, {bubbles: true,"
+                           "      clientX: x, clientY: y})); })()")
+                       .arg(mark));
+    RunEventsFor(100);
+    // A closed one fades out before it goes.
+    return PageValue(map,
+                     "Array.from(document.querySelectorAll('.leaflet-tooltip'))"
+                     ".filter(t => t.style.opacity !== '0').map(t => t.textContent)")
+        .toStringList();
+}
+
+// Haversine distance and initial bearing on the sphere the program uses, by hand.
+constexpr double kRadius = 6371008.8;
+double Radians(double degrees) { return degrees * M_PI / 180; }
+double Metres(double lat1, double lon1, double lat2, double lon2) {
+    const double a = std::pow(std::sin(Radians(lat2 - lat1) / 2), 2) +
+                     std::cos(Radians(lat1)) * std::cos(Radians(lat2)) *
+                         std::pow(std::sin(Radians(lon2 - lon1) / 2), 2);
+    return 2 * kRadius * std::asin(std::sqrt(a));
+}
+double Bearing(double lat1, double lon1, double lat2, double lon2) {
+    const double y = std::sin(Radians(lon2 - lon1)) * std::cos(Radians(lat2));
+    const double x =
+        std::cos(Radians(lat1)) * std::sin(Radians(lat2)) -
+        std::sin(Radians(lat1)) * std::cos(Radians(lat2)) * std::cos(Radians(lon2 - lon1));
+    return std::fmod(std::atan2(y, x) * 180 / M_PI + 360, 360);
+}
+QString Comma(double value, int decimals) {
+    return QString::number(value, 'f', decimals).replace('.', ',');
+}
+
+// A flight at given positions, a second apart, with barometric heights (Altimeter, metres) and
+// voltages.
+struct Fix {
+    double lat, lon, height, volts;
+};
+QString FixesGpx(const QList<Fix>& fixes) {
+    GpxLog log;
+    for (qsizetype i = 0; i < fixes.size(); ++i) {
+        const Fix& f = fixes[i];
+        log.point(
+            QString::number(f.lat, 'f', 6).toStdString(),
+            QString::number(f.lon, 'f', 6).toStdString(),
+            {{"time", ("2026-05-14T" + QTime(10, 0).addSecs(int(i)).toString("HH:mm:ss") + "Z")
+                          .toStdString()}},
+            {{"Altimeter", QString::number(f.height, 'f', 2).toStdString()},
+             {"Voltage", QString::number(f.volts, 'f', 2).toStdString()}});
+    }
+    return QString::fromStdString(log.text());
+}
+
 // A harness whose map view is switched on before any load.
 struct MapHarness : WindowHarness {
     MapHarness() {
@@ -393,6 +475,242 @@ class MapViewTest : public QObject {
         QCOMPARE(PageState(h.map()).value("markerPoint").toInt(), 100);
     }
 
+    // The scale bar gives the map's metres per pixel; the status line the distance and the
+    // bearing from home to the selected point, worked out here by hand.
+    void scaleBarAndDistanceAndBearingFromHome() {
+        MapHarness h;
+        const double lat = 48, lon = 11;
+        const double dLat = 100 / 111195.0;  // about 100 m north
+        QList<Fix> fixes{{lat, lon, 0, 24},
+                         {lat + dLat, lon, 5, 24},
+                         {lat, lon + 0.002, 10, 24},
+                         {lat - 0.013, lon - 0.02, 20, 24},
+                         {0, 0, 20, 24},
+                         {lat, lon, 0, 24}};
+        QVERIFY(h.load(h.write("f.gpx", FixesGpx(fixes).toUtf8())));
+        QVERIFY(h.waitForMap());
+        for (int row : {2, 3, 4}) {
+            h.window->SelectRow(row, -1);
+            const Fix& f = fixes[row - 1];
+            const double m = Metres(lat, lon, f.lat, f.lon);
+            const QString distance = m < 1000 ? Comma(m, 1) + " m" : Comma(m / 1000, 2) + " km";
+            const QString bearing =
+                Comma(std::fmod(std::round(Bearing(lat, lon, f.lat, f.lon)), 360), 0);
+            QCOMPARE(
+                h.map().statusText(),
+                QString("Point %1: %2 from home, bearing %3°").arg(row).arg(distance, bearing));
+        }
+        h.window->SelectRow(2, -1);
+        QVERIFY(h.map().statusText().endsWith("bearing 0°"));
+        h.window->SelectRow(5, -1);
+        QCOMPARE(h.map().statusText(), QString("Point 5: no position"));
+        h.window->SelectRow(6, -1);
+        QCOMPARE(h.map().statusText(), QString("Point 6: at home"));
+
+        // At the fitted zoom and two steps in, the bar's length in metres over its width in
+        // pixels is what Web Mercator gives at this latitude.
+        for (int zoomIn : {0, 2}) {
+            if (zoomIn)
+                RunScript(
+                    h.map(),
+                    QString("tsMap.setZoom(tsMap.getZoom() + %1, {animate: false})").arg(zoomIn));
+            RunEventsFor(200);
+            const QVariantMap s = PageState(h.map());
+            const QString text = s.value("scaleText").toString();
+            const QRegularExpressionMatch m = QRegularExpression("^(\\d+) (m|km)$").match(text);
+            QVERIFY2(m.hasMatch(), qPrintable(text));
+            const double metres = m.captured(1).toDouble() * (m.captured(2) == "km" ? 1000 : 1);
+            const double perPixel = 2 * M_PI * 6378137 * std::cos(Radians(lat - 0.005)) /
+                                    (256 * std::pow(2, s.value("zoom").toDouble()));
+            const double shown = metres / s.value("scaleWidth").toDouble();
+            QVERIFY2(qAbs(shown / perPixel - 1) < 0.05,
+                     qPrintable(QString("%1 over %2 px at zoom %3")
+                                    .arg(text)
+                                    .arg(s.value("scaleWidth").toInt())
+                                    .arg(s.value("zoom").toInt())));
+        }
+    }
+
+    // Under the map, the barometric height above the first point against the distance flown or
+    // the time; the selected point is marked, a click selects the point under it. A log without
+    // heights has no profile.
+    void heightProfileShowsTheFlightAndSelects() {
+        MapHarness h;
+        QList<Fix> fixes;
+        for (int r = 0; r < 40; ++r)
+            fixes.append({48 + r * 1e-4, 11 + (r % 7) * 2e-5, 100 + 30 * std::sin(r / 6.0), 24});
+        QVERIFY(h.load(h.write("f.gpx", FixesGpx(fixes).toUtf8())));
+        QVERIFY(h.waitForMap());
+        QList<double> along{0};
+        for (int r = 1; r < 40; ++r)
+            along.append(along.last() +
+                         Metres(fixes[r - 1].lat, fixes[r - 1].lon, fixes[r].lat, fixes[r].lon));
+        const auto height = [&](int row) {
+            // As logged to the centimetre, above the first point.
+            return QString::number(fixes[row - 1].height, 'f', 2).toDouble() -
+                   QString::number(fixes[0].height, 'f', 2).toDouble();
+        };
+        QVariantMap s = PageState(h.map());
+        QCOMPARE(s.value("profileAxis").toString(), QString("distance"));
+        QVariantList points = s.value("profilePoints").toList();
+        QCOMPARE(points.size(), 40 * 3);
+        for (int row = 1; row <= 40; ++row) {
+            const int i = (row - 1) * 3;
+            QVERIFY2(qAbs(points[i].toDouble() - along[row - 1]) < 0.02,
+                     qPrintable(QString::number(row)));
+            QVERIFY2(qAbs(points[i + 1].toDouble() - height(row)) < 0.01,
+                     qPrintable(QString::number(row)));
+            QCOMPARE(points[i + 2].toInt(), row);
+        }
+
+        // The plot's pixel of a row: its box and ranges from the page, the values from here.
+        const auto pixel = [&](const QVariantMap& state, double x, double y) {
+            const QVariantList b = state.value("profilePlot").toList();
+            const double left = b[0].toDouble(), top = b[1].toDouble(), width = b[2].toDouble(),
+                         tall = b[3].toDouble();
+            return QPointF(
+                left + (x - b[4].toDouble()) / (b[5].toDouble() - b[4].toDouble()) * width,
+                top + (b[7].toDouble() - y) / (b[7].toDouble() - b[6].toDouble()) * tall);
+        };
+        QList<double> heights;
+        for (int row = 1; row <= 40; ++row) heights.append(height(row));
+        QCOMPARE(s.value("profilePlot").toList()[6].toDouble(),
+                 *std::min_element(heights.begin(), heights.end()));
+        h.window->SelectRow(17, -1);
+        s = PageState(h.map());
+        QCOMPARE(s.value("profileMarkPoint").toInt(), 17);
+        const QPointF mark = pixel(s, along[16], height(17));
+        const QVariantList shown = s.value("profileMark").toList();
+        QVERIFY(qAbs(shown[0].toDouble() - mark.x()) < 0.5 &&
+                qAbs(shown[1].toDouble() - mark.y()) < 0.5);
+
+        const auto click = [&](QPointF at) {
+            RunScript(h.map(),
+                      QString("(() => { const c = document.getElementById('profileCanvas');"
+                              "  const box = c.getBoundingClientRect();"
+                              "  const x = box.left + %1, y = box.top + %2;"
+                              "  document.elementFromPoint(x, y).dispatchEvent(new MouseEvent("
+                              "    'click', {bubbles: true, clientX: x, clientY: y})); })()")
+                          .arg(at.x())
+                          .arg(at.y()));
+        };
+        click(pixel(s, along[29], height(30)) + QPointF(1, -1));
+        QTRY_COMPARE(h.window->selectedRow(), 30);
+        QCOMPARE(PageState(h.map()).value("markerPoint").toInt(), 30);
+
+        // Against time: a second a point.
+        RunScript(h.map(), "document.getElementById('by-time').click()");
+        s = PageState(h.map());
+        QCOMPARE(s.value("profileAxis").toString(), QString("time"));
+        points = s.value("profilePoints").toList();
+        QCOMPARE(points[3 * 11].toDouble(), 11.0);
+        click(pixel(s, 8, height(9)));
+        QTRY_COMPARE(h.window->selectedRow(), 9);
+
+        QVERIFY(h.load(h.write("g.gpx", FlightGpx(10).toUtf8())));
+        QVERIFY(PageState(h.map()).value("profilePlot").isNull());
+    }
+
+    // The tooltips of fault dots and check marks show on hover, also under the selected point's
+    // marker, and no internal name shows anywhere.
+    void marksShowTheirTooltipsOnHover() {
+        MapHarness h;
+        QVERIFY(h.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        QVERIFY(h.waitForMap());
+        const QVariantMap s = PageState(h.map());
+        QVERIFY(s.value("faultMarkers").toInt() > 0);
+        // A dot that no other mark covers: the first whose pixel shows the line's canvas.
+        const int dot =
+            PageValue(h.map(),
+                      "tsFaults.getLayers().findIndex(m => {"
+                      "  const box = document.getElementById('map').getBoundingClientRect();"
+                      "  const p = tsMap.latLngToContainerPoint(m.getLatLng());"
+                      "  const e = document.elementFromPoint(box.left + p.x, box.top + p.y);"
+                      "  return e && e.tagName === 'CANVAS'; })")
+                .toInt();
+        QVERIFY(dot >= 0);
+        const QString mark = QString("tsFaults.getLayers()[%1]").arg(dot);
+        const int point = PageValue(h.map(), mark + ".tsPoint").toInt();
+        h.window->SelectRow(point, -1);
+        PageState(h.map());
+        const QStringList texts = HoverTexts(h.map(), mark);
+        QVERIFY2(texts.size() == 1 && texts[0].startsWith(QString("Point %1: ").arg(point)),
+                 qPrintable(texts.join("|")));
+        const QStringList check = HoverTexts(h.map(), "tsChecks.getLayers()[0]");
+        QVERIFY2(check.size() == 1 &&
+                     check[0] == s.value("checkMarkers").toList()[0].toList()[2].toString(),
+                 qPrintable(check.join("|")));
+        QCOMPARE(PageValue(h.map(), "tsMarker.getElement().title").toString(), QString());
+        const QString titles = PageValue(h.map(),
+                                         "Array.from(document.querySelectorAll('[title]'))"
+                                         ".map(e => e.title).join('|')")
+                                   .toString();
+        QVERIFY2(!titles.contains("TMarker"), qPrintable(titles));
+        QVERIFY(!PageValue(h.map(), "document.body.innerText").toString().contains("TMarker"));
+    }
+
+    // The worst point of each check that warns or fails is marked, its tooltip the finding; a
+    // click selects it.
+    void checksMarkTheirWorstPoints() {
+        MapHarness h;
+        QVERIFY(h.load(QStringLiteral(TS_SAMPLES "/demo-flight.gpx")));
+        QVERIFY(h.waitForMap());
+        QVariantList expected;
+        bool warns = false, fails = false;
+        for (const CheckResult& c : h.window->loadedLog().check->checks) {
+            if (c.verdict != CheckVerdict::Warn && c.verdict != CheckVerdict::Fail) continue;
+            warns |= c.verdict == CheckVerdict::Warn;
+            fails |= c.verdict == CheckVerdict::Fail;
+            if (c.point >= 1)
+                expected.append(
+                    QVariant(QVariantList{c.point, c.verdict == CheckVerdict::Fail,
+                                          QString::fromStdString(c.title + ": " + c.finding)}));
+        }
+        QVERIFY(warns && fails);
+        const QVariantMap s = PageState(h.map());
+        QCOMPARE(s.value("checkMarkers").toList(), expected);
+        const int last = expected.last().toList()[0].toInt();
+        RunScript(h.map(), "tsChecks.getLayers()[tsChecks.getLayers().length - 1].fire('click')");
+        QTRY_COMPARE(h.window->selectedRow(), last);
+    }
+
+    // Coloured by voltage, a second pass over the same ground lies over the first: where a survey
+    // came back at a low voltage the map shows the low one.
+    void colouredPassesAreDrawnInLogOrder() {
+        MapHarness h;
+        QList<Fix> fixes;
+        for (int r = 0; r < 10; ++r) fixes.append({48, 11 + r * 1e-4, 10, 25.0});
+        for (int r = 9; r >= 0; --r) fixes.append({48, 11 + r * 1e-4, 10, 22.0});
+        QVERIFY(h.load(h.write("survey.gpx", FixesGpx(fixes).toUtf8())));
+        QVERIFY(h.waitForMap());
+        QComboBox* box = h.map().colourBox();
+        const int i = box->findData("voltage");
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+        QCOMPARE(PageState(h.map()).value("colourBy").toString(), QString("voltage"));
+        RunEventsFor(200);
+        // The line's canvas at the middle of the lane.
+        const QVariantList rgb =
+            PageValue(h.map(),
+                      "(() => { const c = document.querySelector('.leaflet-overlay-pane canvas');"
+                      "  const box = c.getBoundingClientRect();"
+                      "  const mapBox = document.getElementById('map').getBoundingClientRect();"
+                      "  const p = tsMap.latLngToContainerPoint([48, 11.00045]);"
+                      "  const sx = c.width / box.width, sy = c.height / box.height;"
+                      "  const d = c.getContext('2d').getImageData("
+                      "    Math.round((mapBox.left + p.x - box.left) * sx),"
+                      "    Math.round((mapBox.top + p.y - box.top) * sy), 1, 1).data;"
+                      "  return [d[0], d[1], d[2], d[3]]; })()")
+                .toList();
+        QCOMPARE(rgb.size(), 4);
+        QVERIFY2(rgb[3].toInt() > 0 && rgb[0].toInt() > rgb[1].toInt() + 60,
+                 qPrintable(QString("rgba %1 %2 %3 %4")
+                                .arg(rgb[0].toInt())
+                                .arg(rgb[1].toInt())
+                                .arg(rgb[2].toInt())
+                                .arg(rgb[3].toInt())));
+    }
+
     // The photos a run placed show until the next load.
     void photosOfARunShowUntilTheNextLoad() {
         MapHarness h;
@@ -409,7 +727,15 @@ class MapViewTest : public QObject {
         d.startPhotoRun();  // on a thread of its own
         QVERIFY(QTest::qWaitFor([&] { return !d.running(); }, 30000));
         QVERIFY(QFile::exists(photos.filePath("photolog.txt")));
-        QCOMPARE(PageState(h.map()).value("photoMarkers").toInt(), 6);
+        const QVariantMap s = PageState(h.map());
+        QCOMPARE(s.value("photoMarkers").toInt(), 6);
+        // Each camera stands on its position, the last as the first.
+        for (const QVariant& v : s.value("photoPixels").toList()) {
+            const QVariantList p = v.toList();
+            QVERIFY2(qAbs(p[0].toDouble() - p[2].toDouble()) < 1.5 &&
+                         qAbs(p[1].toDouble() - p[3].toDouble()) < 1.5,
+                     qPrintable(QJsonDocument::fromVariant(p).toJson(QJsonDocument::Compact)));
+        }
         QVERIFY(h.load(h.write("f.gpx", FlightGpx(5).toUtf8())));
         QCOMPARE(PageState(h.map()).value("photoMarkers").toInt(), 0);
     }
