@@ -373,8 +373,11 @@ void ChartWindow::applyXAxis() {
     if (times)
         plot_->xAxis->setTicker(
             QSharedPointer<QCPAxisTicker>(new TimeAxisTicker(times_, xMode_, plot_->xAxis)));
-    else if (plot_->xAxis->ticker().dynamicCast<TimeAxisTicker>())
-        plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    else if (!plot_->xAxis->ticker().dynamicCast<CoordinateAxisTicker>())
+        // Point numbers spaced for their labels' room: QCustomPlot's own ticker ran four-digit
+        // numbers into one another in a small tile.
+        plot_->xAxis->setTicker(
+            QSharedPointer<QCPAxisTicker>(new CoordinateAxisTicker(plot_->xAxis)));
     plot_->xAxis->setLabel(!times                            ? QStringLiteral("Point")
                            : xMode_ == XAxisMode::FlightTime ? QStringLiteral("Flight time")
                                                              : QStringLiteral("Time of day"));

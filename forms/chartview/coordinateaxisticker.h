@@ -1,5 +1,5 @@
 #pragma once
-// Ticks of a latitude or longitude axis with as many decimals as the zoom needs
+// Ticks of a latitude, longitude or point axis with as many decimals as the zoom needs
 // (charts/coordinateticks), spaced for the labels' room at the axis's length.
 #include <qcustomplot.h>
 
