@@ -6,6 +6,7 @@
 
 #include "chartfiles.h"
 #include "chartwindows.h"
+#include "checkstyle.h"
 #include "datafiles.h"
 #include "mainmenus.h"
 #include "settingsstore.h"
@@ -41,6 +42,23 @@ ChartLink::ChartLink(ChartWindows& charts, ShownLog& shown, SettingsStore& setti
     });
     // The times of the row axis are the shown log's.
     connect(&shown_, &ShownLog::logChanged, this, &ChartLink::applyXAxis);
+    connect(&shown_, &ShownLog::logChanged, this, &ChartLink::applyCheckBands);
+}
+
+void ChartLink::applyCheckBands() {
+    std::vector<ChartBand> bands;
+    if (const auto& check = shown_.log().check)
+        for (const CheckResult& r : check->checks) {
+            const int column = CheckColumn(shown_.table(), r);
+            if ((r.verdict != CheckVerdict::Warn && r.verdict != CheckVerdict::Fail) ||
+                column < 0 || r.first < 1 || r.last < r.first)
+                continue;
+            // The charts' plots are white whatever the window's palette.
+            QColor colour = VerdictColour(r.verdict, QPalette(Qt::white));
+            colour.setAlpha(40);
+            bands.push_back({column, r.first, r.last, colour});
+        }
+    charts_.setBands(std::move(bands));
 }
 
 void ChartLink::setXAxisMode(XAxisMode mode) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chartseries.h"
+#include "chartwindow.h"
 #include "rowtimes.h"
 
 class QMenu;
@@ -41,6 +42,8 @@ class ChartWindows : public QObject {
     // On: zooming or panning one row-based chart's x range, or resetting it, does the same to
     // every other one; each keeps its own y range. XY charts never follow.
     void setLinkZoom(bool on) { linkZoom_ = on; }
+    // Stretches to shade in every chart that shows their column, those made later included.
+    void setBands(std::vector<ChartBand> bands);
     bool linkZoom() const { return linkZoom_; }
 
     void showAll();
@@ -78,6 +81,7 @@ class ChartWindows : public QObject {
     XAxisMode xMode_ = XAxisMode::Point;
     std::shared_ptr<const RowTimes> times_;
     bool linkZoom_ = true;
+    std::vector<ChartBand> bands_;
 };
 
 }  // namespace ts

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "flightcheck.h"
+
 class QLabel;
 class QStatusBar;
 
@@ -17,6 +19,8 @@ class MainStatusBar {
     // fault: (k, M) when the point holds the k-th of M listed faults.
     void setPosition(int row, int points, std::optional<std::pair<int, int>> fault);
     void setCellText(const QString& text);
+    // The flight check's overall verdict, in its colour, at the right; none: left empty.
+    void setVerdict(std::optional<CheckVerdict> worst);
     // A passing note (a save, the end of the fault list).
     void note(const QString& text);
 
@@ -25,6 +29,7 @@ class MainStatusBar {
     QString faultText() const;
     QString cellText() const;
     QString noteText() const;
+    QLabel* verdictLabel() const { return verdict_; }
 
     // 3000 as "3,000", as the window writes counts everywhere.
     static QString Grouped(int n);
@@ -35,6 +40,7 @@ class MainStatusBar {
     QLabel* point_;
     QLabel* fault_;
     QLabel* cell_;
+    QLabel* verdict_;
 };
 
 }  // namespace ts
