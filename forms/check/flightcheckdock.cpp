@@ -3,13 +3,18 @@
 #include <QAction>
 #include <QFont>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QTableView>
+#include <QTimer>
 
 #include "checkstyle.h"
 #include "rowselection.h"
 #include "shownlog.h"
 
 namespace ts {
+namespace {
+constexpr int kWidth = 560;
+}
 
 void FlightCheckModel::setCheck(const FlightCheck* check) {
     beginResetModel();
@@ -46,10 +51,10 @@ QVariant FlightCheckModel::data(const QModelIndex& index, int role) const {
             return QString::fromLatin1(CheckVerdictName(r.verdict));
         case TitleColumn:
             return QString::fromStdString(r.title);
-        case FindingColumn:
-            return QString::fromStdString(r.finding);
         case ValueColumn:
             return CheckValueText(r);
+        case FindingColumn:
+            return QString::fromStdString(r.finding);
         default:
             return {};
     }
@@ -57,7 +62,7 @@ QVariant FlightCheckModel::data(const QModelIndex& index, int role) const {
 
 QVariant FlightCheckModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const names[] = {"Verdict", "Check", "Finding", "Value"};
+    static const char* const names[] = {"Verdict", "Check", "Value", "Finding"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section]) : QVariant();
 }
 
@@ -74,11 +79,10 @@ FlightCheckDock::FlightCheckDock(const ShownLog& shown, RowSelection& selection,
     view_->setWordWrap(false);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
-    QHeaderView* header = view_->horizontalHeader();
-    header->setSectionResizeMode(FlightCheckModel::FindingColumn, QHeaderView::Stretch);
-    view_->setColumnWidth(FlightCheckModel::VerdictColumn, 60);
+    view_->horizontalHeader()->setStretchLastSection(true);
+    view_->setColumnWidth(FlightCheckModel::VerdictColumn, 50);
     view_->setColumnWidth(FlightCheckModel::TitleColumn, 150);
-    view_->setColumnWidth(FlightCheckModel::ValueColumn, 80);
+    view_->setColumnWidth(FlightCheckModel::ValueColumn, 70);
     setWidget(view_);
     connect(view_, &QTableView::clicked, this, &FlightCheckDock::choose);
     connect(view_, &QTableView::activated, this, &FlightCheckDock::choose);
@@ -90,6 +94,20 @@ FlightCheckDock::FlightCheckDock(const ShownLog& shown, RowSelection& selection,
         model_->setCheck(check ? &*check : nullptr);
     });
 }
+
+void FlightCheckDock::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    if (sized_) return;
+    sized_ = true;
+    // The first time wide enough beside the table for the verdict, the title, the value and
+    // some of the finding (its tooltip holds all of it); after that as the user left it.
+    auto* window = qobject_cast<QMainWindow*>(parentWidget());
+    if (window && !isFloating())
+        QTimer::singleShot(0, this, [this, window] {
+            window->resizeDocks({this}, {kWidth}, Qt::Horizontal);
+        });
+}
+
 
 void FlightCheckDock::choose(const QModelIndex& index) {
     if (!index.isValid()) return;

@@ -19,7 +19,7 @@ class ShownLog;
 class FlightCheckModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    enum Column { VerdictColumn, TitleColumn, FindingColumn, ValueColumn, ColumnCount };
+    enum Column { VerdictColumn, TitleColumn, ValueColumn, FindingColumn, ColumnCount };
 
     explicit FlightCheckModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
@@ -45,6 +45,9 @@ class FlightCheckDock : public QDockWidget {
     FlightCheckModel* model() const { return model_; }
     QTableView* view() const { return view_; }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void choose(const QModelIndex& index);
 
@@ -52,6 +55,7 @@ class FlightCheckDock : public QDockWidget {
     RowSelection& selection_;
     FlightCheckModel* model_;
     QTableView* view_;
+    bool sized_ = false;
 };
 
 }  // namespace ts

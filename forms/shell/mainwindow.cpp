@@ -148,7 +148,7 @@ void MainWindow::buildLayout() {
     faults_->hide();
 
     checks_ = new FlightCheckDock(shown_, selection_, this);
-    addDockWidget(Qt::BottomDockWidgetArea, checks_);
+    addDockWidget(Qt::RightDockWidgetArea, checks_);
     checks_->hide();
 }
 
