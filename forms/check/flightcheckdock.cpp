@@ -103,11 +103,9 @@ void FlightCheckDock::showEvent(QShowEvent* event) {
     // some of the finding (its tooltip holds all of it); after that as the user left it.
     auto* window = qobject_cast<QMainWindow*>(parentWidget());
     if (window && !isFloating())
-        QTimer::singleShot(0, this, [this, window] {
-            window->resizeDocks({this}, {kWidth}, Qt::Horizontal);
-        });
+        QTimer::singleShot(
+            0, this, [this, window] { window->resizeDocks({this}, {kWidth}, Qt::Horizontal); });
 }
-
 
 void FlightCheckDock::choose(const QModelIndex& index) {
     if (!index.isValid()) return;
