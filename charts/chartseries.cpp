@@ -231,6 +231,7 @@ std::vector<SeriesData> AddChartSeries(const LogTable& table, const SeriesReques
 
     SeriesData main;
     main.title = rq.title;
+    main.column = identColumn;
     std::vector<SeriesData> built;
     if (rq.chartType == "Line") {
         main.kind = SeriesKind::Line;
@@ -241,6 +242,7 @@ std::vector<SeriesData> AddChartSeries(const LogTable& table, const SeriesReques
     } else if (rq.chartType == "LineExt") {
         SeriesData points;
         points.title = rq.title;
+        points.column = identColumn;
         points.kind = SeriesKind::LineExtPoints;
         points.colourEachPoint = rq.mode != ColouringMode::None;
         points.addedOrder = points.colourEachPoint || rq.xField > 0;

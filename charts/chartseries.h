@@ -68,6 +68,7 @@ struct SeriesData {
     bool addedOrder = false;       // otherwise sorted by x, equal x in the order added
     bool colourEachPoint = false;  // the points carry their own colours
     bool xIsRow = false;           // each point's x is its row: `x` stays empty
+    int column = -1;               // the table column its values come from
 
     size_t size() const { return y.size(); }
     bool empty() const { return y.empty(); }

@@ -232,9 +232,11 @@ struct FlightCheckPass::State {
         int motor[kMotors] = {}, temp[kMotors] = {};
     } c;
     PositionRule positions;
-    int motors = 0;             // motor columns found
-    bool motorsInARow = false;  // side by side, as the reader lays out "MotorCurrent"
+    std::vector<std::string> names;  // of the columns, for the column each result names
+    int motors = 0;                  // motor columns found
+    bool motorsInARow = false;       // side by side, as the reader lays out "MotorCurrent"
 
+    int capacity = -1, altimeter = -1, lat = -1;  // columns only named in the results
     double maxVoltage = 0;
     std::optional<Worst> lowVoltage;
     int firstVoltage = 0, lastVoltage = 0;
@@ -270,8 +272,10 @@ struct FlightCheckPass::State {
     std::optional<double> lastI2c, lastSpi;
     double busRise = 0;
     std::optional<Worst> firstBusError;
+    int busColumn = -1;
 
     std::optional<Worst> tilt;
+    int tiltColumn = -1;
 
     std::optional<double> lastRowVoltage;
     std::optional<double> lastRowHeight;
@@ -298,6 +302,9 @@ void FlightCheckPass::start(const LogTable& table) {
     c.spi = exact("FC_SPI_ErrorCounter");
     c.nick = exact("NickAngle");
     c.roll = exact("RollAngle");
+    s_->capacity = anyCase("Capacity");
+    s_->altimeter = exact("Altimeter");
+    s_->lat = exact("Lat");
     for (int m = 0; m < kMotors; ++m) {
         c.motor[m] = exact(kMotorColumns[m]);
         c.temp[m] = exact(kEscColumns[m]);
@@ -307,6 +314,8 @@ void FlightCheckPass::start(const LogTable& table) {
     for (int m = 0; m < s_->motors; ++m)
         if (c.motor[m] != c.motor[0] + m || c.motor[0] < 0) s_->motorsInARow = false;
     s_->positions = PositionRule(table);
+    for (int column = 0; column < table.columnCount(); ++column)
+        s_->names.emplace_back(table.cell(column, 0));
 }
 
 void FlightCheckPass::row(const LogTable& table, int r, int number,
@@ -352,7 +361,10 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
         };
         const double up = rise(i2c, s.lastI2c) + rise(spi, s.lastSpi);
         if (up > 0) {
-            if (!s.firstBusError) worst(s.firstBusError, up, true);
+            if (!s.firstBusError) {
+                worst(s.firstBusError, up, true);
+                s.busColumn = rise(i2c, s.lastI2c) > 0 ? c.i2c : c.spi;
+            }
             s.busRise += up;
         }
     }
@@ -464,7 +476,10 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
         }
 
     for (const int column : {c.nick, c.roll})
-        if (const auto angle = Decimal(table, column, r)) worst(s.tilt, std::abs(*angle), true);
+        if (const auto angle = Decimal(table, column, r)) {
+            if (!s.tilt || std::abs(*angle) > s.tilt->value) s.tiltColumn = column;
+            worst(s.tilt, std::abs(*angle), true);
+        }
 }
 
 namespace {
@@ -583,6 +598,7 @@ FlightCheck FlightCheckPass::finish(const FlightSummary& summary,
             running.push_back(m);
             sum += s.motorSum[m] / s.motorCount[m];
         }
+    int worstMotor = -1;
     if (running.size() >= 2) {
         const double mean = sum / static_cast<double>(running.size());
         const double others = static_cast<double>(running.size() - 1);
@@ -591,7 +607,7 @@ FlightCheck FlightCheckPass::finish(const FlightSummary& summary,
             const double rest = (sum - own) / others;
             out.motors.push_back({m + 1, own, (own - rest) / rest * 100});
         }
-        int worstMotor = running[0];
+        worstMotor = running[0];
         double deviation = -1;
         for (const int m : running) {
             const double d = std::abs(s.motorSum[m] / s.motorCount[m] - mean) / mean * 100;
@@ -739,6 +755,30 @@ FlightCheck FlightCheckPass::finish(const FlightSummary& summary,
         set(kLogEnd, 0, Judge(0, th(kLogEnd), false, true),
             "The log ends on the ground, " + Point(s.lastRow), s.lastRow);
     }
+
+    // The column each result judged, for a window to show its cell.
+    const auto name = [&](int column) {
+        return column >= 0 && column < static_cast<int>(s.names.size()) ? s.names[column]
+                                                                        : std::string();
+    };
+    const auto motor = [&](const int* columns, int m) { return m >= 0 ? columns[m] : -1; };
+    const int columns[kCheckCount] = {
+        s.c.voltage,
+        s.c.voltage,
+        s.capacity,
+        s.c.voltage,
+        motor(s.c.motor, worstMotor),
+        motor(s.c.motor, s.dropoutMotor - 1),
+        motor(s.c.temp, hotMotor - 1),
+        s.c.sat,
+        s.lat,
+        s.c.field,
+        s.busColumn >= 0 ? s.busColumn : (s.c.i2c >= 0 ? s.c.i2c : s.c.spi),
+        s.tiltColumn,
+        summary.faults.empty() ? -1 : summary.faults.front().firstColumn,
+        s.altimeter};
+    for (size_t i = 0; i < out.checks.size(); ++i)
+        if (out.checks[i].verdict != CheckVerdict::None) out.checks[i].column = name(columns[i]);
     return out;
 }
 

@@ -87,6 +87,9 @@ struct CheckResult {
     CheckThresholds thresholds;
     int point = 0;            // the worst point
     int first = 0, last = 0;  // the stretch the check looked at or found
+    // The name of the column it judged (the worst motor's, the first fault's), as the table
+    // names it; empty: none.
+    std::string column;
     bool operator==(const CheckResult&) const = default;
 };
 

@@ -218,6 +218,8 @@ FlightSummary FlightSummaryPass::finish(const FaultTally& faults, bool cutShort)
     s.lastTime = s.end;
     s.cutShort = cutShort;
     s.endsInAir = s.points > 0 && last_.flying;
+    s.endHeight = last_.height;
+    s.endVoltage = last_.voltage;
     return s;
 }
 

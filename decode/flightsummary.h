@@ -67,6 +67,8 @@ struct FlightSummary {
     // The last point flies: the log ends in the air, and landingRow is no landing but where the
     // log ends.
     bool endsInAir = false;
+    // The log's last point: its barometric height above the first point and its voltage.
+    std::optional<double> endHeight, endVoltage;
     int positionsLeftOut = 0;  // points without a valid position (no fix, 0/0, not a number)
 
     bool operator==(const FlightSummary&) const = default;

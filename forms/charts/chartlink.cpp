@@ -7,6 +7,7 @@
 #include "chartfiles.h"
 #include "chartimage.h"
 #include "chartwindows.h"
+#include "checkstyle.h"
 #include "datafiles.h"
 #include "mainmenus.h"
 #include "settingsstore.h"
@@ -44,6 +45,23 @@ ChartLink::ChartLink(ChartWindows& charts, ShownLog& shown, SettingsStore& setti
     connect(&shown_, &ShownLog::logChanged, this, &ChartLink::applyXAxis);
     connect(&shown_, &ShownLog::logChanged, this,
             [this] { charts_.setLogText(ChartLogText(shown_.table(), shown_.path())); });
+    connect(&shown_, &ShownLog::logChanged, this, &ChartLink::applyCheckBands);
+}
+
+void ChartLink::applyCheckBands() {
+    std::vector<ChartBand> bands;
+    if (const auto& check = shown_.log().check)
+        for (const CheckResult& r : check->checks) {
+            const int column = CheckColumn(shown_.table(), r);
+            if ((r.verdict != CheckVerdict::Warn && r.verdict != CheckVerdict::Fail) ||
+                column < 0 || r.first < 1 || r.last < r.first)
+                continue;
+            // The charts' plots are white whatever the window's palette.
+            QColor colour = VerdictColour(r.verdict, QPalette(Qt::white));
+            colour.setAlpha(40);
+            bands.push_back({column, r.first, r.last, colour});
+        }
+    charts_.setBands(std::move(bands));
 }
 
 void ChartLink::setXAxisMode(XAxisMode mode) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the chart windows get from the shown log and the settings: the charts each load or
-// rebuild made, the x axis (its mode and the log's times), linked zoom, and the chart files
-// of the data folders in "Select chart files".
+// rebuild made, the x axis (its mode and the log's times), linked zoom, the stretches of the
+// checks that warn or fail, and the chart files of the data folders in "Select chart files".
 #include <QObject>
 #include <QStringList>
 
@@ -36,6 +36,7 @@ class ChartLink : public QObject {
   private:
     void setXAxisMode(XAxisMode mode);
     void applyXAxis();
+    void applyCheckBands();
 
     ChartWindows& charts_;
     ShownLog& shown_;

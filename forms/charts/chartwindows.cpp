@@ -48,6 +48,7 @@ ChartWindow* ChartWindows::createWindow() {
             [this, window] { followZoomReset(window); });
     window->setXAxis(xMode_, times_);
     window->setLogText(logText_);
+    window->setBands(bands_);
     windows_.push_back(window);
     return window;
 }
@@ -61,6 +62,11 @@ void ChartWindows::setXAxis(XAxisMode mode, std::shared_ptr<const RowTimes> time
     xMode_ = mode;
     times_ = std::move(times);
     for (ChartWindow* window : windows_) window->setXAxis(xMode_, times_);
+}
+
+void ChartWindows::setBands(std::vector<ChartBand> bands) {
+    bands_ = std::move(bands);
+    for (ChartWindow* window : windows_) window->setBands(bands_);
 }
 
 void ChartWindows::followXRange(const ChartWindow* source, double lower, double upper) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chartseries.h"
+#include "chartwindow.h"
 #include "rowtimes.h"
 
 class QMenu;
@@ -43,6 +44,8 @@ class ChartWindows : public QObject {
     // On: zooming or panning one row-based chart's x range, or resetting it, does the same to
     // every other one; each keeps its own y range. XY charts never follow.
     void setLinkZoom(bool on) { linkZoom_ = on; }
+    // Stretches to shade in every chart that shows their column, those made later included.
+    void setBands(std::vector<ChartBand> bands);
     bool linkZoom() const { return linkZoom_; }
 
     void showAll();
@@ -81,6 +84,7 @@ class ChartWindows : public QObject {
     std::shared_ptr<const RowTimes> times_;
     QString logText_;
     bool linkZoom_ = true;
+    std::vector<ChartBand> bands_;
 };
 
 }  // namespace ts

@@ -309,6 +309,7 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
     legendRow_ = -2;  // the new series' values are not in the legend yet
     updateLegendValues();
     if (userChart_) rebuildUserMenu();
+    showBands();
     plot_->replot();
 }
 
@@ -357,7 +358,43 @@ void ChartWindow::removeSeries(int i) {
     rescale();
     legendRow_ = -2;
     updateLegendValues();
+    showBands();
     plot_->replot();
+}
+
+void ChartWindow::setBands(std::vector<ChartBand> bands) {
+    bands_ = std::move(bands);
+    showBands();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartWindow::showBands() {
+    for (QCPItemRect* item : bandItems_) plot_->removeItem(item);
+    bandItems_.clear();
+    if (!rowBased()) return;
+    for (const ChartBand& band : bands_) {
+        if (std::none_of(series_.begin(), series_.end(),
+                         [&](const auto& s) { return s->column == band.column; }))
+            continue;
+        // Across the plot's height at any zoom, behind the grid and the data; a stretch of one
+        // point is as wide as one.
+        auto* item = new QCPItemRect(plot_);
+        item->setLayer(QStringLiteral("background"));
+        item->setClipAxisRect(plot_->axisRect());
+        item->setSelectable(false);
+        item->setPen(Qt::NoPen);
+        item->setBrush(band.colour);
+        const bool one = band.first == band.last;
+        for (QCPItemPosition* p : {item->topLeft, item->bottomRight}) {
+            p->setAxes(plot_->xAxis, plot_->yAxis);
+            p->setAxisRect(plot_->axisRect());
+            p->setTypeX(QCPItemPosition::ptPlotCoords);
+            p->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        }
+        item->topLeft->setCoords(band.first - (one ? 0.5 : 0), 0);
+        item->bottomRight->setCoords(band.last + (one ? 0.5 : 0), 1);
+        bandItems_.push_back(item);
+    }
 }
 
 void ChartWindow::setXAxis(XAxisMode mode, std::shared_ptr<const RowTimes> times) {

@@ -2,6 +2,7 @@
 // One chart in a small tool window. It follows the selected row with a cursor drawn on its
 // own layer, selects a row when clicked, zooms with the wheel and a dragged rectangle, pans
 // with the right button, and hides instead of closing while the program runs.
+#include <QColor>
 #include <QPoint>
 #include <QWidget>
 #include <memory>
@@ -15,6 +16,7 @@
 class QCustomPlot;
 class QCPAbstractPlottable;
 class QCPAbstractLegendItem;
+class QCPItemRect;
 class QCPLegend;
 class QCPRange;
 class QAction;
@@ -27,6 +29,13 @@ namespace ts {
 class ChartCursor;
 class ColumnPicker;
 class UserDialogs;
+
+// A stretch of rows to shade behind the data of every row-based chart that shows `column`.
+struct ChartBand {
+    int column = -1;  // the table column
+    int first = 0, last = 0;
+    QColor colour;  // translucent
+};
 
 class ChartWindow : public QWidget {
     Q_OBJECT
@@ -91,6 +100,10 @@ class ChartWindow : public QWidget {
     bool onRightAxis(int i) const;
     // A user chart's series goes; its column is offered again.
     void removeSeries(int i);
+    // The stretches of these that concern a column of its series are shaded, now and as
+    // series come and go; an XY chart shades none.
+    void setBands(std::vector<ChartBand> bands);
+    const std::vector<QCPItemRect*>& bandItems() const { return bandItems_; }
 
     // Placement storage: pending until restored once; active from then on.
     bool placementPending() const { return placementPending_; }
@@ -155,6 +168,7 @@ class ChartWindow : public QWidget {
     void updateLegendValues();
     void rebuildUserMenu();
     void updateValuesToolTip();
+    void showBands();
     UserDialogs& dialogs() const;
 
     QCustomPlot* plot_ = nullptr;
@@ -170,6 +184,8 @@ class ChartWindow : public QWidget {
     QString logText_;
     std::vector<std::shared_ptr<const SeriesData>> series_;
     std::vector<QCPAbstractPlottable*> plottables_;  // one per series
+    std::vector<ChartBand> bands_;
+    std::vector<QCPItemRect*> bandItems_;
     std::vector<UserColumn> userColumns_;
     std::vector<UserColumn> userSeriesColumns_;  // the column of each series of a user chart
     bool userChart_ = false;

@@ -9,9 +9,11 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "checkstyle.h"
 #include "flightsection.h"
 #include "mainstatusbar.h"
 #include "userdialogs.h"
@@ -54,6 +56,18 @@ FileInfoWindow::FileInfoWindow(QWidget* parent) : QWidget(parent, WindowFrame::k
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 1, 8, 8);
     layout->setSpacing(2);
+
+    verdict_ = new QLabel(this);
+    verdict_->setTextFormat(Qt::RichText);
+    verdict_->setWordWrap(true);
+    verdict_->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    verdict_->setOpenExternalLinks(false);
+    verdict_->hide();
+    connect(verdict_, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (const auto target = RowLinkTarget(QUrl(link)))
+            emit selectRowRequested(target->first, target->second);
+    });
+    layout->addWidget(verdict_);
 
     auto* caption = new QLabel(QStringLiteral("Firmware-/ Hardwareinfo:"), this);
     layout->addWidget(caption);
@@ -110,9 +124,9 @@ FileInfoWindow::FileInfoWindow(QWidget* parent) : QWidget(parent, WindowFrame::k
 }
 
 void FileInfoWindow::setFlight(const QString& path, const FlightSummary* summary,
-                               const LogTable& table, int errorCount) {
+                               const LogTable& table, int errorCount, const FlightCheck* check) {
     if (summary)
-        flight_->showFlight(QDir::toNativeSeparators(path), *summary, table, errorCount);
+        flight_->showFlight(QDir::toNativeSeparators(path), *summary, table, errorCount, check);
     else
         flight_->clearFlight();
 }
@@ -155,7 +169,34 @@ void FileInfoWindow::showLog(const QString& path, const LoadedLog& log) {
     setStatistics(log.statistics);
     setFirmware(QString::fromStdString(log.load.firmware));
     setInformation(log.load.information);
-    setFlight(path, log.summary ? &*log.summary : nullptr, log.load.table, log.errorCount);
+    const FlightCheck* check = log.check ? &*log.check : nullptr;
+    setCheck(check, log.load.table);
+    setFlight(path, log.summary ? &*log.summary : nullptr, log.load.table, log.errorCount, check);
+}
+
+void FileInfoWindow::setCheck(const FlightCheck* check, const LogTable& table) {
+    verdict_->setVisible(check != nullptr);
+    if (!check) {
+        verdict_->clear();
+        return;
+    }
+    const CheckVerdict worst = check->worst();
+    QString html = QStringLiteral("<b style=\"font-size:large; color:%1\">%2</b>")
+                       .arg(OverallVerdictColour(worst, palette()).name(),
+                            OverallVerdictWords(worst).toHtmlEscaped());
+    // Only what needs a look: a figure without a threshold (info) is in the Flight check list.
+    for (const CheckVerdict v : {CheckVerdict::Fail, CheckVerdict::Warn})
+        for (const CheckResult& r : check->checks) {
+            if (r.verdict != v) continue;
+            const QString title = QString::fromStdString(r.title).toHtmlEscaped();
+            const int row = CheckRow(r);
+            html += QStringLiteral("<br><b style=\"color:%1\">%2</b> %3: %4")
+                        .arg(VerdictColour(v, palette()).name(),
+                             QString::fromLatin1(CheckVerdictName(v)),
+                             row ? RowLink(row, CheckColumn(table, r), title) : title,
+                             QString::fromStdString(r.finding).toHtmlEscaped());
+        }
+    verdict_->setText(html);
 }
 
 void FileInfoWindow::setFirmware(const QString& text) { firmware_->setText(text); }
@@ -187,8 +228,8 @@ void FileInfoWindow::selectRowOfStatistic(int row, int column) {
     const ColumnStatistic& s = stats_[row - 1];
     // A statistic that took no value in this load has no row to go to.
     if (s.column <= 0 || (!s.minValue && !s.maxValue)) return;
-    if (column == 1) emit selectRowRequested(s.minRow);
-    if (column == 2) emit selectRowRequested(s.maxRow);
+    if (column == 1) emit selectRowRequested(s.minRow, s.column);
+    if (column == 2) emit selectRowRequested(s.maxRow, s.column);
 }
 
 }  // namespace ts

@@ -1,6 +1,7 @@
 #pragma once
-// "GPX-Info": firmware text, the information lines of the last load and the minimum and
-// maximum of the key columns. Closing only hides it.
+// "GPX-Info": the flight check's verdict and what it found, the firmware text, the flight,
+// the information lines of the last load and the minimum and maximum of the key columns.
+// Closing only hides it.
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -28,7 +29,11 @@ class FileInfoWindow : public QWidget {
     // The "Flight" section above the information lines; `errorCount` is the count of its
     // "errors found" line. Without a summary the section is empty.
     void setFlight(const QString& path, const FlightSummary* summary, const LogTable& table,
-                   int errorCount);
+                   int errorCount, const FlightCheck* check = nullptr);
+    // At the top: the overall verdict in its colour and a line for each check that warns or
+    // fails, the worst first, each leading to its point. Without a check: nothing.
+    void setCheck(const FlightCheck* check, const LogTable& table);
+    QLabel* verdictLabel() const { return verdict_; }
     FlightSection* flightSection() const { return flight_; }
     void setInformation(const std::vector<std::string>& lines);
     // Rows grow to fit the statistics, whenever the window was first shown.
@@ -41,8 +46,8 @@ class FileInfoWindow : public QWidget {
     void selectRowOfStatistic(int row, int column);
 
   signals:
-    // A selection of that row, the current column kept.
-    void selectRowRequested(int row);
+    // A selection of that row and column (-1: the current column kept).
+    void selectRowRequested(int row, int column);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +58,7 @@ class FileInfoWindow : public QWidget {
     void layOutTable();
     void ensureRows(int statisticCount);
 
+    QLabel* verdict_;
     QLabel* firmware_;
     FlightSection* flight_;
     QPlainTextEdit* information_;

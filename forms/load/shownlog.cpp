@@ -43,9 +43,9 @@ void ShownLog::loadDataFiles() {
         errorCodes_ = ErrorCodeTexts::load(codes);
     if (const std::string hints = FindDataFile("headerhint.txt"); !hints.empty())
         headerHints_ = HeaderHints::load(hints);
-    std::string messages;
-    checks_ = CheckSettings::load({}, &messages);
-    checkMessages_ = QString::fromStdString(messages);
+    std::string problems;
+    checkSettings_ = CheckSettings::load({}, &problems);
+    checkFileProblems_ = QString::fromStdString(problems).trimmed();
 }
 
 void ShownLog::setChecksumTest(bool on, quint16 seed) {
@@ -66,7 +66,7 @@ bool ShownLog::load(const QString& path) {
     options.checksum = {checksum_, checksumSeed_};
     options.errorCodes = &errorCodes_;
     options.summary = true;
-    options.checks = &checks_;
+    options.checks = &checkSettings_;
     return job_->start(path, options, log_.statistics, ChartsOf(DefaultChartFile(), true));
 }
 

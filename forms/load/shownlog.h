@@ -37,11 +37,11 @@ class ShownLog : public QObject {
     // Stops and waits for the job's work, which reads the shown table and the error codes.
     ~ShownLog() override;
 
-    // "errorcodes.txt", "headerhint.txt" and the flight check's "checks.ini" from the data
-    // folders; a missing file gives none (the checks keep their defaults).
+    // "errorcodes.txt", "headerhint.txt" and the flight check's thresholds (checks.ini) from
+    // the data folders; a missing file gives none, the thresholds their defaults.
     void loadDataFiles();
-    // What the checks.ini files got wrong, a line each; empty when nothing.
-    const QString& checkSettingsMessages() const { return checkMessages_; }
+    // What a checks.ini got wrong, a line each; empty when nothing.
+    const QString& checkFileProblems() const { return checkFileProblems_; }
     void setChecksumTest(bool on, quint16 seed);
     bool checksumTest() const { return checksum_; }
 
@@ -101,8 +101,8 @@ class ShownLog : public QObject {
     QString path_;
     ErrorCodeTexts errorCodes_;
     HeaderHints headerHints_;
-    CheckSettings checks_;
-    QString checkMessages_;
+    CheckSettings checkSettings_;
+    QString checkFileProblems_;
     std::vector<ErrorLine> walk_;
     Failure failure_;
     bool missingFile_ = false;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "checkstyle.h"
 #include "userdialogs.h"
 
 namespace ts {
@@ -17,14 +18,19 @@ MainStatusBar::MainStatusBar(QStatusBar* bar)
       file_(new QLabel(bar)),
       point_(new QLabel(bar)),
       fault_(new QLabel(bar)),
-      cell_(new QLabel(bar)) {
-    for (QLabel* label : {file_, point_, fault_, cell_}) UserDialogs::MakePlain(label);
+      cell_(new QLabel(bar)),
+      verdict_(new QLabel(bar)) {
+    for (QLabel* label : {file_, point_, fault_, cell_, verdict_}) UserDialogs::MakePlain(label);
+    QFont bold = verdict_->font();
+    bold.setBold(true);
+    verdict_->setFont(bold);
     cell_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cell_->setMinimumWidth(120);
     bar->addWidget(cell_, 1);
     bar->addPermanentWidget(fault_);
     bar->addPermanentWidget(point_);
     bar->addPermanentWidget(file_);
+    bar->addPermanentWidget(verdict_);
 }
 
 QString MainStatusBar::Grouped(int n) {
@@ -50,6 +56,15 @@ void MainStatusBar::setPosition(int row, int points, std::optional<std::pair<int
 void MainStatusBar::setCellText(const QString& column, const QString& text) {
     cell_->setText(column.isEmpty() || text.isEmpty() ? text
                                                       : column + QStringLiteral(": ") + text);
+}
+
+void MainStatusBar::setVerdict(std::optional<CheckVerdict> worst) {
+    verdict_->setText(worst ? OverallVerdictWords(*worst) : QString());
+    QPalette pal = verdict_->palette();
+    if (worst) pal.setColor(QPalette::WindowText, OverallVerdictColour(*worst, bar_->palette()));
+    verdict_->setPalette(pal);
+    verdict_->setToolTip(worst ? QStringLiteral("The flight check (Windows > Flight check, F9)")
+                               : QString());
 }
 
 void MainStatusBar::note(const QString& text) { bar_->showMessage(text, kNoteMs); }

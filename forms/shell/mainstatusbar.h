@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "flightcheck.h"
+
 class QLabel;
 class QStatusBar;
 
@@ -18,6 +20,8 @@ class MainStatusBar {
     void setPosition(int row, int points, std::optional<std::pair<int, int>> fault);
     // "MagnetField: 137 %"; the text alone without a column.
     void setCellText(const QString& column, const QString& text);
+    // The flight check's overall verdict, in its colour, at the right; none: left empty.
+    void setVerdict(std::optional<CheckVerdict> worst);
     // A passing note (a save, the end of the fault list).
     void note(const QString& text);
 
@@ -26,6 +30,7 @@ class MainStatusBar {
     QString faultText() const;
     QString cellText() const;
     QString noteText() const;
+    QLabel* verdictLabel() const { return verdict_; }
 
     // 3000 as "3,000", as the window writes counts everywhere.
     static QString Grouped(int n);
@@ -36,6 +41,7 @@ class MainStatusBar {
     QLabel* point_;
     QLabel* fault_;
     QLabel* cell_;
+    QLabel* verdict_;
 };
 
 }  // namespace ts

@@ -28,6 +28,7 @@
 #include "errornavigation.h"
 #include "faultlist.h"
 #include "fileinfowindow.h"
+#include "flightcheckdock.h"
 #include "flightsection.h"
 #include "googleearthlink.h"
 #include "gototarget.h"
@@ -65,6 +66,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     setWindowTitle(Title());
     buildLayout();
     menus_ = MainMenus::build(this);
+    menus_.addViewItem(checks_->toggleViewAction());
     auto* style = new TrackScopeStyle();
     style->setParent(this);
     menuBar()->setStyle(style);
@@ -145,6 +147,10 @@ void MainWindow::buildLayout() {
                              Qt::BottomDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, faults_);
     faults_->hide();
+
+    checks_ = new FlightCheckDock(shown_, selection_, this);
+    addDockWidget(Qt::RightDockWidgetArea, checks_);
+    checks_->hide();
 }
 
 void MainWindow::connectSelection() {
@@ -169,7 +175,8 @@ void MainWindow::connectSelection() {
     connect(charts_, &ChartWindows::rowClicked, s, selectAs(SelectionOrigin::Chart));
     connect(faults_, &FaultListDock::entryChosen, s,
             [s](int row, int column) { s->select(row, column, SelectionOrigin::FaultList); });
-    connect(info_, &FileInfoWindow::selectRowRequested, s, selectAs(SelectionOrigin::FileInfo));
+    connect(info_, &FileInfoWindow::selectRowRequested, s,
+            [s](int row, int column) { s->select(row, column, SelectionOrigin::FileInfo); });
     connect(replay_, &ReplayBar::rowDue, s, selectAs(SelectionOrigin::Replay));
     connect(replay_, &ReplayBar::rowChosen, s, selectAs(SelectionOrigin::Slider));
 }
@@ -257,6 +264,7 @@ void MainWindow::runStartup() {
     // The decimal comma is built into the number helpers; nothing to switch here.
     earth_->setCommand(DesktopIntegration::FindGoogleEarthCommand());
     shown_.loadDataFiles();
+    if (!shown_.checkFileProblems().isEmpty()) status_->note(shown_.checkFileProblems());
     shown_.setChecksumTest(DesktopIntegration::ChecksumMarkerExists(), settings_->checksumSeed());
     applySettings(settings_->loadMainWindow());
     table_->setHeaderHints(&shown_.headerHints());
@@ -275,6 +283,7 @@ void MainWindow::runStartup() {
 void MainWindow::applySettings(const MainWindowSettings& s) {
     menus_.applyTicks(s);
     mapLink_->setOn(s.googleMapsView);
+    checks_->setVisible(s.flightCheck);
     if (!s.placement || !PlacementFits(s.placement->geometry, AvailableScreenAreas())) return;
     setWindowState(windowState() & ~Qt::WindowMaximized);
     WindowFrame::place(this, s.placement->geometry);
@@ -285,6 +294,7 @@ MainWindowSettings MainWindow::currentSettings() const {
     MainWindowSettings s;
     menus_.readTicks(s);
     s.googleMapsView = mapLink_->on();
+    s.flightCheck = !checks_->isHidden();
     WindowPlacement p;
     p.maximized = isMaximized();
     p.geometry = WindowFrame::of(this);
@@ -410,6 +420,7 @@ void MainWindow::finishLoad() {
     }
     recent_->add(shown_.path());
     status_->setFile(shown_.path());
+    status_->setVerdict(log.check ? std::optional(log.check->worst()) : std::nullopt);
     updateStatus();
     // Points placed by name, a log cut short (the table shows what it kept): say so.
     if (!log.load.warnings.empty()) {

@@ -30,6 +30,7 @@ class FaultListDock;
 class FileInfoWindow;
 class GoogleEarthLink;
 class HelpActions;
+class FlightCheckDock;
 class LoadProgress;
 class MainStatusBar;
 class MapLink;
@@ -108,6 +109,7 @@ class MainWindow : public QMainWindow {
     LogTableModel* tableModel() const { return model_; }
     FileInfoWindow* infoWindow() const { return info_; }
     FaultListDock* faultList() const { return faults_; }
+    FlightCheckDock* flightCheck() const { return checks_; }
     PhotoLogDialog* photoLogDialog() const { return photoLog_; }
     MapView* mapView() const { return map_; }
     ReplayBar* replayBar() const { return replay_; }
@@ -179,6 +181,7 @@ class MainWindow : public QMainWindow {
     ReplayBar* replay_ = nullptr;
     FileInfoWindow* info_ = nullptr;
     FaultListDock* faults_ = nullptr;
+    FlightCheckDock* checks_ = nullptr;
     static constexpr int kFaultListWidth = 460;
     bool faultListSized_ = false;
     PhotoLogDialog* photoLog_ = nullptr;

@@ -13,9 +13,10 @@ enum class SelectionOrigin {
     Chart,
     Map,
     FaultList,
-    FileInfo,  // the flight section's links and the statistics
-    Slider,    // the replay bar's slider, moved by the user
-    Replay,    // the replay's own steps
+    FileInfo,     // the flight section's links and the statistics
+    FlightCheck,  // the flight check's list
+    Slider,       // the replay bar's slider, moved by the user
+    Replay,       // the replay's own steps
 };
 
 class RowSelection : public QObject {

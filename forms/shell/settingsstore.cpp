@@ -27,6 +27,7 @@ constexpr BoolOption kMainOptions[] = {
     {"UseRawGPSaltitude.Checked", &MainWindowSettings::useRawGpsAltitude},
     {"GoogleMapsView.Checked", &MainWindowSettings::googleMapsView},
     {"HideEmptyColumns.Checked", &MainWindowSettings::hideEmptyColumns},
+    {"FlightCheck.Visible", &MainWindowSettings::flightCheck},
 };
 
 constexpr const char* kVersionKey = "Version";

@@ -26,6 +26,7 @@ struct MainWindowSettings {
     bool useRawGpsAltitude = false;
     bool googleMapsView = false;
     bool hideEmptyColumns = false;
+    bool flightCheck = false;  // the "Flight check" dock is shown
 };
 
 // The photo log dialog's choices, group "PhotoLog/".

@@ -131,7 +131,8 @@ TEST(FlightCheck, EachFaultOfAFlightGivesItsVerdictAndFinding) {
         const char* id;
         CheckVerdict verdict;
         double value;
-        std::string finding;  // empty: not compared
+        std::string finding;      // empty: not compared
+        std::string column = {};  // the column judged; empty: not compared
     };
     // Motor 1 at 13 A against 10 A: the mean of the four is 10.75 A.
     const double balance = (13 - 10.75) / 10.75 * 100;
@@ -141,7 +142,7 @@ TEST(FlightCheck, EachFaultOfAFlightGivesItsVerdictAndFinding) {
              if (i == 30) r["Voltage"] = "19,8";
          },
          "battery.cell_voltage", CheckVerdict::Warn, 19.8 / 6,
-         "Lowest 3,30 V per cell at point 31, 10:00:30 (6 cells)"},
+         "Lowest 3,30 V per cell at point 31, 10:00:30 (6 cells)", "Voltage"},
         {"a pack sagging below 3,3 V per cell (19.7 V / 6)",
          [](int i, Row& r) {
              if (i == 30) r["Voltage"] = "19,7";
@@ -160,13 +161,15 @@ TEST(FlightCheck, EachFaultOfAFlightGivesItsVerdictAndFinding) {
                  for (const char* m : {"M2_Current", "M3_Current", "M4_Current"}) r[m] = "10";
          },
          "motors.balance", CheckVerdict::Warn, balance,
-         "Motor 1 draws 20,9 % more than the mean of 4 running motors (13,0 A against 10,8 A)"},
+         "Motor 1 draws 20,9 % more than the mean of 4 running motors (13,0 A against 10,8 A)",
+         "M1_Current"},
         {"a motor dropping out for 3 points",
          [](int i, Row& r) {
              if (i >= 20 && i < 23) r["M3_Current"] = "0,1";
          },
          "motors.dropout", CheckVerdict::Fail, 1,
-         "Motor 3 drew under 0,2 A for 3 points from point 21 while the others drew over 2 A"},
+         "Motor 3 drew under 0,2 A for 3 points from point 21 while the others drew over 2 A",
+         "M3_Current"},
         {"a motor under 0,2 A for one point only is no dropout",
          [](int i, Row& r) {
              if (i == 20) r["M3_Current"] = "0,1";
@@ -176,7 +179,8 @@ TEST(FlightCheck, EachFaultOfAFlightGivesItsVerdictAndFinding) {
          [](int i, Row& r) {
              if (i == 40) r["BL2_Temp"] = "105";
          },
-         "esc.temperature", CheckVerdict::Fail, 105, "Hottest ESC 2 at 105 °C, point 41, 10:00:40"},
+         "esc.temperature", CheckVerdict::Fail, 105, "Hottest ESC 2 at 105 °C, point 41, 10:00:40",
+         "BL2_Temp"},
         {"an unused motor's hot ESC does not count",
          [](int i, Row& r) {
              r["M4_Current"] = "0";
@@ -188,12 +192,13 @@ TEST(FlightCheck, EachFaultOfAFlightGivesItsVerdictAndFinding) {
              if (i >= 10 && i <= 40) r["sat"] = "4";
          },
          "gps.satellites", CheckVerdict::Warn, 4,
-         "Lowest 4 satellites at point 11, 10:00:10; below 6 for 30 s from point 11 to point 41"},
+         "Lowest 4 satellites at point 11, 10:00:10; below 6 for 30 s from point 11 to point 41",
+         "sat"},
         {"a position jump of 0.001° (111 m) in a second",
          [](int i, Row& r) {
              if (i >= 30) r["Lat"] = "48,001";
          },
-         "gps.jumps", CheckVerdict::Warn, 1, ""},
+         "gps.jumps", CheckVerdict::Warn, 1, "", "Lat"},
         {"three jumps",
          [](int i, Row& r) {
              if (i == 10 || i == 30 || i == 50) r["Lat"] = "48,001";
@@ -203,22 +208,29 @@ TEST(FlightCheck, EachFaultOfAFlightGivesItsVerdictAndFinding) {
          [](int i, Row& r) {
              if (i >= 20) r["FC_I2C_ErrorCounter"] = i >= 40 ? "3" : "1";
          },
-         "bus.errors", CheckVerdict::Fail, 3, ""},
+         "bus.errors", CheckVerdict::Fail, 3, "", "FC_I2C_ErrorCounter"},
         {"a counter rising on the ground only",
          [](int i, Row& r) {
              if (i >= 63) r["FC_SPI_ErrorCounter"] = "7";
          },
          "bus.errors", CheckVerdict::Pass, 0, ""},
+        {"the SPI counter rising first names its column",
+         [](int i, Row& r) {
+             if (i >= 30) r["FC_SPI_ErrorCounter"] = "1";
+             if (i >= 40) r["FC_I2C_ErrorCounter"] = "1";
+         },
+         "bus.errors", CheckVerdict::Fail, 2, "", "FC_SPI_ErrorCounter"},
         {"a compass field outside its limits at 6 of 60 points in flight",
          [](int i, Row& r) {
              if (i >= 10 && i < 16) r["MagnetField"] = "130";
          },
-         "compass.field", CheckVerdict::Warn, 10, ""},
+         "compass.field", CheckVerdict::Warn, 10, "", "MagnetField"},
         {"a roll of -52°",
          [](int i, Row& r) {
              if (i == 33) r["RollAngle"] = "-52";
          },
-         "attitude.tilt", CheckVerdict::Fail, 52, "Greatest tilt 52,0° at point 34, 10:00:33"},
+         "attitude.tilt", CheckVerdict::Fail, 52, "Greatest tilt 52,0° at point 34, 10:00:33",
+         "RollAngle"},
     };
     for (const Case& c : cases) {
         const FlightCheck f = Check(Flight(60, c.edit));
@@ -228,6 +240,9 @@ TEST(FlightCheck, EachFaultOfAFlightGivesItsVerdictAndFinding) {
         EXPECT_NEAR(*r.value, c.value, 1e-9) << c.what;
         if (!c.finding.empty()) {
             EXPECT_EQ(r.finding, c.finding) << c.what;
+        }
+        if (!c.column.empty()) {
+            EXPECT_EQ(r.column, c.column) << c.what;
         }
     }
 }
@@ -265,6 +280,7 @@ TEST(FlightCheck, ALogEndingInTheAirFails) {
     EXPECT_EQ(end.finding, "The log ends in the air at 60,5 m above take-off, 24,0 V, point 62");
     EXPECT_EQ(end.point, 62);
     EXPECT_EQ(end.first, 3);  // take-off
+    EXPECT_EQ(end.column, "Altimeter");
     EXPECT_STREQ(OverallVerdictText(f.worst()), "Do not fly until checked");
 }
 

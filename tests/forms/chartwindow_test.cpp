@@ -482,7 +482,7 @@ class ChartWindowTest : public QObject {
         QVERIFY(battery->isVisible());
         QCOMPARE(battery->geometry(), moved);
         QVERIFY(!ChartNamed(w, "Altitude GPS")->isVisible());
-        QCOMPARE(w.menus().windows->actions().size(), 5 + int(w.chartWindows()->windows().size()));
+        QCOMPARE(w.menus().windows->actions().size(), 6 + int(w.chartWindows()->windows().size()));
     }
 
     // Minimized together with the main window, the charts come back with it; one the user

@@ -65,10 +65,16 @@ class FlightAndFaultsTest : public QObject {
         QVERIFY2(text.contains("Lowest voltage\n21,30 V at point 2,925, 10:48:44"),
                  qPrintable(text));
 
-        for (const int row : {s.maxDistance->row, s.minVoltage->row, s.faults.back().firstRow}) {
-            QVERIFY2(ClickLink(flight, QStringLiteral("#row-%1").arg(row)),
+        // Each shows its cell: the position's, the voltage's, the fault's.
+        const LogTable& table = w.loadedLog().load.table;
+        for (const auto& [row, column] :
+             {std::pair{s.maxDistance->row, table.findColumn("Lat", 1)},
+              std::pair{s.minVoltage->row, table.findColumn("Voltage", 1)},
+              std::pair{s.faults.back().firstRow, s.faults.back().firstColumn}}) {
+            QVERIFY2(ClickLink(flight, QStringLiteral("#row-%1-%2").arg(row).arg(column)),
                      qPrintable(QString::number(row)));
             QCOMPARE(w.selectedRow(), row);
+            QCOMPARE(LogTableModel::tableColumn(w.tableView()->currentIndex().column()), column);
         }
 
         const int listed = static_cast<int>(w.loadedLog().errorLines.size());

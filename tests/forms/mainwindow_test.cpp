@@ -16,6 +16,7 @@
 #include "../support/maketable.h"
 #include "chartwindows.h"
 #include "fileinfowindow.h"
+#include "flightcheckdock.h"
 #include "formstestsupport.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
@@ -128,8 +129,10 @@ class MainWindowTest : public QObject {
         QVERIFY(!m.extrudeAltitude->isChecked() && !m.useRawGpsAltitude->isChecked());
         QCOMPARE(m.prev->shortcut(), QKeySequence(Qt::Key_P));
         QCOMPARE(m.next->shortcut(), QKeySequence(Qt::Key_N));
-        QCOMPARE(m.windows->actions(), QList<QAction*>{m.faultList});
+        QCOMPARE(m.windows->actions(),
+                 (QList<QAction*>{m.faultList, h.window->flightCheck()->toggleViewAction()}));
         QCOMPARE(m.faultList->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(h.window->flightCheck()->toggleViewAction()->shortcut(), QKeySequence(Qt::Key_F9));
         QVERIFY(!m.faultList->isChecked());
         QVERIFY(!h.window->progressBar()->isVisibleTo(h.window.get()));
     }
@@ -164,9 +167,9 @@ class MainWindowTest : public QObject {
         QVERIFY(w.menus().useRawGpsAltitude->isEnabled());  // the file has ele_raw
         QVERIFY(!w.menus().file->icon().isNull());
         // The fixed items, then the charts the shipped default file builds from these columns.
-        QCOMPARE(WindowsMenuTexts(w).mid(0, 5),
+        QCOMPARE(WindowsMenuTexts(w).mid(0, 6),
                  (QStringList{"Show all Charts...", "Hide all Charts...", "Tile charts",
-                              "Fault list", "-"}));
+                              "Fault list", "Flight check", "-"}));
         QVERIFY2(WindowsMenuTexts(w).contains("Battery"),
                  qPrintable(WindowsMenuTexts(w).join("|")));
         QCOMPARE(w.infoWindow()->firmwareText(), QString("TEST FW 1.0"));
@@ -582,10 +585,10 @@ class MainWindowTest : public QObject {
         auto* late = new QDockWidget("Late", &w);
         w.addDockWidget(Qt::RightDockWidgetArea, late);
         w.menus().addViewItem(late->toggleViewAction());
-        const QStringList items{"Tile charts", "Fault list", "Early", "Late", "-"};
-        QCOMPARE(WindowsMenuTexts(w).mid(2, 5), items);
+        const QStringList items{"Tile charts", "Fault list", "Flight check", "Early", "Late", "-"};
+        QCOMPARE(WindowsMenuTexts(w).mid(2, 6), items);
         QVERIFY(h.load(Fixture("checksum-good.gpx")));
-        QCOMPARE(WindowsMenuTexts(w).mid(2, 5), items);
+        QCOMPARE(WindowsMenuTexts(w).mid(2, 6), items);
     }
 
     void settingsComeBackAtTheNextStart() {

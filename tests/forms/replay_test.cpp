@@ -93,7 +93,7 @@ class ReplayTest : public QObject {
             {"Down in the table", [&] { QTest::keyClick(w.tableView(), Qt::Key_Down); }, -1},
             {"chart click", [&] { emit w.chartWindows()->rowClicked(40); }, 40},
             {"fault list", [&] { emit w.faultList()->entryChosen(90, 2); }, 90},
-            {"flight section link", [&] { emit w.infoWindow()->selectRowRequested(45); }, 45},
+            {"flight section link", [&] { emit w.infoWindow()->selectRowRequested(45, -1); }, 45},
             {"go to",
              [&] {
                  h.dialogs->textAnswer = "50";
