@@ -9,6 +9,7 @@
 #include "../support/clirun.h"
 #include "../support/flightlogs.h"
 #include "../support/scopedenv.h"
+#include "../support/tempfolder.h"
 #include "flightsummary.h"
 
 namespace fs = std::filesystem;
@@ -19,23 +20,8 @@ using ts::test::FlightSpec;
 
 namespace {
 
-class Folder {
-  public:
-    Folder() : path_(fs::temp_directory_path() / ("ts_logbook_cli_" + std::to_string(::getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Folder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const std::string& text) const {
-        const fs::path p = path_ / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
-    }
-
-  private:
-    fs::path path_;
+struct Folder : ts::test::TempFolder {
+    Folder() : TempFolder("ts_logbook_cli") {}
 };
 
 }  // namespace

@@ -81,23 +81,6 @@ QString VerdictLink(FileInfoWindow* info, const QString& text) {
     return link.match(info->verdictLabel()->text()).captured(1);
 }
 
-// Clicks the section's first link whose address is `href`.
-bool ClickLink(QTextBrowser* browser, const QString& href) {
-    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.charFormat().anchorHref() != href) continue;
-            QTextCursor cursor(browser->document());
-            cursor.setPosition(f.position() + 1);
-            browser->setTextCursor(cursor);
-            browser->ensureCursorVisible();
-            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {},
-                              browser->cursorRect(cursor).center() - QPoint(2, 0));
-            return true;
-        }
-    return false;
-}
-
 }  // namespace
 
 class FlightCheckWindowTest : public QObject {

@@ -25,24 +25,6 @@ namespace {
 
 QString Demo() { return QStringLiteral(TS_SAMPLES "/demo-flight.gpx"); }
 
-// Clicks the first link of the section whose address is `href`, where it is drawn.
-bool ClickLink(QTextBrowser* browser, const QString& href) {
-    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.charFormat().anchorHref() != href) continue;
-            QTextCursor cursor(browser->document());
-            cursor.setPosition(f.position() + 1);
-            browser->setTextCursor(cursor);
-            browser->ensureCursorVisible();
-            // Just left of the cursor: inside the link's first character.
-            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {},
-                              browser->cursorRect(cursor).center() - QPoint(2, 0));
-            return true;
-        }
-    return false;
-}
-
 }  // namespace
 
 class FlightAndFaultsTest : public QObject {

@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTime>
 
 #include "../support/gpxlog.h"
@@ -121,6 +123,23 @@ QString WindowHarness::write(const QString& name, const QByteArray& bytes) const
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
     return path;
+}
+
+bool ClickLink(QTextBrowser* browser, const QString& href) {
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().anchorHref() != href) continue;
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(f.position() + 1);
+            browser->setTextCursor(cursor);
+            browser->ensureCursorVisible();
+            // Just left of the cursor: inside the link's first character.
+            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {},
+                              browser->cursorRect(cursor).center() - QPoint(2, 0));
+            return true;
+        }
+    return false;
 }
 
 }  // namespace ts::test

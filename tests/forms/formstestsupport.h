@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class QTextBrowser;
+
 #include "mainwindow.h"
 #include "userdialogs.h"
 
@@ -113,5 +115,9 @@ struct WindowHarness {
     std::unique_ptr<RecordingWindow> window;
     QString settingsPath;
 };
+
+// Clicks the first link of `browser` whose address is `href`, where it is drawn; false when
+// there is none.
+bool ClickLink(QTextBrowser* browser, const QString& href);
 
 }  // namespace ts::test

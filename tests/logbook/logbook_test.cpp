@@ -13,6 +13,7 @@
 
 #include "../support/flightlogs.h"
 #include "../support/scopedenv.h"
+#include "../support/tempfolder.h"
 #include "fingerprint.h"
 #include "inifile.h"
 #include "logbookdb.h"
@@ -27,27 +28,8 @@ using ts::test::FlightSpec;
 
 namespace {
 
-class Folder {
-  public:
-    Folder()
-        : path_(fs::temp_directory_path() /
-                ("ts_logbook_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Folder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const std::string& text) const {
-        const fs::path p = path_ / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
-    }
-    std::string path() const { return path_.string(); }
-
-  private:
-    static inline int counter_ = 0;
-    fs::path path_;
+struct Folder : ts::test::TempFolder {
+    Folder() : TempFolder("ts_logbook") {}
 };
 
 std::string Bytes(const std::string& path) {
