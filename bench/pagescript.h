@@ -5,15 +5,20 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <memory>
 
+// A reply after the wait still finds where to write: the loop and the value are shared.
 inline QVariant RunOnPage(QWebEnginePage* page, const QString& script, int waitMs = 60000) {
-    QVariant result;
-    QEventLoop loop;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        loop.quit();
+    struct Reply {
+        QEventLoop loop;
+        QVariant value;
+    };
+    const auto reply = std::make_shared<Reply>();
+    page->runJavaScript(script, [reply](const QVariant& v) {
+        reply->value = v;
+        reply->loop.quit();
     });
-    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
+    QTimer::singleShot(waitMs, &reply->loop, &QEventLoop::quit);
+    reply->loop.exec();
+    return reply->value;
 }

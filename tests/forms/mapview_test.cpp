@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "../photolog/photofolder.h"
 #include "../support/gpxlog.h"
@@ -59,16 +60,28 @@ bool WaitForMap(MapView& map) {
     return ready.wait(kPageWait);
 }
 
-QVariantMap ReadPageState(MapView& map) {
-    QVariantMap state;
-    QEventLoop loop;
-    map.page()->runJavaScript(QStringLiteral("trackState()"), [&](const QVariant& v) {
-        state = QJsonDocument::fromJson(v.toString().toUtf8()).toVariant().toMap();
-        loop.quit();
+// Runs a script on the page and gives back its value; none after kPageWait. A reply after the
+// wait (the page answers every script, at its end at the latest) still finds where to write.
+QVariant PageValue(MapView& map, const QString& script) {
+    struct Reply {
+        QEventLoop loop;
+        QVariant value;
+    };
+    const auto reply = std::make_shared<Reply>();
+    map.page()->runJavaScript(script, [reply](const QVariant& v) {
+        reply->value = v;
+        reply->loop.quit();
     });
-    QTimer::singleShot(kPageWait, &loop, &QEventLoop::quit);
-    loop.exec();
-    return state;
+    QTimer::singleShot(kPageWait, &reply->loop, &QEventLoop::quit);
+    reply->loop.exec();
+    return reply->value;
+}
+
+QVariantMap ReadPageState(MapView& map) {
+    return QJsonDocument::fromJson(
+               PageValue(map, QStringLiteral("trackState()")).toString().toUtf8())
+        .toVariant()
+        .toMap();
 }
 
 // What the page draws: track points, visibility, marker and marks, read back from the browser
@@ -83,11 +96,9 @@ QVariantMap PageState(MapView& map) {
 }
 
 // Runs a script on the page and waits until it has.
+// Its value is not wanted: one such as a Leaflet layer never comes back from the page.
 void RunScript(MapView& map, const QString& script) {
-    QEventLoop loop;
-    map.page()->runJavaScript(script, [&](const QVariant&) { loop.quit(); });
-    QTimer::singleShot(kPageWait, &loop, &QEventLoop::quit);
-    loop.exec();
+    PageValue(map, script + QStringLiteral(";\nnull"));
 }
 
 // Whether the page can load `url` into a new element of `tag`: "read" or "refused".
@@ -101,12 +112,7 @@ QString PageLoads(MapView& map, const QString& tag, const QString& url) {
     QString answer;
     for (int i = 0; i < 200 && answer.isEmpty(); ++i) {
         RunEventsFor(50);
-        QEventLoop loop;
-        map.page()->runJavaScript("window.tsProbe", [&](const QVariant& v) {
-            answer = v.toString();
-            loop.quit();
-        });
-        loop.exec();
+        answer = PageValue(map, "window.tsProbe").toString();
     }
     return answer;
 }
@@ -239,19 +245,6 @@ QString UnplacedGpx(int points, const QList<int>& unplaced, const QString& how) 
 }
 
 using Rows = QList<QPair<int, int>>;
-
-// Runs a script on the page and gives back its value.
-QVariant PageValue(MapView& map, const QString& script) {
-    QVariant value;
-    QEventLoop loop;
-    map.page()->runJavaScript(script, [&](const QVariant& v) {
-        value = v;
-        loop.quit();
-    });
-    QTimer::singleShot(kPageWait, &loop, &QEventLoop::quit);
-    loop.exec();
-    return value;
-}
 
 // The mouse comes over the mark `mark` (a layer of the page) as a user's would: the events go
 // to whatever element is topmost at its pixel, after leaving the one it was over. The texts of
@@ -1065,18 +1058,14 @@ class MapViewTest : public QObject {
         QCOMPARE(PageLoads(map, "script", "errorcodes.txt"), QString("refused"));
         QCOMPARE(PageLoads(map, "script", "leaflet/%2e%2e/errorcodes.txt"), QString("refused"));
 
-        QVariantMap shown;
-        QEventLoop loop;
-        map.page()->runJavaScript(
-            "(() => { const a = document.querySelector('.leaflet-control-attribution');"
-            "  return { images: a.querySelectorAll('img').length, text: a.textContent,"
-            "           links: Array.from(a.querySelectorAll('a')).map(l => l.href).join(' '),"
-            "           title: document.title }; })()",
-            [&](const QVariant& v) {
-                shown = v.toMap();
-                loop.quit();
-            });
-        loop.exec();
+        const QVariantMap shown =
+            PageValue(
+                map,
+                "(() => { const a = document.querySelector('.leaflet-control-attribution');"
+                "  return { images: a.querySelectorAll('img').length, text: a.textContent,"
+                "           links: Array.from(a.querySelectorAll('a')).map(l => l.href).join(' '),"
+                "           title: document.title }; })()")
+                .toMap();
         QCOMPARE(shown.value("images").toInt(), 0);
         QVERIFY2(shown.value("text").toString().contains("<img src=x"),
                  qPrintable(shown.value("text").toString()));
