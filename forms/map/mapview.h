@@ -6,6 +6,7 @@
 // the selected point's distance and bearing from home.
 // The track lives here; the page draws what it is sent, once it is ready, so no operation
 // waits for the browser. Closing the window only hides it.
+#include <QColor>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -62,6 +63,13 @@ class MapView : public QWidget {
     void setMarks(MapMarks marks);
     // Until the next load.
     void setPhotos(std::vector<PhotoMark> photos);
+    // Other flights' tracks beside the shown one, each in its colour, named by its log.
+    struct ComparedTrack {
+        QString name;
+        QColor colour;
+        std::vector<GeoPoint> points;
+    };
+    void setComparedTracks(std::vector<ComparedTrack> tracks);
 
     void saveSettings();
     // How long the page may take to come up the first time.
@@ -107,6 +115,7 @@ class MapView : public QWidget {
     void sendMarker();
     void sendMarks();
     void sendPhotos();
+    void sendCompared();
     void sendLegend();
     void sendProfile();
     void showStatus();
@@ -139,6 +148,7 @@ class MapView : public QWidget {
     std::vector<uint8_t> bins_;
     MapMarks marks_;
     std::vector<PhotoMark> photos_;
+    std::vector<ComparedTrack> compared_;
     HeightProfile profile_;
 };
 
