@@ -373,7 +373,8 @@ void ChartWindow::addComparedSeries(std::vector<SeriesData> built, const QColor&
         auto shared = std::make_shared<const SeriesData>(std::move(data));
         QCPAxis* yAxis = plot_->yAxis;
         for (size_t i = 0; i < series_.size(); ++i)
-            if (!compared_[i] && series_[i]->title == shared->title.substr(0, series_[i]->title.size()) &&
+            if (!compared_[i] &&
+                series_[i]->title == shared->title.substr(0, series_[i]->title.size()) &&
                 onRightAxis(static_cast<int>(i)))
                 yAxis = plot_->yAxis2;
         auto* plottable = new SeriesGraph(plot_->xAxis, yAxis, shared);

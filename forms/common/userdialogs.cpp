@@ -39,8 +39,7 @@ QString UserDialogs::openFileName(QWidget* parent, const QString& filter,
     return QFileDialog::getOpenFileName(parent, QString(), directory, filter);
 }
 
-QString UserDialogs::folderName(QWidget* parent, const QString& caption,
-                                const QString& directory) {
+QString UserDialogs::folderName(QWidget* parent, const QString& caption, const QString& directory) {
     return QFileDialog::getExistingDirectory(parent, caption, directory);
 }
 

@@ -125,16 +125,15 @@ void CompareLink::apply() {
                 for (const SeriesData& s : chart.series)
                     series.push_back(
                         AtSameFlightTime(s, *f.times, *own, s.title + " (" + name + ")"));
-                window->addComparedSeries(std::move(series),
-                                          FlightColour(static_cast<int>(k) + 1));
+                window->addComparedSeries(std::move(series), FlightColour(static_cast<int>(k) + 1));
                 break;
             }
         }
     }
     std::vector<MapView::ComparedTrack> tracks;
     for (size_t k = 0; k < flights_.size(); ++k)
-        tracks.push_back({LogName(flights_[k].path), FlightColour(static_cast<int>(k) + 1),
-                          flights_[k].track});
+        tracks.push_back(
+            {LogName(flights_[k].path), FlightColour(static_cast<int>(k) + 1), flights_[k].track});
     map_.setComparedTracks(std::move(tracks));
     emit changed(true);
 }

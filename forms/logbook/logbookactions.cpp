@@ -42,8 +42,7 @@ void LogbookActions::openLogbook() {
                                      window_.shownLog().checkSettings(),
                                      window_.shownLog().errorCodes(), &window_);
         connect(logbook_, &LogbookWindow::openRequested, &window_, &MainWindow::LoadGpxFile);
-        connect(logbook_, &LogbookWindow::compareRequested, this,
-                &LogbookActions::compareFlights);
+        connect(logbook_, &LogbookWindow::compareRequested, this, &LogbookActions::compareFlights);
     }
     logbook_->open();
 }
@@ -62,9 +61,9 @@ void LogbookActions::compareFlights(const QStringList& paths) {
 
 void LogbookActions::compareWith() {
     if (!window_.shownLog().hasLog() || window_.loading() || compare_.loading()) return;
-    const QString path = dialogs_.openFileName(
-        dialogParent_(), QStringLiteral("*.gpx (*.gpx *.GPX)"),
-        QFileInfo(window_.currentFileName()).absolutePath());
+    const QString path =
+        dialogs_.openFileName(dialogParent_(), QStringLiteral("*.gpx (*.gpx *.GPX)"),
+                              QFileInfo(window_.currentFileName()).absolutePath());
     if (path.isEmpty()) return;
     // Beside the flights compared already, up to four in all.
     QStringList paths = compare_.comparedLogs();

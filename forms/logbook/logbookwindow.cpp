@@ -35,8 +35,9 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 
 QTableWidget* TotalsTable(const QString& what, QWidget* parent) {
     auto* table = new QTableWidget(0, 4, parent);
-    table->setHorizontalHeaderLabels(
-        {what, QStringLiteral("Flights"), QStringLiteral("Flight time"), QStringLiteral("Distance (km)")});
+    table->setHorizontalHeaderLabels({what, QStringLiteral("Flights"),
+                                      QStringLiteral("Flight time"),
+                                      QStringLiteral("Distance (km)")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
@@ -135,8 +136,7 @@ LogbookWindow::LogbookWindow(std::string dbPath, SettingsStore& settings, UserDi
     proxy_->setSortRole(FlightsModel::kSortRole);
     proxy_->setFilterKeyColumn(-1);
     proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    connect(filter_, &QLineEdit::textChanged, proxy_,
-            &QSortFilterProxyModel::setFilterFixedString);
+    connect(filter_, &QLineEdit::textChanged, proxy_, &QSortFilterProxyModel::setFilterFixedString);
     table_ = new QTableView(flights);
     table_->setModel(proxy_);
     table_->setSortingEnabled(true);
@@ -272,8 +272,8 @@ void LogbookWindow::scanDone() {
                 .arg(r.readLogs.size());
     if (!r.failed.empty()) text += QStringLiteral(", %1 could not be read").arg(r.failed.size());
     if (!r.missingFolders.empty())
-        text += QStringLiteral("; not found: %1")
-                    .arg(QString::fromStdString(r.missingFolders.front()));
+        text +=
+            QStringLiteral("; not found: %1").arg(QString::fromStdString(r.missingFolders.front()));
     status_->setText(text);
     status_->setToolTip(QString::fromStdString(r.said).trimmed());
     emit scanFinished();

@@ -1,8 +1,9 @@
 #include "trendplot.h"
 
+#include <qcustomplot.h>
+
 #include <QLabel>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 #include "flightcheck.h"
 #include "numbertext.h"
@@ -14,8 +15,7 @@ TrendPlot::TrendPlot(const TrendSeries& series, const TrendFinding& finding, QWi
     const TrendDefinition& definition = TrendDefinitions()[series.trend];
     title_ = QStringLiteral("%1 · %2 · %3")
                  .arg(QString::fromStdString(series.airframe),
-                      QString::fromStdString(series.subject()),
-                      QString::fromUtf8(definition.id));
+                      QString::fromStdString(series.subject()), QString::fromUtf8(definition.id));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* heading = new QLabel(title_, this);

@@ -70,6 +70,7 @@ class MapView : public QWidget {
         std::vector<GeoPoint> points;
     };
     void setComparedTracks(std::vector<ComparedTrack> tracks);
+    const std::vector<ComparedTrack>& comparedTracks() const { return compared_; }
 
     void saveSettings();
     // How long the page may take to come up the first time.
