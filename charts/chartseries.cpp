@@ -1,6 +1,7 @@
 #include "chartseries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <numeric>
@@ -9,6 +10,7 @@
 #include "numbers.h"
 #include "numbertext.h"
 #include "platform.h"
+#include "rowtimes.h"
 #include "textutil.h"
 #include "workqueue.h"
 
@@ -350,6 +352,25 @@ int PointIndexOfRow(const SeriesData& s, int row) {
     for (size_t i = 0; i < n; ++i)
         if (s.rowAt(i) == row) return static_cast<int>(i);
     return -1;
+}
+
+SeriesData AtSameFlightTime(const SeriesData& other, const RowTimes& otherTimes,
+                            const RowTimes& ownTimes, std::string title) {
+    SeriesData out;
+    out.title = std::move(title);
+    out.kind = other.kind;
+    out.column = other.column;
+    out.addedOrder = true;
+    if (!other.xIsRow) return out;
+    out.reserve(other.size());
+    const SeriesData::Reader r = other.reader();
+    for (size_t i = 0; i < other.size(); ++i) {
+        const double flight = otherTimes.secondsAt(r.xAt(i)) - otherTimes.first();
+        const double x = ownTimes.rowAt(ownTimes.first() + flight);
+        out.add(x, r.yAt(i), static_cast<int>(std::lround(x)), r.colourAt(i));
+    }
+    out.shrink();
+    return out;
 }
 
 }  // namespace ts

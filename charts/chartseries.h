@@ -196,4 +196,13 @@ size_t PartitionPoint(size_t first, size_t last, const Before& before) {
     return first;
 }
 
+class RowTimes;
+
+// Another flight's series over this flight's rows, point by point at the same flight time (the
+// seconds since each log's first row), for charts that compare flights: x is the fractional
+// row of this flight, a point's row the nearest one. `title` names it. A series whose x is no
+// row is none of this.
+SeriesData AtSameFlightTime(const SeriesData& other, const RowTimes& otherTimes,
+                            const RowTimes& ownTimes, std::string title);
+
 }  // namespace ts

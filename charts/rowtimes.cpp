@@ -115,6 +115,19 @@ double RowTimes::secondsAt(double row) const {
     return seconds_[r] + (seconds_[r + 1] - seconds_[r]) * f;
 }
 
+double RowTimes::rowAt(double seconds) const {
+    const int last = lastRow();
+    const auto step = [](double from, double to) { return to > from ? to - from : 1.0; };
+    if (seconds <= seconds_[1]) return 1 + (seconds - seconds_[1]) / step(seconds_[1], seconds_[2]);
+    if (seconds >= seconds_.back())
+        return last + (seconds - seconds_.back()) /
+                          step(seconds_[static_cast<size_t>(last - 1)], seconds_.back());
+    const int k = firstRowReaching(seconds);
+    const double before = seconds_[static_cast<size_t>(k - 1)],
+                 at = seconds_[static_cast<size_t>(k)];
+    return at > before ? k - 1 + (seconds - before) / (at - before) : k;
+}
+
 int RowTimes::firstRowReaching(double seconds) const {
     return static_cast<int>(std::lower_bound(seconds_.begin() + 1, seconds_.end(), seconds) -
                             seconds_.begin());

@@ -30,6 +30,9 @@ class RowTimes {
     double secondsAt(double row) const;
     // The seconds of a whole row (1 to lastRow()).
     double secondsOf(int row) const { return seconds_[static_cast<size_t>(row)]; }
+    // The (fractional) row at these seconds, as secondsAt() would give them back: between the
+    // rows around them, and before the first or after the last row at the intervals there.
+    double rowAt(double seconds) const;
     // The first row whose time reaches these seconds; lastRow() + 1 when none does.
     int firstRowReaching(double seconds) const;
     double first() const { return seconds_[1]; }

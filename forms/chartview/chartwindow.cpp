@@ -282,6 +282,7 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
         if (s.kind == SeriesKind::LineExtPoints) xy_ = true;
         plottables_.push_back(plottable);
         series_.push_back(std::move(shared));
+        compared_.push_back(false);
     }
     cursor_->setSeries(series_.front(), xy_, xIsRow_);
     // Room in each legend entry for the widest value it will show, so the values can change
@@ -349,6 +350,7 @@ void ChartWindow::removeSeries(int i) {
     plot_->removePlottable(plottables_[static_cast<size_t>(i)]);
     plottables_.erase(plottables_.begin() + i);
     series_.erase(series_.begin() + i);
+    compared_.erase(compared_.begin() + i);
     if (std::none_of(plottables_.begin(), plottables_.end(),
                      [this](QCPAbstractPlottable* p) { return p->valueAxis() == plot_->yAxis2; }))
         plot_->yAxis2->setVisible(false);
@@ -356,6 +358,73 @@ void ChartWindow::removeSeries(int i) {
     cursor_->setSeries(series_.empty() ? nullptr : series_.front(), xy_, xIsRow_);
     if (userChart_) rebuildUserMenu();
     rescale();
+    legendRow_ = -2;
+    updateLegendValues();
+    showBands();
+    plot_->replot();
+}
+
+void ChartWindow::addComparedSeries(std::vector<SeriesData> built, const QColor& colour) {
+    if (built.empty() || series_.empty() || xy_ || !xIsRow_) return;
+    static const Qt::PenStyle kDashes[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                           Qt::DashDotLine, Qt::DashDotDotLine};
+    int n = 0;
+    for (SeriesData& data : built) {
+        auto shared = std::make_shared<const SeriesData>(std::move(data));
+        QCPAxis* yAxis = plot_->yAxis;
+        for (size_t i = 0; i < series_.size(); ++i)
+            if (!compared_[i] &&
+                series_[i]->title == shared->title.substr(0, series_[i]->title.size()) &&
+                onRightAxis(static_cast<int>(i)))
+                yAxis = plot_->yAxis2;
+        auto* plottable = new SeriesGraph(plot_->xAxis, yAxis, shared);
+        plottable->setPen(QPen(colour, 1, kDashes[n++ % std::size(kDashes)]));
+        plottable->setName(QString::fromStdString(shared->title));
+        if (AllZero(*shared)) plottable->removeFromLegend();
+        plottables_.push_back(plottable);
+        series_.push_back(std::move(shared));
+        compared_.push_back(true);
+    }
+    rescale();
+    applyXAxis();
+    legendRow_ = -2;
+    updateLegendValues();
+    showBands();
+    plot_->replot();
+}
+
+void ChartWindow::setOwnFlight(const QString& logName, std::optional<QColor> colour) {
+    static const Qt::PenStyle kDashes[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                           Qt::DashDotLine, Qt::DashDotDotLine};
+    if (colour && ownPens_.empty()) {
+        int n = 0;
+        for (size_t i = 0; i < plottables_.size(); ++i) {
+            ownPens_.push_back(plottables_[i]->pen());
+            if (!compared_[i])
+                plottables_[i]->setPen(QPen(*colour, 1, kDashes[n++ % std::size(kDashes)]));
+        }
+    } else if (!colour && !ownPens_.empty()) {
+        for (size_t i = 0; i < plottables_.size() && i < ownPens_.size(); ++i)
+            if (!compared_[i]) plottables_[i]->setPen(ownPens_[i]);
+        ownPens_.clear();
+    }
+    ownLogName_ = colour ? logName : QString();
+    legendRow_ = -2;
+    updateLegendValues();
+    plot_->replot();
+}
+
+void ChartWindow::removeComparedSeries() {
+    if (std::none_of(compared_.begin(), compared_.end(), [](bool c) { return c; })) return;
+    for (size_t i = plottables_.size(); i-- > 0;)
+        if (compared_[i]) {
+            plot_->removePlottable(plottables_[i]);
+            plottables_.erase(plottables_.begin() + static_cast<std::ptrdiff_t>(i));
+            series_.erase(series_.begin() + static_cast<std::ptrdiff_t>(i));
+            compared_.erase(compared_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    rescale();
+    applyXAxis();
     legendRow_ = -2;
     updateLegendValues();
     showBands();
@@ -443,6 +512,8 @@ void ChartWindow::updateLegendValues() {
     for (size_t i = 0; i < series_.size(); ++i) {
         const SeriesData& s = *series_[i];
         QString name = QString::fromStdString(s.title);
+        if (!compared_[i] && !ownLogName_.isEmpty())
+            name += QStringLiteral(" (%1)").arg(ownLogName_);
         const int at = row >= 1 ? PointIndexOfRow(s, row) : -1;
         if (at >= 0) name += QStringLiteral(": ") + ValueText(s.yAt(static_cast<size_t>(at)));
         plottables_[i]->setName(name);

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -98,6 +99,15 @@ class ChartWindow : public QWidget {
     int pointsUnder(const QRect& rect) const;
     // The axis a series is drawn against: false the left, true the right one.
     bool onRightAxis(int i) const;
+    // Compared flights: another flight's series, their x already on this chart's rows, drawn in
+    // `colour` (dashes tell the series apart), each on the axis of the own series of its title.
+    void addComparedSeries(std::vector<SeriesData> built, const QColor& colour);
+    // While flights are compared the own series are drawn in `colour` and named after their
+    // log too; none: as they were.
+    void setOwnFlight(const QString& logName, std::optional<QColor> colour);
+    // Every compared series goes.
+    void removeComparedSeries();
+    bool isCompared(int i) const { return compared_.at(static_cast<size_t>(i)); }
     // A user chart's series goes; its column is offered again.
     void removeSeries(int i);
     // The stretches of these that concern a column of its series are shaded, now and as
@@ -184,6 +194,9 @@ class ChartWindow : public QWidget {
     QString logText_;
     std::vector<std::shared_ptr<const SeriesData>> series_;
     std::vector<QCPAbstractPlottable*> plottables_;  // one per series
+    std::vector<bool> compared_;                     // one per series: another flight's
+    std::vector<QPen> ownPens_;                      // the own series' pens while compared
+    QString ownLogName_;
     std::vector<ChartBand> bands_;
     std::vector<QCPItemRect*> bandItems_;
     std::vector<UserColumn> userColumns_;

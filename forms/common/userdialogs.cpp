@@ -39,6 +39,10 @@ QString UserDialogs::openFileName(QWidget* parent, const QString& filter,
     return QFileDialog::getOpenFileName(parent, QString(), directory, filter);
 }
 
+QString UserDialogs::folderName(QWidget* parent, const QString& caption, const QString& directory) {
+    return QFileDialog::getExistingDirectory(parent, caption, directory);
+}
+
 QString UserDialogs::saveFileName(QWidget* parent, const QString& suggestion,
                                   const QString& filters, const QString& caption) {
     QFileDialog dialog(parent, caption, suggestion, filters);

@@ -24,6 +24,9 @@ class UserDialogs {
     // Empty when cancelled. The dialogs start in `directory`, or at `suggestion`.
     virtual QString openFileName(QWidget* parent, const QString& filter,
                                  const QString& directory = {});
+    // A folder; empty when cancelled.
+    virtual QString folderName(QWidget* parent, const QString& caption,
+                               const QString& directory = {});
     // With `filters` ("PNG image (*.png);;..."), a name typed without a suffix gets the one of
     // the filter chosen. `caption`: the dialog's title, when the item's name does not say
     // what is written.

@@ -60,14 +60,20 @@ QString ShownLog::DefaultChartFile() {
     return {};
 }
 
-bool ShownLog::load(const QString& path) {
-    if (running()) return false;
+PipelineOptions ShownLog::pipelineOptions() const {
     PipelineOptions options;
     options.checksum = {checksum_, checksumSeed_};
     options.errorCodes = &errorCodes_;
     options.summary = true;
     options.checks = &checkSettings_;
-    return job_->start(path, options, log_.statistics, ChartsOf(DefaultChartFile(), true));
+    return options;
+}
+
+LoadJob::Charts ShownLog::DefaultCharts() { return ChartsOf(DefaultChartFile(), true); }
+
+bool ShownLog::load(const QString& path) {
+    if (running()) return false;
+    return job_->start(path, pipelineOptions(), log_.statistics, DefaultCharts());
 }
 
 bool ShownLog::buildCharts(const QString& definitionFile, bool replaceShown) {

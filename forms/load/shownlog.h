@@ -54,6 +54,11 @@ class ShownLog : public QObject {
     void cancel() { job_->cancel(); }
     // The default chart definition file of the data folders, or empty.
     static QString DefaultChartFile();
+    // What a load of the shown log's kind reads with, and the charts it builds: a compared
+    // flight is loaded as the shown one is.
+    PipelineOptions pipelineOptions() const;
+    static LoadJob::Charts DefaultCharts();
+    const CheckSettings& checkSettings() const { return checkSettings_; }
 
     LoadJob& job() { return *job_; }
     const LoadJob& job() const { return *job_; }

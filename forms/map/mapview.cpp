@@ -180,6 +180,7 @@ void MapView::sendAll() {
     sendMarks();
     sendPhotos();
     sendLegend();
+    sendCompared();
 }
 
 // The page fits itself to the bounds and reports its view; the line follows from there.
@@ -470,6 +471,33 @@ void MapView::setMarks(MapMarks marks) {
 void MapView::setPhotos(std::vector<PhotoMark> photos) {
     photos_ = std::move(photos);
     sendPhotos();
+}
+
+void MapView::setComparedTracks(std::vector<ComparedTrack> tracks) {
+    compared_ = std::move(tracks);
+    sendCompared();
+}
+
+void MapView::sendCompared() {
+    // A line of a few thousand points a flight is plenty beside the shown track.
+    constexpr size_t kMaxPoints = 4000;
+    QJsonArray tracks;
+    for (const ComparedTrack& t : compared_) {
+        const size_t step = std::max<size_t>(1, t.points.size() / kMaxPoints + 1);
+        QJsonArray runs, run;
+        for (size_t i = 0; i < t.points.size(); i += step) {
+            const GeoPoint& p = t.points[i];
+            if (p.placed()) {
+                run.append(QJsonArray{p.lat, p.lon});
+            } else if (!run.isEmpty()) {
+                runs.append(run);
+                run = QJsonArray();
+            }
+        }
+        if (!run.isEmpty()) runs.append(run);
+        tracks.append(QJsonArray{t.colour.name(), t.name, runs});
+    }
+    map_->runScript(QStringLiteral("tsSetCompared(%1);").arg(Json(tracks)));
 }
 
 void MapView::markClicked(int point, int column) {

@@ -6,6 +6,7 @@
 // the selected point's distance and bearing from home.
 // The track lives here; the page draws what it is sent, once it is ready, so no operation
 // waits for the browser. Closing the window only hides it.
+#include <QColor>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -62,6 +63,14 @@ class MapView : public QWidget {
     void setMarks(MapMarks marks);
     // Until the next load.
     void setPhotos(std::vector<PhotoMark> photos);
+    // Other flights' tracks beside the shown one, each in its colour, named by its log.
+    struct ComparedTrack {
+        QString name;
+        QColor colour;
+        std::vector<GeoPoint> points;
+    };
+    void setComparedTracks(std::vector<ComparedTrack> tracks);
+    const std::vector<ComparedTrack>& comparedTracks() const { return compared_; }
 
     void saveSettings();
     // How long the page may take to come up the first time.
@@ -107,6 +116,7 @@ class MapView : public QWidget {
     void sendMarker();
     void sendMarks();
     void sendPhotos();
+    void sendCompared();
     void sendLegend();
     void sendProfile();
     void showStatus();
@@ -139,6 +149,7 @@ class MapView : public QWidget {
     std::vector<uint8_t> bins_;
     MapMarks marks_;
     std::vector<PhotoMark> photos_;
+    std::vector<ComparedTrack> compared_;
     HeightProfile profile_;
 };
 

@@ -49,6 +49,11 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.showGpxInfo = m.file->addAction(QStringLiteral("Show GPX Info..."));
     m.showGpxInfo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     m.file->addSeparator();
+    m.logbook = m.file->addAction(QStringLiteral("Logbook..."));
+    m.logbook->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    m.compareWith = m.file->addAction(QStringLiteral("Compare with..."));
+    m.compareOff = m.file->addAction(QStringLiteral("Compare off"));
+    m.file->addSeparator();
     m.openInGoogleEarth = m.file->addAction(QStringLiteral("Open in Google Earth..."));
     m.saveKml = m.file->addAction(QStringLiteral("Save KML as..."));
     m.extrudeAltitude =

@@ -21,6 +21,9 @@ struct MainMenus {
     QAction* reload = nullptr;
     QAction* saveCsv = nullptr;
     QAction* showGpxInfo = nullptr;
+    QAction* logbook = nullptr;      // Ctrl+L: the logbook window
+    QAction* compareWith = nullptr;  // other logs overlaid on the shown one
+    QAction* compareOff = nullptr;
     QAction* openInGoogleEarth = nullptr;
     QAction* saveKml = nullptr;  // the Google Earth file where the user chooses
     QAction* extrudeAltitude = nullptr;

@@ -23,6 +23,7 @@
 #include "chartlink.h"
 #include "chartplacement.h"
 #include "chartwindows.h"
+#include "comparelink.h"
 #include "csvwriter.h"
 #include "desktopintegration.h"
 #include "errornavigation.h"
@@ -34,6 +35,7 @@
 #include "gototarget.h"
 #include "helpactions.h"
 #include "loadprogress.h"
+#include "logbookactions.h"
 #include "logtablemodel.h"
 #include "logtableview.h"
 #include "mainstatusbar.h"
@@ -105,6 +107,18 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     connect(map_, &MapView::withoutSandbox, this, [this] {
         status_->note(QStringLiteral("Running as root: the map runs without the browser sandbox."));
     });
+
+    compare_ = new CompareLink(shown_, *charts_, *map_, this);
+    connect(compare_, &CompareLink::changed, this, [this](bool on) {
+        // Flights are compared at the same flight time, and the axis says so.
+        if (on && !menus_.xAxisFlight->isChecked()) menus_.xAxisFlight->trigger();
+        updateActions();
+    });
+    connect(compare_, &CompareLink::failed, this, [this](const QString& text) {
+        dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), text);
+    });
+    logbook_ = new LogbookActions(*this, *settings_, *dialogs_, *compare_,
+                                  [this] { return dialogParent(); });
 
     connectShownLog();
     connectSelection();
@@ -333,6 +347,8 @@ void MainWindow::updateActions() {
     menus_.reload->setEnabled(!busy && hasLog);
     menus_.saveKml->setEnabled(!busy && hasLog);
     menus_.openInEditor->setEnabled(hasLog);
+    menus_.compareWith->setEnabled(!busy && hasLog);
+    menus_.compareOff->setEnabled(compare_ && compare_->on());
     menus_.openInGoogleEarth->setEnabled((startup_ >= Startup::Done || hasLog) && file);
     menus_.extrudeAltitude->setEnabled(file);
     menus_.useRawGpsAltitude->setEnabled(!hasLog || shown_.log().useRawGpsAvailable);

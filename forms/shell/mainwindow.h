@@ -24,6 +24,8 @@ class QPushButton;
 namespace ts {
 
 class ChartLink;
+class CompareLink;
+class LogbookActions;
 class ChartWindow;
 class ChartWindows;
 class FaultListDock;
@@ -118,6 +120,8 @@ class MainWindow : public QMainWindow {
     RecentFiles* recentFiles() const { return recent_; }
     HelpActions* help() const { return help_; }
     GoogleEarthLink* googleEarth() const { return earth_; }
+    CompareLink* compareLink() const { return compare_; }
+    LogbookActions* logbook() const { return logbook_; }
     QPushButton* cancelButton() const { return progress_->cancelButton(); }
 
   signals:
@@ -193,6 +197,8 @@ class MainWindow : public QMainWindow {
     GoogleEarthLink* earth_ = nullptr;
     ChartWindows* charts_ = nullptr;
     ChartLink* chartLink_ = nullptr;
+    CompareLink* compare_ = nullptr;
+    LogbookActions* logbook_ = nullptr;
 
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<UserDialogs> dialogs_;

@@ -47,6 +47,7 @@ constexpr const char* kKmlIconKey = "KML/IconAddress";
 constexpr const char* kXAxisKey = "ChartView/XAxis";
 constexpr const char* kLinkZoomKey = "ChartView/LinkZoom";
 constexpr const char* kReplaySpeedKey = "Replay/Speed";
+constexpr const char* kLogbookFoldersKey = "Logbook/Folders";
 
 std::optional<int> ReadInt(const QVariant& v) {
     bool ok = false;
@@ -227,6 +228,17 @@ ReplaySettings SettingsStore::loadReplay() const {
 
 void SettingsStore::saveReplay(const ReplaySettings& values) {
     settings_->setValue(kReplaySpeedKey, values.speed);
+}
+
+LogbookSettings SettingsStore::loadLogbook() const {
+    LogbookSettings out;
+    for (const QString& folder : settings_->value(kLogbookFoldersKey).toStringList())
+        if (!folder.isEmpty() && !out.folders.contains(folder)) out.folders << folder;
+    return out;
+}
+
+void SettingsStore::saveLogbook(const LogbookSettings& values) {
+    settings_->setValue(kLogbookFoldersKey, values.folders);
 }
 
 PhotoLogSettings SettingsStore::loadPhotoLog() const {

@@ -53,6 +53,11 @@ struct ReplaySettings {
     int speed = 1;  // one of kReplaySpeeds
 };
 
+// The logbook window, group "Logbook/": the folders it scans.
+struct LogbookSettings {
+    QStringList folders;
+};
+
 // The map view window: placement under "GMaps/", tile source beside it.
 struct MapViewSettings {
     std::optional<WindowPlacement> placement;              // none: centred at its designed size
@@ -91,6 +96,9 @@ class SettingsStore {
     void saveReplay(const ReplaySettings& values);
     PhotoLogSettings loadPhotoLog() const;
     void savePhotoLog(const PhotoLogSettings& values);
+
+    LogbookSettings loadLogbook() const;
+    void saveLogbook(const LogbookSettings& values);
 
     // Logs opened lately, newest first.
     QStringList recentFiles() const;

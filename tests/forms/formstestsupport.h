@@ -44,6 +44,10 @@ class RecordingDialogs : public UserDialogs {
         log_->lastDirectory = directory;
         return log_->openAnswer;
     }
+    QString folderName(QWidget*, const QString& caption, const QString&) override {
+        log_->events << "folder|" + caption;
+        return log_->openAnswer;
+    }
     QString saveFileName(QWidget*, const QString& suggestion, const QString& filters,
                          const QString& caption) override {
         log_->events << (filters.isEmpty() ? QString("save") : "save|" + filters);
