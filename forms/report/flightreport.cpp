@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashSeed>
 #include <QPdfWriter>
 #include <QTimeZone>
 #include <charconv>
@@ -41,6 +42,8 @@ QFont ReportFont(double points, bool bold = false) {
     f.setPointSizeF(points);
     f.setBold(bold);
     f.setKerning(false);
+    // No ligatures: "fl" stays two letters for search and copy.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -150,7 +153,7 @@ void Header(Pages& pages, const Facts& f) {
     const std::string firmware =
         f.log.load.firmware == kNoFirmwareText ? std::string() : f.log.load.firmware;
     const QFont font = ReportFont(9.5);
-    const std::vector<double> x = {0, 150};
+    const std::vector<double> x = {0, 170};
     const auto line = [&](const char* label, const std::string& value) {
         pages.row({QString::fromLatin1(label), value.empty() ? QStringLiteral("not logged")
                                                               : Text(value)},
@@ -243,7 +246,7 @@ void Summary(Pages& pages, const Facts& f) {
     pages.heading(QStringLiteral("Flight summary"));
     const QFont font = ReportFont(9.5);
     for (const auto& [label, value] : Figures(f))
-        pages.row({label, value}, {0, 150}, font, {QColor(0x55, 0x55, 0x55)});
+        pages.row({label, value}, {0, 170}, font, {QColor(0x55, 0x55, 0x55)});
 }
 
 void Checks(Pages& pages, const Facts& f) {
@@ -369,7 +372,7 @@ void Faults(Pages& pages, const Facts& f, const FlightReportInput& in) {
         said += QStringLiteral(", in the order Prev and Next walk them:");
     pages.paragraph(said, font);
     pages.space(2);
-    const std::vector<double> x = {0, 60, 120, 230};
+    const std::vector<double> x = {0, 50, 105, 250};
     const QFont bold = ReportFont(8.5, true);
     pages.row({QStringLiteral("Point"), QStringLiteral("Time"), QStringLiteral("Column"),
                QStringLiteral("Fault")},
@@ -449,6 +452,12 @@ QByteArray FlightReportPdf(const FlightReportInput& in, const FlightReportOption
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    // The PDF engine writes its fonts in the order of a hash: with the process's random seed
+    // the same report would come out in another order each time.
+    const struct FixedHashSeed {
+        FixedHashSeed() { QHashSeed::setDeterministicGlobalSeed(); }
+        ~FixedHashSeed() { QHashSeed::resetRandomGlobalSeed(); }
+    } fixedSeed;
     {
         QPdfWriter pdf(&buffer);
         pdf.setResolution(kUnitsPerInch);
