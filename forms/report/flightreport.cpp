@@ -71,7 +71,9 @@ using Draw = std::function<void(QCPPainter&)>;
 // Blocks laid out top to bottom, a page at a time; drawn once the number of pages is known.
 class Pages {
   public:
-    Pages(QPaintDevice* device, QRectF body) : device_(device), body_(body) { pages_.emplace_back(); }
+    Pages(QPaintDevice* device, QRectF body) : device_(device), body_(body) {
+        pages_.emplace_back();
+    }
 
     double width() const { return body_.width(); }
     double room() const { return body_.bottom() - y_; }
@@ -155,8 +157,8 @@ void Header(Pages& pages, const Facts& f) {
     const QFont font = ReportFont(9.5);
     const std::vector<double> x = {0, 170};
     const auto line = [&](const char* label, const std::string& value) {
-        pages.row({QString::fromLatin1(label), value.empty() ? QStringLiteral("not logged")
-                                                              : Text(value)},
+        pages.row({QString::fromLatin1(label),
+                   value.empty() ? QStringLiteral("not logged") : Text(value)},
                   x, font, {QColor(0x55, 0x55, 0x55)});
     };
     pages.row({QStringLiteral("Log file"), f.fileName}, x, font, {QColor(0x55, 0x55, 0x55)});
@@ -164,9 +166,8 @@ void Header(Pages& pages, const Facts& f) {
     line("Copter type", InformationText(info, "CopterType"));
     line("Serial number", InformationText(info, "SerialNumber"));
     line("Firmware", firmware);
-    pages.row({QStringLiteral("Flight date"), f.summary.start.empty()
-                                                  ? QStringLiteral("not logged")
-                                                  : DateText(f.summary.start)},
+    pages.row({QStringLiteral("Flight date"),
+               f.summary.start.empty() ? QStringLiteral("not logged") : DateText(f.summary.start)},
               x, font, {QColor(0x55, 0x55, 0x55)});
 }
 
@@ -174,8 +175,9 @@ void Verdict(Pages& pages, const Facts& f) {
     pages.space(10);
     if (!f.check) return;
     const CheckVerdict worst = f.check->worst();
-    pages.paragraph(QStringLiteral("Flight check: ") + QString::fromLatin1(OverallVerdictText(worst)),
-                    ReportFont(14, true), Colour(OverallVerdictRgb(worst, false)));
+    pages.paragraph(
+        QStringLiteral("Flight check: ") + QString::fromLatin1(OverallVerdictText(worst)),
+        ReportFont(14, true), Colour(OverallVerdictRgb(worst, false)));
 }
 
 // The summary's figures in a pilot's words, each with the point it was found at.
@@ -189,10 +191,11 @@ std::vector<std::pair<QString, QString>> Figures(const Facts& f) {
     if (s.interval) points += QStringLiteral(", one every %1 s").arg(Decimal(*s.interval, 1));
     rows.emplace_back(QStringLiteral("Points"), points);
     if (!s.start.empty())
-        rows.emplace_back(QStringLiteral("Log"),
-                          DateText(s.start) + QStringLiteral(" to ") + DateText(s.end) +
-                              (s.duration ? QStringLiteral(" (%1)").arg(Text(DurationText(*s.duration)))
-                                          : QString()));
+        rows.emplace_back(
+            QStringLiteral("Log"),
+            DateText(s.start) + QStringLiteral(" to ") + DateText(s.end) +
+                (s.duration ? QStringLiteral(" (%1)").arg(Text(DurationText(*s.duration)))
+                            : QString()));
     if (s.flightTime) {
         QString flight = QStringLiteral("0:00:00, the copter did not take off");
         if (s.takeOffRow > 0) {
@@ -233,12 +236,12 @@ std::vector<std::pair<QString, QString>> Figures(const Facts& f) {
         rows.emplace_back(QStringLiteral("Capacity used"), Decimal(*s.capacityUsed, 0) + " mAh");
     rows.emplace_back(QStringLiteral("Logged faults"), Text(GroupedIntegerText(s.faultEntries)));
     if (s.lastPosition && (s.cutShort || s.endsInAir))
-        rows.emplace_back(QStringLiteral("Last known position"),
-                          Text(FixedText(s.lastPosition->lat, 7)) + QStringLiteral(", ") +
-                              Text(FixedText(s.lastPosition->lon, 7)) +
-                              (s.lastTime.empty() ? QString()
-                                                  : QStringLiteral(" at ") +
-                                                        Text(TimeOfDayText(s.lastTime))));
+        rows.emplace_back(
+            QStringLiteral("Last known position"),
+            Text(FixedText(s.lastPosition->lat, 7)) + QStringLiteral(", ") +
+                Text(FixedText(s.lastPosition->lon, 7)) +
+                (s.lastTime.empty() ? QString()
+                                    : QStringLiteral(" at ") + Text(TimeOfDayText(s.lastTime))));
     return rows;
 }
 
@@ -260,8 +263,8 @@ void Checks(Pages& pages, const Facts& f) {
         any = true;
         const QColor colour = VerdictRgb(c.verdict, false) ? Colour(*VerdictRgb(c.verdict, false))
                                                            : QColor(0x77, 0x77, 0x77);
-        pages.row({QString::fromLatin1(CheckVerdictName(c.verdict)), Text(c.title)}, {0, 40},
-                  bold, {colour});
+        pages.row({QString::fromLatin1(CheckVerdictName(c.verdict)), Text(c.title)}, {0, 40}, bold,
+                  {colour});
         pages.row({QString(), Text(c.finding)}, {0, 40}, font);
         pages.space(2);
     }
@@ -285,15 +288,15 @@ void Map(Pages& pages, const Facts& f, const FlightReportInput& in, const Report
     }
     pages.add(side, [map, side, track, marks](QCPPainter& p, QRectF box) {
         p.setFont(ReportFont(8));
-        DrawReportMap(p, QRectF(box.left() + (box.width() - side) / 2, box.top(), side, side),
-                      map);
+        DrawReportMap(p, QRectF(box.left() + (box.width() - side) / 2, box.top(), side, side), map);
     });
     pages.space(4);
-    QString key = QStringLiteral("Home (blue), ") +
-                  (lastKnown ? QStringLiteral("Last known position (red)")
-                             : QStringLiteral("End (grey)")) +
-                  QStringLiteral(", logged errors (red dots) and warnings (yellow dots); north up, "
-                                 "Web Mercator.");
+    QString key =
+        QStringLiteral("Home (blue), ") +
+        (lastKnown ? QStringLiteral("Last known position (red)") : QStringLiteral("End (grey)")) +
+        QStringLiteral(
+            ", logged errors (red dots) and warnings (yellow dots); north up, "
+            "Web Mercator.");
     if (!tiles) key += QStringLiteral(" No map tiles were at hand for this area.");
     pages.paragraph(key, ReportFont(8), QColor(0x55, 0x55, 0x55));
 }
@@ -340,17 +343,17 @@ void Charts(Pages& pages, const Facts& f, const FlightReportInput& in,
         const QString title = Text(chart.name);
         const QFont font = ReportFont(10, true);
         const double titleHeight = pages.lineHeight(font) + 2;
-        pages.add(titleHeight + kChartHeight + 10, [window, title, font, width,
-                                                    titleHeight](QCPPainter& p, QRectF box) {
-            p.setFont(font);
-            p.setPen(Qt::black);
-            p.drawText(box, Qt::AlignLeft | Qt::AlignTop, title);
-            p.save();
-            p.translate(box.left(), box.top() + titleHeight);
-            p.setClipRect(QRectF(0, 0, width, kChartHeight));
-            window->plot()->toPainter(&p, width, static_cast<int>(kChartHeight));
-            p.restore();
-        });
+        pages.add(titleHeight + kChartHeight + 10,
+                  [window, title, font, width, titleHeight](QCPPainter& p, QRectF box) {
+                      p.setFont(font);
+                      p.setPen(Qt::black);
+                      p.drawText(box, Qt::AlignLeft | Qt::AlignTop, title);
+                      p.save();
+                      p.translate(box.left(), box.top() + titleHeight);
+                      p.setClipRect(QRectF(0, 0, width, kChartHeight));
+                      window->plot()->toPainter(&p, width, static_cast<int>(kChartHeight));
+                      p.restore();
+                  });
     }
 }
 
@@ -436,9 +439,10 @@ bool SetPdfCreationDate(QByteArray& pdf, long long seconds) {
     const qsizetype from = at + key.size();
     const qsizetype end = pdf.indexOf(')', from);
     if (end < 0) return false;
-    const QByteArray date =
-        QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString("yyyyMMddHHmmss").toLatin1() +
-        'Z';
+    const QByteArray date = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc())
+                                .toString("yyyyMMddHHmmss")
+                                .toLatin1() +
+                            'Z';
     // Qt writes the same form; any other stays as it is rather than move the offsets.
     if (end - from != date.size()) return false;
     pdf.replace(from, date.size(), date);
@@ -471,8 +475,9 @@ QByteArray FlightReportPdf(const FlightReportInput& in, const FlightReportOption
         Pages pages(&pdf, page.adjusted(margin, margin, -margin, -margin * 1.3));
 
         auto track = std::make_shared<MapTrack>(ReadMapTrack(facts.log.load.table));
-        auto marks = std::make_shared<MapMarks>(ReadMapMarks(
-            facts.log.load.table, facts.log.errorLines, in.errorCodes, &facts.summary, facts.check));
+        auto marks =
+            std::make_shared<MapMarks>(ReadMapMarks(facts.log.load.table, facts.log.errorLines,
+                                                    in.errorCodes, &facts.summary, facts.check));
         std::vector<std::shared_ptr<ChartWindow>> windows;
         Header(pages, facts);
         Verdict(pages, facts);

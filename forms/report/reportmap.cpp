@@ -81,8 +81,7 @@ void DrawTiles(QPainter& p, const View& v, const ReportTileSource& tiles) {
             QImage image;
             if (!bytes || !image.loadFromData(*bytes)) continue;
             const QRectF target(v.area.left() + (tx / n - v.x0) * v.scale,
-                                v.area.top() + (ty / n - v.y0) * v.scale, v.scale / n,
-                                v.scale / n);
+                                v.area.top() + (ty / n - v.y0) * v.scale, v.scale / n, v.scale / n);
             p.drawImage(target, image);
         }
 }
@@ -204,7 +203,8 @@ bool DrawReportMap(QPainter& p, const QRectF& area, const ReportMapInput& in) {
     if (marks.end)
         DrawLabelled(p, view->at(marks.end->position.lat, marks.end->position.lon),
                      in.lastKnown ? kMapLostColour : kMapEndColour,
-                     in.lastKnown ? QStringLiteral("Last known position") : QStringLiteral("End"), true);
+                     in.lastKnown ? QStringLiteral("Last known position") : QStringLiteral("End"),
+                     true);
     DrawScaleBar(p, *view);
     DrawNorthArrow(p, *view);
     p.setClipping(false);

@@ -53,14 +53,26 @@ TEST_F(ReportCli, DemoFlightReadsBack) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
     const std::string text = Poppler("pdftotext", path("demo.pdf"));
-    for (const char* part :
-         {"Flight report", "Pilot J. Berger", "Copter type VD-6 Survey",
-          "Serial number VD6-2104-0187", "Firmware VD FC-V3.2 HW 2.1 / NC 1.14a",
-          "Flight date 2026-05-14 10:00:00 UTC", "Flight check: Do not fly until checked",
-          "Points 3,000", "Flight time 0:49:34, take-off at point 16, landing at point 2,990",
-          "Lowest voltage 21,30 V at point 2,925", "Logged faults 21", "Home", "End", "50 m",
-          "Charts over flight time", "Battery", "Flight time", "Motor temperatures",
-          "21 logged faults", "129 10:02:08 AvaiableMotorPower 5x MOTOR RESTART"})
+    for (const char* part : {"Flight report",
+                             "Pilot J. Berger",
+                             "Copter type VD-6 Survey",
+                             "Serial number VD6-2104-0187",
+                             "Firmware VD FC-V3.2 HW 2.1 / NC 1.14a",
+                             "Flight date 2026-05-14 10:00:00 UTC",
+                             "Flight check: Do not fly until checked",
+                             "Points 3,000",
+                             "Flight time 0:49:34, take-off at point 16, landing at point 2,990",
+                             "Lowest voltage 21,30 V at point 2,925",
+                             "Logged faults 21",
+                             "Home",
+                             "End",
+                             "50 m",
+                             "Charts over flight time",
+                             "Battery",
+                             "Flight time",
+                             "Motor temperatures",
+                             "21 logged faults",
+                             "129 10:02:08 AvaiableMotorPower 5x MOTOR RESTART"})
         EXPECT_TRUE(Has(text, part)) << part << " in " << text;
 
     const CliRun check = Tool({"check", kDemo});
@@ -72,7 +84,8 @@ TEST_F(ReportCli, DemoFlightReadsBack) {
         if (tab == std::string::npos || line.compare(tab + 1, tab2 - tab - 1, "pass") == 0)
             continue;
         ++notPassed;
-        const std::string finding = std::regex_replace(line.substr(tab2 + 1), std::regex("\\s+"), " ");
+        const std::string finding =
+            std::regex_replace(line.substr(tab2 + 1), std::regex("\\s+"), " ");
         EXPECT_TRUE(Has(text, finding)) << finding;
     }
     EXPECT_GT(notPassed, 0);
