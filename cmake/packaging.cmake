@@ -66,7 +66,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The map serves Leaflet from Debian's package (see the install rules); shlibdeps cannot know.
 if(TS_LEAFLET_DIR STREQUAL "/usr/share/javascript/leaflet")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS libjs-leaflet)
+  # The flight report embeds DejaVu Sans.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjs-leaflet, fonts-dejavu-core")
 endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer and analyser for multicopter flight logs (GPX)")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

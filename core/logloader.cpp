@@ -17,6 +17,7 @@
 #include "platform.h"
 #include "textbuffer.h"
 #include "textencoding.h"
+#include "textutil.h"
 #include "trackscanner.h"
 #include "trackstream.h"
 
@@ -338,6 +339,14 @@ FileCheck CheckLogFile(const std::string& path, const LoadOptions& options) {
                     " MB can be loaded)");
     check.size = static_cast<size_t>(size);
     return check;
+}
+
+std::string InformationText(const std::vector<std::string>& lines, const std::string& name) {
+    for (const std::string& line : lines)
+        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
+            line[name.size()] == ':')
+            return std::string(Trim(std::string_view(line).substr(name.size() + 1)));
+    return {};
 }
 
 LoadResult loadLog(const std::string& path, const LoadOptions& options,

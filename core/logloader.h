@@ -63,6 +63,9 @@ struct LoadResult {
     bool rowsHandedOn = false;  // every row went to LoadOptions::rowsDone; see there
 };
 
+// The text after "NAME: " of the first such information line; empty when there is none.
+std::string InformationText(const std::vector<std::string>& lines, const std::string& name);
+
 inline constexpr const char* kNotFoundText = "GPX-File not found !";
 // LoadResult::firmware of a log without the metadata's <desc>.
 inline constexpr std::string_view kNoFirmwareText = "no hardware / firmware info";

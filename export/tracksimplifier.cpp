@@ -10,14 +10,14 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTilePixels = 256;
 constexpr double kMaxMercatorLat = 85.0511287798;
 
+}  // namespace
+
 double MercatorX(double lon) { return (lon + 180.0) / 360.0; }
 
 double MercatorY(double lat) {
     const double s = std::sin(std::clamp(lat, -kMaxMercatorLat, kMaxMercatorLat) * kPi / 180.0);
     return 0.5 - std::log((1 + s) / (1 - s)) / (4 * kPi);
 }
-
-}  // namespace
 
 TrackSimplifier::TrackSimplifier(const std::vector<GeoPoint>& points) {
     const size_t n = points.size();

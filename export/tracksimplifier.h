@@ -13,6 +13,10 @@
 
 namespace ts {
 
+// Web Mercator, 0..1 across the world, y down (north at 0), as map tiles are laid out.
+double MercatorX(double lon);
+double MercatorY(double lat);
+
 struct MapBounds {
     double south = 0, west = 0, north = 0, east = 0;
 };

@@ -17,14 +17,6 @@ std::optional<double> LogbookFlight::checkValue(const std::string& id) const {
     return std::nullopt;
 }
 
-std::string InformationText(const std::vector<std::string>& lines, const std::string& name) {
-    for (const std::string& line : lines)
-        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
-            line[name.size()] == ':')
-            return std::string(Trim(std::string_view(line).substr(name.size() + 1)));
-    return {};
-}
-
 LogbookFlight FlightOf(const LoadedLog& log) {
     LogbookFlight f;
     const std::vector<std::string>& info = log.load.information;

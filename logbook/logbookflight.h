@@ -51,9 +51,6 @@ struct LogbookFlight {
 // A read log's flight; the file's facts are the caller's.
 LogbookFlight FlightOf(const LoadedLog& log);
 
-// The text after "NAME: " of the first such information line; empty when there is none.
-std::string InformationText(const std::vector<std::string>& lines, const std::string& name);
-
 // Flights in time order: by start text (ISO times sort as texts; a flight without one last),
 // then path.
 void SortByTime(std::vector<LogbookFlight>& flights);

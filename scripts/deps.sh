@@ -14,7 +14,7 @@ PACKAGES=(
   libpugixml-dev libjs-leaflet libexiv2-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxml2-utils desktop-file-utils gpsbabel libimage-exiftool-perl
-  openbox xdotool wmctrl x11-utils imagemagick poppler-utils
+  openbox xdotool wmctrl x11-utils imagemagick poppler-utils fonts-dejavu-core
 )
 [ "${1:-}" = fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
 [ "${1:-}" = clang ] && PACKAGES+=(clang)

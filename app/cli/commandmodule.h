@@ -15,6 +15,7 @@
 #endif
 inline constexpr const char* kTsPhotoLogModule = "trackscope2-photolog" TS_MODULE_SUFFIX;
 inline constexpr const char* kTsPlotModule = "trackscope2-plot" TS_MODULE_SUFFIX;
+inline constexpr const char* kTsReportModule = "trackscope2-report" TS_MODULE_SUFFIX;
 inline constexpr const char* kTsModuleEntry = "TsRunModuleCommand";
 // Returned with usageError set: the tool reports it as its own usage error.
 inline constexpr int kTsModuleUsageError = -2;

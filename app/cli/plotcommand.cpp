@@ -1,10 +1,8 @@
 #include "plotcommand.h"
 
-#include <QApplication>
 #include <QFile>
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -13,6 +11,7 @@
 #include "chartseries.h"
 #include "chartwindow.h"
 #include "clicommon.h"
+#include "drawingapplication.h"
 #include "rowtimes.h"
 
 namespace ts {
@@ -89,33 +88,6 @@ std::filesystem::path ChartFile(const std::filesystem::path& folder, const std::
     for (int n = 2; !used.insert(name).second; ++n) name = stem + "_" + std::to_string(n);
     return folder / (name + "." + ChartImageSuffix(format));
 }
-
-// Qt's remarks on its surroundings (no runtime folder, no window manager) are not the tool's
-// to pass on; its errors are.
-void QtErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "trackscope2-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-// The widgets need an application; the tool draws without a display unless told otherwise.
-class DrawingApplication {
-  public:
-    DrawingApplication() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(QtErrorsOnly);
-        if (!QCoreApplication::instance()) app_.emplace(argc_, argv_);
-    }
-    ~DrawingApplication() {
-        app_.reset();
-        qInstallMessageHandler(nullptr);
-    }
-
-  private:
-    int argc_ = 1;
-    char name_[16] = "trackscope2-cli";
-    char* argv_[2] = {name_, nullptr};
-    std::optional<QApplication> app_;
-};
 
 // Draws one chart as its window would at that size; empty or the error naming the file.
 // `logText`: with --title, the heading names the chart and this log above it.

@@ -3,23 +3,14 @@
 #include <cmath>
 
 #include "numbertext.h"
+#include "verdictcolours.h"
 
 namespace ts {
 
 QColor VerdictColour(CheckVerdict verdict, const QPalette& palette) {
     const bool dark = palette.color(QPalette::Window).lightness() < 128;
-    switch (verdict) {
-        case CheckVerdict::Pass:
-            return dark ? QColor(0x3f, 0xb9, 0x50) : QColor(0x1a, 0x7f, 0x37);
-        case CheckVerdict::Warn:
-            return dark ? QColor(0xe3, 0xb3, 0x41) : QColor(0x9a, 0x67, 0x00);
-        case CheckVerdict::Fail:
-            return dark ? QColor(0xff, 0x6b, 0x61) : QColor(0xc0, 0x00, 0x00);
-        case CheckVerdict::Info:
-            return dark ? QColor(0x58, 0xa6, 0xff) : QColor(0x09, 0x69, 0xda);
-        case CheckVerdict::None:
-            break;
-    }
+    if (const std::optional<Rgb> rgb = VerdictRgb(verdict, dark))
+        return QColor::fromRgb(static_cast<QRgb>(*rgb));
     return palette.color(QPalette::Disabled, QPalette::WindowText);
 }
 

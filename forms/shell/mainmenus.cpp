@@ -62,6 +62,7 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.file->addSeparator();
     m.createPhotoLog = m.file->addAction(QStringLiteral("Create photo logfile..."));
     m.createPhotoLog->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    m.exportReport = m.file->addAction(QStringLiteral("Export flight report..."));
     m.file->addSeparator();
     m.openInEditor = m.file->addAction(QStringLiteral("Open in Texteditor..."));
     m.exit = m.file->addAction(QStringLiteral("Exit"));

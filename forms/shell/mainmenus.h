@@ -29,6 +29,7 @@ struct MainMenus {
     QAction* extrudeAltitude = nullptr;
     QAction* useRawGpsAltitude = nullptr;
     QAction* createPhotoLog = nullptr;
+    QAction* exportReport = nullptr;  // the flight report as a PDF
     QAction* openInEditor = nullptr;
     QAction* exit = nullptr;
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -30,10 +31,12 @@
 #include "faultlist.h"
 #include "fileinfowindow.h"
 #include "flightcheckdock.h"
+#include "flightreport.h"
 #include "flightsection.h"
 #include "googleearthlink.h"
 #include "gototarget.h"
 #include "helpactions.h"
+#include "inifile.h"
 #include "loadprogress.h"
 #include "logbookactions.h"
 #include "logtablemodel.h"
@@ -217,6 +220,7 @@ void MainWindow::connectMenus() {
     connect(menus_.showGpxInfo, &QAction::triggered, this, &MainWindow::showFileInfo);
     connect(menus_.openInEditor, &QAction::triggered, this, &MainWindow::openInEditor);
     connect(menus_.createPhotoLog, &QAction::triggered, this, &MainWindow::createPhotoLog);
+    connect(menus_.exportReport, &QAction::triggered, this, &MainWindow::exportFlightReport);
     connect(menus_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(menus_.parseData, &QAction::toggled, this, &MainWindow::setParseData);
     connect(menus_.hideEmptyColumns, &QAction::toggled, this, [this](bool on) {
@@ -346,6 +350,7 @@ void MainWindow::updateActions() {
     menus_.selectChartFiles->setEnabled(!busy);
     menus_.reload->setEnabled(!busy && hasLog);
     menus_.saveKml->setEnabled(!busy && hasLog);
+    menus_.exportReport->setEnabled(!busy && hasLog && shown_.log().summary.has_value());
     menus_.openInEditor->setEnabled(hasLog);
     menus_.compareWith->setEnabled(!busy && hasLog);
     menus_.compareOff->setEnabled(compare_ && compare_->on());
@@ -567,6 +572,34 @@ void MainWindow::saveTableAsCsv() {
     const std::string error = CsvWriter::save(shown_.table(), LocalPath(path));
     if (!error.empty())
         dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), QString::fromStdString(error));
+    else
+        status_->note(QStringLiteral("Saved ") + QDir::toNativeSeparators(path));
+}
+
+void MainWindow::exportFlightReport() {
+    if (!shown_.hasLog() || !shown_.log().summary) return;
+    const QString suggestion =
+        logFolder() + QLatin1Char('/') + QFileInfo(shown_.path()).completeBaseName() + ".pdf";
+    const QString path =
+        dialogs_->saveFileName(dialogParent(), suggestion, QStringLiteral("PDF document (*.pdf)"),
+                               QStringLiteral("Export flight report"));
+    if (path.isEmpty()) return;
+    // The charts of the default chart file, as the tool draws them: both give the same report.
+    FlightReportInput input;
+    input.log = &shown_.log();
+    input.logPath = shown_.path();
+    input.errorCodes = &shown_.errorCodes();
+    if (const QString ini = ShownLog::DefaultChartFile(); !ini.isEmpty())
+        input.charts = ReadChartDefinitions(IniFile::load(LocalPath(ini)));
+    FlightReportOptions options;
+    // The paper of the user's country: Letter where inches are the measure.
+    if (QLocale().measurementSystem() == QLocale::ImperialUSSystem)
+        options.paper = ReportPaper::Letter;
+    options.created =
+        ReportCreationTime(&*shown_.log().summary, qgetenv("SOURCE_DATE_EPOCH").constData());
+    const QString error = WriteFlightReport(input, options, path);
+    if (!error.isEmpty())
+        dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), error);
     else
         status_->note(QStringLiteral("Saved ") + QDir::toNativeSeparators(path));
 }

@@ -76,6 +76,7 @@ class MainWindow : public QMainWindow {
     void exitProgram();
     void setParseData();
     void createPhotoLog();
+    void exportFlightReport();
 
     // Charts of the default definition file for the shown log, built off the GUI thread; they
     // replace the windows on screen once they are up.

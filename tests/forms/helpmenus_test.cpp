@@ -179,6 +179,32 @@ class HelpMenusTest : public QObject {
                  qPrintable(h.dialogs->events.last()));
         QVERIFY(!QFile::exists(h.dialogs->saveAnswer));
     }
+
+    // "Export flight report..." writes the PDF where the user chooses, dated by the log, or
+    // names the file it cannot write and leaves nothing.
+    void exportFlightReportWritesTheChosenFile() {
+        qunsetenv("SOURCE_DATE_EPOCH");
+        WindowHarness h;
+        h.start();
+        MainWindow& w = *h.window;
+        QVERIFY(!w.menus().exportReport->isEnabled());
+        QVERIFY(h.load(Demo()));
+        QVERIFY(w.menus().exportReport->isEnabled());
+        h.dialogs->saveAnswer = h.dir.filePath("chosen.pdf");
+        w.menus().exportReport->trigger();
+        QCOMPARE(h.dialogs->events.last(), QString("save|PDF document (*.pdf)"));
+        QCOMPARE(h.dialogs->lastDirectory, QString(TS_SAMPLES "/demo-flight.pdf"));
+        const QByteArray pdf = ReadAll(h.dialogs->saveAnswer);
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.contains("/CreationDate (D:20260514100000Z)"));
+        QCOMPARE(w.status()->noteText(), "Saved " + h.dialogs->saveAnswer);
+
+        h.dialogs->saveAnswer = h.dir.filePath("no/such/folder/x.pdf");
+        w.menus().exportReport->trigger();
+        QVERIFY2(h.dialogs->events.last().startsWith("critical|ERROR|" + h.dialogs->saveAnswer),
+                 qPrintable(h.dialogs->events.last()));
+        QVERIFY(!QFile::exists(h.dialogs->saveAnswer));
+    }
 };
 
 TS_WINDOW_SUITE(HelpMenus, HelpMenusTest)
