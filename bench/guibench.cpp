@@ -194,7 +194,7 @@ void BM_ReplayStep(benchmark::State& state) {
         stored.saveMainWindow(main);
         // No tile traffic: the step's own work alone.
         stored.saveMapView(
-            {std::nullopt, "OpenStreetMap", "http://127.0.0.1:9/{z}/{x}/{y}.png", "none", ""});
+            {std::nullopt, "OpenStreetMap", "http://127.0.0.1:9/{z}/{x}/{y}.png", "none", "", {}, {}});
     }
     BenchWindow bench(ini);
     ts::MainWindow& window = *bench.window;

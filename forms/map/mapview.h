@@ -7,11 +7,13 @@
 // The track lives here; the page draws what it is sent, once it is ready, so no operation
 // waits for the browser. Closing the window only hides it.
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "heightprofile.h"
 #include "logtable.h"
+#include "maptiles.h"
 #include "mapmarks.h"
 #include "maptrack.h"
 #include "settingsstore.h"
@@ -20,11 +22,14 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QWebEnginePage;
 
 namespace ts {
 
 class MapPage;
+class TileService;
+class UserDialogs;
 
 class MapView : public QWidget {
     Q_OBJECT
@@ -74,6 +79,17 @@ class MapView : public QWidget {
     bool trackVisible() const { return lineVisible_; }
     int markerPoint() const { return markerPoint_; }
     QComboBox* colourBox() const { return colourBox_; }
+    // "Map source": Online, MBTiles file..., Tile folder...
+    QComboBox* sourceBox() const { return sourceBox_; }
+    QPushButton* saveAreaButton() const { return saveArea_; }
+    // The message about the map source shown above the map; empty while it is fine.
+    QString tileProblem() const;
+    TileService& tileService() const { return *tiles_; }
+    // The file and folder dialogs and the question before saving; the window's own by default.
+    void setDialogs(UserDialogs& dialogs) { dialogs_ = &dialogs; }
+    // "Save the tiles of this area...": the cached tiles of the track's area into a new
+    // MBTiles file, after the count and size were shown. False when nothing was written.
+    bool saveAreaTiles();
     // "Point 57: 412,3 m from home, bearing 57°"; empty without a selected point or home.
     QString statusText() const;
     // Null until the window was first shown.
@@ -112,6 +128,10 @@ class MapView : public QWidget {
     void showStatus();
     void fillColourBox();
     void chooseColour(int index);
+    void chooseSource(int index);
+    void useTileSource();
+    void showTileProblem(const QString& problem);
+    std::optional<GeoBox> trackBox() const;
     void markClicked(int point, int column);
     void lineClicked(double lat, double lon, double zoom);
     const GeoPoint* marker() const;
@@ -120,6 +140,13 @@ class MapView : public QWidget {
     MapViewSettings stored_;
     MapPage* map_ = nullptr;
     QComboBox* colourBox_ = nullptr;
+    QComboBox* sourceBox_ = nullptr;
+    QPushButton* saveArea_ = nullptr;
+    QLabel* problem_ = nullptr;
+    TileService* tiles_ = nullptr;
+    std::unique_ptr<UserDialogs> ownDialogs_;
+    UserDialogs* dialogs_ = nullptr;
+    QString onlinePreset_;  // the online setting to go back to from an offline source
     QLabel* status_ = nullptr;
     std::vector<std::string> colourColumns_;
     int startTimeoutMs_;
