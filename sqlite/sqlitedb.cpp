@@ -20,8 +20,7 @@ SqliteHandle OpenSqlite(const std::string& path, SqliteMode mode) {
     return SqliteHandle(db);
 }
 
-Statement::Statement(sqlite3* db, const char* sql, const std::string& path)
-    : db_(db), path_(path) {
+Statement::Statement(sqlite3* db, const char* sql, const std::string& path) : db_(db), path_(path) {
     if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK) fail();
 }
 

@@ -33,8 +33,8 @@ std::optional<GeoBox> Bounds(const std::string& text) {
         if (!(in >> v[i])) return std::nullopt;
     }
     in >> std::ws;
-    if (!in.eof() || !(v[0] < v[2]) || !(v[1] < v[3]) || v[0] < -180 || v[2] > 180 ||
-        v[1] < -90 || v[3] > 90)
+    if (!in.eof() || !(v[0] < v[2]) || !(v[1] < v[3]) || v[0] < -180 || v[2] > 180 || v[1] < -90 ||
+        v[3] > 90)
         return std::nullopt;
     return GeoBox{v[0], v[1], v[2], v[3]};
 }
@@ -53,8 +53,8 @@ class MbtilesReader : public TileReader {
         } catch (const SqliteError& e) {
             const int code = sqlite3_errcode(db_.get()) & 0xff;
             if (code == SQLITE_NOTADB) throw TileSourceError("is not an SQLite file");
-            throw TileSourceError(std::string("cannot be read (") +
-                                  sqlite3_errmsg(db_.get()) + ")");
+            throw TileSourceError(std::string("cannot be read (") + sqlite3_errmsg(db_.get()) +
+                                  ")");
         }
     }
 
@@ -82,8 +82,8 @@ class MbtilesReader : public TileReader {
     void readLayout() {
         bool tiles = false, metadata = false;
         {
-            Statement s(db_.get(),
-                        "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view')", path_);
+            Statement s(db_.get(), "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view')",
+                        path_);
             while (s.step()) {
                 const std::string name = s.text(0);
                 tiles = tiles || name == "tiles";
@@ -106,8 +106,7 @@ class MbtilesReader : public TileReader {
                                       "), which the map cannot show");
         }
         if (!minZoom || !maxZoom) {
-            Statement range(db_.get(), "SELECT min(zoom_level), max(zoom_level) FROM tiles",
-                            path_);
+            Statement range(db_.get(), "SELECT min(zoom_level), max(zoom_level) FROM tiles", path_);
             if (range.step() && !range.isNull(0)) {
                 if (!minZoom) minZoom = static_cast<int>(range.integer(0));
                 if (!maxZoom) maxZoom = static_cast<int>(range.integer(1));

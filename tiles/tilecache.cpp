@@ -70,7 +70,8 @@ std::string TileCache::PathFor(const std::string& folder, const std::string& url
     return folder + "/tiles/" + Hex64(h) + ".mbtiles";
 }
 
-TileCache::TileCache(SqliteHandle db, std::string path) : db_(std::move(db)), path_(std::move(path)) {}
+TileCache::TileCache(SqliteHandle db, std::string path)
+    : db_(std::move(db)), path_(std::move(path)) {}
 
 TileCache TileCache::open(const std::string& path, const std::string& urlTemplate) {
     std::error_code ec;
@@ -134,8 +135,7 @@ void TileCache::renew(TileId id, int64_t expires) {
 std::vector<TileCache::Held> TileCache::tilesOfArea(const GeoBox& area) const {
     std::vector<int> zooms;
     {
-        Statement z(db_.get(), "SELECT DISTINCT zoom_level FROM tiles ORDER BY zoom_level",
-                    path_);
+        Statement z(db_.get(), "SELECT DISTINCT zoom_level FROM tiles ORDER BY zoom_level", path_);
         while (z.step()) {
             const int64_t v = z.integer(0);
             if (v >= 0 && v <= kMaxTileZoom) zooms.push_back(static_cast<int>(v));
@@ -156,8 +156,9 @@ std::vector<TileCache::Held> TileCache::tilesOfArea(const GeoBox& area) const {
             .bind(4, last - TileRow(area.south, z))
             .bind(5, last - TileRow(area.north, z));
         while (s.step())
-            out.push_back({{z, static_cast<int>(s.integer(0)), static_cast<int>(last - s.integer(1))},
-                           s.integer(2)});
+            out.push_back(
+                {{z, static_cast<int>(s.integer(0)), static_cast<int>(last - s.integer(1))},
+                 s.integer(2)});
         s.reset();
     }
     return out;

@@ -1,20 +1,22 @@
 #include "mapview.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
-#include <QPushButton>
+#include <QMenu>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -116,16 +118,22 @@ MapView::MapView(SettingsStore& settings, QWidget* parent)
     bar->addWidget(sourceLabel);
     bar->addWidget(sourceBox_);
     bar->addStretch();
-    saveArea_ = new QPushButton(QStringLiteral("Save the tiles of this area..."), this);
+    // In a menu, so the bar keeps the window's small sizes.
+    auto* tilesButton = new QToolButton(this);
+    tilesButton->setText(QStringLiteral("Tiles"));
+    tilesButton->setPopupMode(QToolButton::InstantPopup);
+    auto* tilesMenu = new QMenu(tilesButton);
+    saveArea_ = tilesMenu->addAction(QStringLiteral("Save the tiles of this area..."));
     saveArea_->setToolTip(
         QStringLiteral("Writes the tiles already seen of the track's area into an MBTiles file "
                        "for use without network; downloads nothing"));
-    bar->addWidget(saveArea_);
+    tilesButton->setMenu(tilesMenu);
+    bar->addWidget(tilesButton);
     layout->addLayout(bar);
     fillColourBox();
     connect(colourBox_, &QComboBox::activated, this, &MapView::chooseColour);
     connect(sourceBox_, &QComboBox::activated, this, &MapView::chooseSource);
-    connect(saveArea_, &QPushButton::clicked, this, [this] { saveAreaTiles(); });
+    connect(saveArea_, &QAction::triggered, this, [this] { saveAreaTiles(); });
 
     problem_ = new QLabel(this);
     UserDialogs::MakePlain(problem_);
@@ -143,9 +151,9 @@ MapView::MapView(SettingsStore& settings, QWidget* parent)
     tiles_ = new TileService(QString::fromStdString(TileCache::DefaultFolder()), this);
     connect(tiles_, &TileService::problemChanged, this, &MapView::showTileProblem);
     tiles_->setSource(choice, stored_.tiles());
-    map_ = new MapPage({tiles_->urlTemplate(), tiles_->attributionHtml(), tiles_->kindName(),
-                        tiles_->maxZoom()},
-                       this);
+    map_ = new MapPage(
+        {tiles_->urlTemplate(), tiles_->attributionHtml(), tiles_->kindName(), tiles_->maxZoom()},
+        this);
     sourceBox_->setCurrentIndex(static_cast<int>(tiles_->kind()));
     saveArea_->setEnabled(tiles_->kind() == TileSourceChoice::Kind::Online);
     layout->addWidget(map_, 1);
@@ -648,8 +656,8 @@ void MapView::useTileSource() {
     tiles_->setSource(stored_.tileChoice(), stored_.tiles());
     sourceBox_->setCurrentIndex(static_cast<int>(tiles_->kind()));
     saveArea_->setEnabled(tiles_->kind() == TileSourceChoice::Kind::Online);
-    map_->setTiles({tiles_->urlTemplate(), tiles_->attributionHtml(), tiles_->kindName(),
-                    tiles_->maxZoom()});
+    map_->setTiles(
+        {tiles_->urlTemplate(), tiles_->attributionHtml(), tiles_->kindName(), tiles_->maxZoom()});
 }
 
 std::optional<GeoBox> MapView::trackBox() const {
@@ -668,7 +676,8 @@ bool MapView::saveAreaTiles() {
     const std::optional<GeoBox> area = hasLine_ ? trackBox() : std::nullopt;
     const TileCache* cache = tiles_->cache();
     if (!area) {
-        dialogs_->message(this, QStringLiteral("There is no track on the map to save the tiles of."));
+        dialogs_->message(this,
+                          QStringLiteral("There is no track on the map to save the tiles of."));
         return false;
     }
     const AreaTiles plan = cache ? CachedTilesOfArea(*cache, *area) : AreaTiles{};
@@ -681,18 +690,19 @@ bool MapView::saveAreaTiles() {
     const QString zooms = low == high ? QStringLiteral("zoom %1").arg(low)
                                       : QStringLiteral("zooms %1 to %2").arg(low).arg(high);
     const QString question =
-        QStringLiteral("%1 tiles (%2, %3) of this area are in the cache. Save them into a new "
-                       "MBTiles file? Nothing is downloaded.")
+        QStringLiteral(
+            "%1 tiles (%2, %3) of this area are in the cache. Save them into a new "
+            "MBTiles file? Nothing is downloaded.")
             .arg(QLocale::c().toString(static_cast<qlonglong>(plan.tiles.size())),
                  QLocale::c().formattedDataSize(plan.bytes, 1, QLocale::DataSizeTraditionalFormat),
                  zooms);
     if (!dialogs_->confirm(this, caption, question)) return false;
-    const QString out = dialogs_->saveFileName(
-        this, QStringLiteral("area.mbtiles"), QStringLiteral("MBTiles file (*.mbtiles)"), caption);
+    const QString out = dialogs_->saveFileName(this, QStringLiteral("area.mbtiles"),
+                                               QStringLiteral("MBTiles file (*.mbtiles)"), caption);
     if (out.isEmpty()) return false;
-    const std::string error =
-        SaveCachedArea(*cache, *area, out.toStdString(), QFileInfo(out).completeBaseName().toStdString(),
-                       AttributionText(stored_.tiles().attribution).toStdString());
+    const std::string error = SaveCachedArea(
+        *cache, *area, out.toStdString(), QFileInfo(out).completeBaseName().toStdString(),
+        AttributionText(stored_.tiles().attribution).toStdString());
     if (!error.empty()) {
         dialogs_->critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
         return false;

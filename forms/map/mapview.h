@@ -13,8 +13,8 @@
 
 #include "heightprofile.h"
 #include "logtable.h"
-#include "maptiles.h"
 #include "mapmarks.h"
+#include "maptiles.h"
 #include "maptrack.h"
 #include "settingsstore.h"
 #include "trackcolours.h"
@@ -22,7 +22,7 @@
 
 class QComboBox;
 class QLabel;
-class QPushButton;
+class QAction;
 class QWebEnginePage;
 
 namespace ts {
@@ -81,7 +81,8 @@ class MapView : public QWidget {
     QComboBox* colourBox() const { return colourBox_; }
     // "Map source": Online, MBTiles file..., Tile folder...
     QComboBox* sourceBox() const { return sourceBox_; }
-    QPushButton* saveAreaButton() const { return saveArea_; }
+    // "Save the tiles of this area..." (in the bar's "Tiles" menu).
+    QAction* saveAreaAction() const { return saveArea_; }
     // The message about the map source shown above the map; empty while it is fine.
     QString tileProblem() const;
     TileService& tileService() const { return *tiles_; }
@@ -141,7 +142,7 @@ class MapView : public QWidget {
     MapPage* map_ = nullptr;
     QComboBox* colourBox_ = nullptr;
     QComboBox* sourceBox_ = nullptr;
-    QPushButton* saveArea_ = nullptr;
+    QAction* saveArea_ = nullptr;
     QLabel* problem_ = nullptr;
     TileService* tiles_ = nullptr;
     std::unique_ptr<UserDialogs> ownDialogs_;

@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTextDocumentFragment>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
@@ -115,8 +114,7 @@ void TileService::setSource(const TileSourceChoice& choice, const TileSource& on
             choice_.urlTemplate = online.urlTemplate.toStdString();
             const std::string folder = cacheFolder_.toStdString();
             // Without a cache the tiles still come, each from the server.
-            if (!folder.empty())
-                try {
+            if (!folder.empty()) try {
                     cache_ = TileCache::open(TileCache::PathFor(folder, choice_.urlTemplate),
                                              choice_.urlTemplate);
                 } catch (const SqliteError&) {
@@ -125,8 +123,8 @@ void TileService::setSource(const TileSourceChoice& choice, const TileSource& on
             reader_ = OpenTileReader(choice, cacheFolder_.toStdString());
         }
     } catch (const TileSourceError& e) {
-        problem_ = QStringLiteral("The map source %1 %2.")
-                       .arg(sourceName(), QString::fromUtf8(e.what()));
+        problem_ =
+            QStringLiteral("The map source %1 %2.").arg(sourceName(), QString::fromUtf8(e.what()));
     }
     if (problem_ != before) emit problemChanged(problem_);
 }
@@ -150,25 +148,21 @@ QString TileService::urlTemplate() const {
 QString TileService::attributionHtml() const {
     if (choice_.kind == TileSourceChoice::Kind::Online) return online_.attribution;
     if (!reader_) return {};
-    // The file's text as the words it shows, never as markup.
-    const QString text =
-        QTextDocumentFragment::fromHtml(QString::fromStdString(reader_->info().attribution))
-            .toPlainText()
-            .simplified();
-    return text.toHtmlEscaped();
+    // The file's text as it is written: never markup.
+    return QString::fromStdString(reader_->info().attribution).toHtmlEscaped();
 }
 
 int TileService::minZoom() const { return reader_ ? reader_->info().minZoom : 0; }
 
 int TileService::maxZoom() const {
-    return reader_ ? reader_->info().maxZoom
-                   : choice_.kind == TileSourceChoice::Kind::Online ? kOnlineMaxZoom : 0;
+    return reader_                                          ? reader_->info().maxZoom
+           : choice_.kind == TileSourceChoice::Kind::Online ? kOnlineMaxZoom
+                                                            : 0;
 }
 
 QString TileService::sourceName() const {
-    return choice_.kind == TileSourceChoice::Kind::Online
-               ? online_.urlTemplate
-               : QString::fromStdString(choice_.path);
+    return choice_.kind == TileSourceChoice::Kind::Online ? online_.urlTemplate
+                                                          : QString::fromStdString(choice_.path);
 }
 
 void TileService::report(const QString& what) {
@@ -299,8 +293,9 @@ void TileService::fetched(QNetworkReply* r, Pending p) {
     if (r->error() == QNetworkReply::NoError && status == 200) {
         bytes = r->readAll();
         if (cache_ && expires && !TileImageType(bytes.toStdString()).empty()) try {
-                cache_->store(p.id, {bytes.toStdString(), *expires, r->rawHeader("ETag").toStdString(),
-                                     r->rawHeader("Last-Modified").toStdString()});
+                cache_->store(p.id,
+                              {bytes.toStdString(), *expires, r->rawHeader("ETag").toStdString(),
+                               r->rawHeader("Last-Modified").toStdString()});
             } catch (const SqliteError&) {
             }
     } else if (p.stale) {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "rowtimes.h"
 #include "maptiles.h"
+#include "rowtimes.h"
 #include "tilesource.h"
 #include "windowframe.h"
 
@@ -56,7 +56,7 @@ struct ReplaySettings {
 
 // The map view window: placement under "GMaps/", tile source beside it.
 struct MapViewSettings {
-    std::optional<WindowPlacement> placement;              // none: centred at its designed size
+    std::optional<WindowPlacement> placement;  // none: centred at its designed size
     // "Satellite", else OpenStreetMap; "MBTiles" and "Folder" take the tiles from tileFile or
     // tileFolder instead.
     QString tilePreset = QStringLiteral("OpenStreetMap");
