@@ -193,8 +193,13 @@ void BM_ReplayStep(benchmark::State& state) {
         main.googleMapsView = mapOn;
         stored.saveMainWindow(main);
         // No tile traffic: the step's own work alone.
-        stored.saveMapView(
-            {std::nullopt, "OpenStreetMap", "http://127.0.0.1:9/{z}/{x}/{y}.png", "none", ""});
+        stored.saveMapView({std::nullopt,
+                            "OpenStreetMap",
+                            "http://127.0.0.1:9/{z}/{x}/{y}.png",
+                            "none",
+                            "",
+                            {},
+                            {}});
     }
     BenchWindow bench(ini);
     ts::MainWindow& window = *bench.window;

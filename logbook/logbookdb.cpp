@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform.h"
+#include "sqlitedb.h"
 
 namespace ts {
 namespace {
@@ -63,94 +64,6 @@ CheckVerdict VerdictNamed(std::string_view name) {
         if (name == CheckVerdictName(v)) return v;
     return CheckVerdict::None;
 }
-
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql, const std::string& path) : db_(db), path_(path) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK) fail();
-    }
-    ~Statement() { sqlite3_finalize(s_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(int i, const std::string& text) {
-        check(
-            sqlite3_bind_text(s_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement& bind(int i, int64_t v) {
-        check(sqlite3_bind_int64(s_, i, v));
-        return *this;
-    }
-    Statement& bind(int i, std::optional<double> v) {
-        check(v ? sqlite3_bind_double(s_, i, *v) : sqlite3_bind_null(s_, i));
-        return *this;
-    }
-    // True while there is a row.
-    bool step() {
-        const int rc = sqlite3_step(s_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail();
-        return false;
-    }
-    // Ready for the next values.
-    void reset() {
-        sqlite3_reset(s_);
-        sqlite3_clear_bindings(s_);
-    }
-    void run() {
-        step();
-        reset();
-    }
-    int64_t integer(int c) const { return sqlite3_column_int64(s_, c); }
-    std::string text(int c) const {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s_, c));
-        return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(s_, c))) : std::string();
-    }
-    std::optional<double> number(int c) const {
-        if (sqlite3_column_type(s_, c) == SQLITE_NULL) return std::nullopt;
-        return sqlite3_column_double(s_, c);
-    }
-
-  private:
-    void check(int rc) {
-        if (rc != SQLITE_OK) fail();
-    }
-    [[noreturn]] void fail() { throw LogbookError(path_ + ": " + sqlite3_errmsg(db_)); }
-    sqlite3* db_;
-    const std::string& path_;
-    sqlite3_stmt* s_ = nullptr;
-};
-
-void Exec(sqlite3* db, const char* sql, const std::string& path) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw LogbookError(path + ": " + text);
-    }
-}
-
-// A transaction that takes the write lock at once, so a busy database is waited for at the
-// start and never fails halfway; rolled back unless committed.
-class WriteTransaction {
-  public:
-    WriteTransaction(sqlite3* db, const std::string& path) : db_(db), path_(path) {
-        Exec(db, "BEGIN IMMEDIATE", path);
-    }
-    ~WriteTransaction() {
-        if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void commit() {
-        Exec(db_, "COMMIT", path_);
-        done_ = true;
-    }
-
-  private:
-    sqlite3* db_;
-    const std::string& path_;
-    bool done_ = false;
-};
 
 // What an opened file turned out to be.
 enum class Found { Ours, Empty, Newer, Damaged };
@@ -214,17 +127,9 @@ std::string SetAside(const std::string& path, const char* why) {
 }
 
 sqlite3* OpenFile(const std::string& path) {
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close(db);
-        throw LogbookError(path + ": cannot be opened (" + text + ")");
-    }
-    sqlite3_busy_timeout(db, kBusyMilliseconds);
-    sqlite3_extended_result_codes(db, 1);
-    return db;
+    SqliteHandle db = OpenSqlite(path, SqliteMode::ReadWriteCreate);
+    sqlite3_busy_timeout(db.get(), kBusyMilliseconds);
+    return db.release();
 }
 
 }  // namespace

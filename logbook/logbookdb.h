@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "logbookflight.h"
+#include "sqlitedb.h"
 
 struct sqlite3;
 
 namespace ts {
 
 // What the database could not do, naming the file: it cannot be opened, made or written.
-struct LogbookError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using LogbookError = SqliteError;
 
 // The version of the database's layout (PRAGMA user_version).
 inline constexpr int kLogbookSchemaVersion = 1;

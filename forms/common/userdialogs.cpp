@@ -60,6 +60,19 @@ QString UserDialogs::saveFileName(QWidget* parent, const QString& suggestion,
     return dialog.selectedFiles().value(0);
 }
 
+QString UserDialogs::openFolderName(QWidget* parent, const QString& caption,
+                                    const QString& directory) {
+    return QFileDialog::getExistingDirectory(parent, caption, directory);
+}
+
+bool UserDialogs::confirm(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<ImageSizeChoice> UserDialogs::askImageSize(QWidget* parent, QSize suggested,
                                                          QSize window, double scale) {
     ImageSizeDialog dialog(parent, suggested, window, scale);

@@ -35,6 +35,11 @@ class UserDialogs {
     // The size of an image to draw (ImageSizeDialog); none when cancelled.
     virtual std::optional<ImageSizeChoice> askImageSize(QWidget* parent, QSize suggested,
                                                         QSize window, double scale);
+    // A folder to read; empty when cancelled.
+    virtual QString openFolderName(QWidget* parent, const QString& caption,
+                                   const QString& directory = {});
+    // A question with Yes and No; true for Yes. The text is shown plain.
+    virtual bool confirm(QWidget* parent, const QString& caption, const QString& text);
     // One line of text; none when cancelled.
     virtual std::optional<QString> askText(QWidget* parent, const QString& title,
                                            const QString& label);

@@ -24,6 +24,7 @@
 
 #include "datafiles.h"
 #include "platform.h"
+#include "tileservice.h"
 #include "userdialogs.h"
 #include "version.h"
 
@@ -118,26 +119,26 @@ bool BrowserHelperFound() {
 #endif
 }
 
-// One profile for every map page of the run: its name keeps its disk cache between runs, so
-// tiles seen once are there without network. It goes when the last page does.
+// One profile for every map page of the run. It goes when the last page does.
 std::shared_ptr<QWebEngineProfile> MapProfile(const QString& pageFolder) {
     static std::weak_ptr<QWebEngineProfile> shared;
     if (auto profile = shared.lock()) return profile;
     RegisterPageScheme();
+    TileService::RegisterScheme();
     StartBrowserWithoutSandboxAsRoot();
     auto profile = std::make_shared<QWebEngineProfile>(QStringLiteral("TrackScope2"));
     profile->installUrlSchemeHandler(kScheme, new PageFiles(pageFolder, profile.get()));
-    profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    // Tile servers ask programs to name themselves.
-    profile->setHttpUserAgent(profile->httpUserAgent() +
-                              QStringLiteral(" TrackScope2/" TS_VERSION));
+    // Every tile comes through the program's own handler and cache: the page fetches nothing
+    // over HTTP.
+    TileService::InstallOn(*profile);
+    profile->setHttpCacheType(QWebEngineProfile::NoCache);
     shared = profile;
     return profile;
 }
 
 }  // namespace
 
-MapPage::MapPage(TileSource tiles, QWidget* parent) : QWidget(parent), tiles_(std::move(tiles)) {
+MapPage::MapPage(PageTiles tiles, QWidget* parent) : QWidget(parent), tiles_(std::move(tiles)) {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     message_ = new QLabel(this);
@@ -219,7 +220,8 @@ void MapPage::buildMapOnFirstLoad(bool ok) {
         return;
     }
     const QString args =
-        QString::fromUtf8(QJsonDocument(QJsonArray{tiles_.urlTemplate, tiles_.attribution})
+        QString::fromUtf8(QJsonDocument(QJsonArray{tiles_.urlTemplate, tiles_.attributionHtml,
+                                                   tiles_.kind, tiles_.maxNativeZoom})
                               .toJson(QJsonDocument::Compact));
     view_->page()->runJavaScript(
         QStringLiteral("typeof tsBuildMap === 'function' && tsBuildMap.apply(null, %1) === true")
@@ -247,6 +249,15 @@ void MapPage::fail(const QString& reason) {
 
 void MapPage::runScript(const QString& script) {
     if (ready_) view_->page()->runJavaScript(script);
+}
+
+void MapPage::setTiles(const PageTiles& tiles) {
+    tiles_ = tiles;
+    const QString args =
+        QString::fromUtf8(QJsonDocument(QJsonArray{tiles_.urlTemplate, tiles_.attributionHtml,
+                                                   tiles_.kind, tiles_.maxNativeZoom})
+                              .toJson(QJsonDocument::Compact));
+    runScript(QStringLiteral("tsSetTiles.apply(null, %1);").arg(args));
 }
 
 QWebEnginePage* MapPage::page() const { return view_ ? view_->page() : nullptr; }

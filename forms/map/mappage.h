@@ -7,8 +7,6 @@
 #include <QWidget>
 #include <memory>
 
-#include "tilesource.h"
-
 class QLabel;
 class QStackedLayout;
 class QTimer;
@@ -40,13 +38,21 @@ class MapPageHost : public QObject {
     void lineClicked(double lat, double lon, double zoom);
 };
 
+// The tile layer as the page builds it.
+struct PageTiles {
+    QString urlTemplate;
+    QString attributionHtml;
+    QString kind;  // "online", "mbtiles", "folder"
+    int maxNativeZoom = 19;
+};
+
 class MapPage : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kDefaultStartTimeoutMs = 20000;
     static constexpr const char* kPageFile = "trackmap.html";
 
-    explicit MapPage(TileSource tiles, QWidget* parent = nullptr);
+    explicit MapPage(PageTiles tiles, QWidget* parent = nullptr);
     ~MapPage() override;
 
     // Loads the page once; later calls do nothing.
@@ -59,6 +65,8 @@ class MapPage : public QWidget {
     // Page calls; each does nothing until the page is ready. The caller sends everything
     // again on mapReady().
     void runScript(const QString& script);
+    // Another tile layer: at once when the page is ready, else when it is built.
+    void setTiles(const PageTiles& tiles);
 
     // Null until started.
     QWebEnginePage* page() const;
@@ -77,7 +85,7 @@ class MapPage : public QWidget {
     void buildMapOnFirstLoad(bool ok);
     void fail(const QString& reason);
 
-    TileSource tiles_;
+    PageTiles tiles_;
     QStackedLayout* stack_ = nullptr;
     QLabel* message_ = nullptr;
     QTimer* timeout_ = nullptr;

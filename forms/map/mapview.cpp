@@ -1,16 +1,22 @@
 #include "mapview.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
+#include <QMenu>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +29,8 @@
 #include "mappage.h"
 #include "numbertext.h"
 #include "placementcheck.h"
+#include "tileservice.h"
+#include "userdialogs.h"
 #include "windowframe.h"
 
 namespace ts {
@@ -75,6 +83,11 @@ constexpr ColourChoice kFixedChoices[] = {{"One colour", ""},
                                           {"Ground speed", kColourBySpeed},
                                           {"Battery voltage", kColourByVoltage}};
 
+// The online attribution's words for a file that keeps text only.
+QString AttributionText(const QString& html) {
+    return QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+}
+
 }  // namespace
 
 MapView::MapView(SettingsStore& settings, QWidget* parent)
@@ -95,12 +108,54 @@ MapView::MapView(SettingsStore& settings, QWidget* parent)
     label->setBuddy(colourBox_);
     bar->addWidget(label);
     bar->addWidget(colourBox_);
+    bar->addSpacing(12);
+    auto* sourceLabel = new QLabel(QStringLiteral("Map source"), this);
+    sourceBox_ = new QComboBox(this);
+    sourceBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    sourceBox_->addItems({QStringLiteral("Online"), QStringLiteral("MBTiles file..."),
+                          QStringLiteral("Tile folder...")});
+    sourceLabel->setBuddy(sourceBox_);
+    bar->addWidget(sourceLabel);
+    bar->addWidget(sourceBox_);
     bar->addStretch();
+    // In a menu, so the bar keeps the window's small sizes.
+    auto* tilesButton = new QToolButton(this);
+    tilesButton->setText(QStringLiteral("Tiles"));
+    tilesButton->setPopupMode(QToolButton::InstantPopup);
+    auto* tilesMenu = new QMenu(tilesButton);
+    saveArea_ = tilesMenu->addAction(QStringLiteral("Save the tiles of this area..."));
+    saveArea_->setToolTip(
+        QStringLiteral("Writes the tiles already seen of the track's area into an MBTiles file "
+                       "for use without network; downloads nothing"));
+    tilesButton->setMenu(tilesMenu);
+    bar->addWidget(tilesButton);
     layout->addLayout(bar);
     fillColourBox();
     connect(colourBox_, &QComboBox::activated, this, &MapView::chooseColour);
+    connect(sourceBox_, &QComboBox::activated, this, &MapView::chooseSource);
+    connect(saveArea_, &QAction::triggered, this, [this] { saveAreaTiles(); });
 
-    map_ = new MapPage(stored_.tiles(), this);
+    problem_ = new QLabel(this);
+    UserDialogs::MakePlain(problem_);
+    problem_->setWordWrap(true);
+    problem_->setContentsMargins(6, 3, 6, 3);
+    problem_->setStyleSheet(QStringLiteral("background: #fff3cd; color: #5c4400;"));
+    problem_->hide();
+    layout->addWidget(problem_);
+
+    ownDialogs_ = std::make_unique<UserDialogs>();
+    dialogs_ = ownDialogs_.get();
+    const TileSourceChoice choice = stored_.tileChoice();
+    onlinePreset_ = choice.kind == TileSourceChoice::Kind::Online ? stored_.tilePreset
+                                                                  : QStringLiteral("OpenStreetMap");
+    tiles_ = new TileService(QString::fromStdString(TileCache::DefaultFolder()), this);
+    connect(tiles_, &TileService::problemChanged, this, &MapView::showTileProblem);
+    tiles_->setSource(choice, stored_.tiles());
+    map_ = new MapPage(
+        {tiles_->urlTemplate(), tiles_->attributionHtml(), tiles_->kindName(), tiles_->maxZoom()},
+        this);
+    sourceBox_->setCurrentIndex(static_cast<int>(tiles_->kind()));
+    saveArea_->setEnabled(tiles_->kind() == TileSourceChoice::Kind::Online);
     layout->addWidget(map_, 1);
     status_ = new QLabel(this);
     status_->setContentsMargins(6, 2, 6, 2);
@@ -588,6 +643,99 @@ QString MapView::RefreshTrack(const LogTable& table) {
     setWindowTitle(QString::fromLatin1(kTrackCaption));
     EndTrack();
     return {};
+}
+
+QString MapView::tileProblem() const { return problem_->text(); }
+
+void MapView::showTileProblem(const QString& problem) {
+    problem_->setText(problem);
+    problem_->setVisible(!problem.isEmpty());
+}
+
+void MapView::chooseSource(int index) {
+    const auto kind = static_cast<TileSourceChoice::Kind>(index);
+    if (kind == TileSourceChoice::Kind::Mbtiles) {
+        const QString file = dialogs_->openFileName(
+            this, QStringLiteral("MBTiles files (*.mbtiles);;All files (*)"),
+            stored_.tileFile.isEmpty() ? QString() : QFileInfo(stored_.tileFile).absolutePath());
+        if (file.isEmpty()) {
+            sourceBox_->setCurrentIndex(static_cast<int>(tiles_->kind()));
+            return;
+        }
+        stored_.tilePreset = QStringLiteral("MBTiles");
+        stored_.tileFile = file;
+    } else if (kind == TileSourceChoice::Kind::Folder) {
+        const QString folder =
+            dialogs_->openFolderName(this, QStringLiteral("Tile folder"), stored_.tileFolder);
+        if (folder.isEmpty()) {
+            sourceBox_->setCurrentIndex(static_cast<int>(tiles_->kind()));
+            return;
+        }
+        stored_.tilePreset = QStringLiteral("Folder");
+        stored_.tileFolder = folder;
+    } else {
+        stored_.tilePreset = onlinePreset_;
+    }
+    useTileSource();
+    settings_.saveMapView(stored_);
+}
+
+void MapView::useTileSource() {
+    tiles_->setSource(stored_.tileChoice(), stored_.tiles());
+    sourceBox_->setCurrentIndex(static_cast<int>(tiles_->kind()));
+    saveArea_->setEnabled(tiles_->kind() == TileSourceChoice::Kind::Online);
+    map_->setTiles(
+        {tiles_->urlTemplate(), tiles_->attributionHtml(), tiles_->kindName(), tiles_->maxZoom()});
+}
+
+std::optional<GeoBox> MapView::trackBox() const {
+    std::optional<GeoBox> box;
+    for (const GeoPoint& p : points_) {
+        if (!p.placed()) continue;
+        if (!box) box = GeoBox{p.lon, p.lat, p.lon, p.lat};
+        box = GeoBox{std::min(box->west, p.lon), std::min(box->south, p.lat),
+                     std::max(box->east, p.lon), std::max(box->north, p.lat)};
+    }
+    return box;
+}
+
+bool MapView::saveAreaTiles() {
+    const QString caption = QStringLiteral("Save the tiles of this area");
+    const std::optional<GeoBox> area = hasLine_ ? trackBox() : std::nullopt;
+    const TileCache* cache = tiles_->cache();
+    if (!area) {
+        dialogs_->message(this,
+                          QStringLiteral("There is no track on the map to save the tiles of."));
+        return false;
+    }
+    const AreaTiles plan = cache ? CachedTilesOfArea(*cache, *area) : AreaTiles{};
+    if (plan.tiles.empty()) {
+        dialogs_->message(this, QStringLiteral("The tile cache holds no tiles of this area yet: "
+                                               "look at it on the map with network first."));
+        return false;
+    }
+    int low = plan.tiles.front().id.z, high = plan.tiles.back().id.z;
+    const QString zooms = low == high ? QStringLiteral("zoom %1").arg(low)
+                                      : QStringLiteral("zooms %1 to %2").arg(low).arg(high);
+    const QString question =
+        QStringLiteral(
+            "%1 tiles (%2, %3) of this area are in the cache. Save them into a new "
+            "MBTiles file? Nothing is downloaded.")
+            .arg(QLocale::c().toString(static_cast<qlonglong>(plan.tiles.size())),
+                 QLocale::c().formattedDataSize(plan.bytes, 1, QLocale::DataSizeTraditionalFormat),
+                 zooms);
+    if (!dialogs_->confirm(this, caption, question)) return false;
+    const QString out = dialogs_->saveFileName(this, QStringLiteral("area.mbtiles"),
+                                               QStringLiteral("MBTiles file (*.mbtiles)"), caption);
+    if (out.isEmpty()) return false;
+    const std::string error = SaveCachedArea(
+        *cache, *area, out.toStdString(), QFileInfo(out).completeBaseName().toStdString(),
+        AttributionText(stored_.tiles().attribution).toStdString());
+    if (!error.empty()) {
+        dialogs_->critical(this, QStringLiteral("ERROR"), QString::fromStdString(error));
+        return false;
+    }
+    return true;
 }
 
 void MapView::saveSettings() {

@@ -8,12 +8,14 @@
 // waits for the browser. Closing the window only hides it.
 #include <QColor>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "heightprofile.h"
 #include "logtable.h"
 #include "mapmarks.h"
+#include "maptiles.h"
 #include "maptrack.h"
 #include "settingsstore.h"
 #include "trackcolours.h"
@@ -21,11 +23,14 @@
 
 class QComboBox;
 class QLabel;
+class QAction;
 class QWebEnginePage;
 
 namespace ts {
 
 class MapPage;
+class TileService;
+class UserDialogs;
 
 class MapView : public QWidget {
     Q_OBJECT
@@ -83,6 +88,18 @@ class MapView : public QWidget {
     bool trackVisible() const { return lineVisible_; }
     int markerPoint() const { return markerPoint_; }
     QComboBox* colourBox() const { return colourBox_; }
+    // "Map source": Online, MBTiles file..., Tile folder...
+    QComboBox* sourceBox() const { return sourceBox_; }
+    // "Save the tiles of this area..." (in the bar's "Tiles" menu).
+    QAction* saveAreaAction() const { return saveArea_; }
+    // The message about the map source shown above the map; empty while it is fine.
+    QString tileProblem() const;
+    TileService& tileService() const { return *tiles_; }
+    // The file and folder dialogs and the question before saving; the window's own by default.
+    void setDialogs(UserDialogs& dialogs) { dialogs_ = &dialogs; }
+    // "Save the tiles of this area...": the cached tiles of the track's area into a new
+    // MBTiles file, after the count and size were shown. False when nothing was written.
+    bool saveAreaTiles();
     // "Point 57: 412,3 m from home, bearing 57°"; empty without a selected point or home.
     QString statusText() const;
     // Null until the window was first shown.
@@ -122,6 +139,10 @@ class MapView : public QWidget {
     void showStatus();
     void fillColourBox();
     void chooseColour(int index);
+    void chooseSource(int index);
+    void useTileSource();
+    void showTileProblem(const QString& problem);
+    std::optional<GeoBox> trackBox() const;
     void markClicked(int point, int column);
     void lineClicked(double lat, double lon, double zoom);
     const GeoPoint* marker() const;
@@ -130,6 +151,13 @@ class MapView : public QWidget {
     MapViewSettings stored_;
     MapPage* map_ = nullptr;
     QComboBox* colourBox_ = nullptr;
+    QComboBox* sourceBox_ = nullptr;
+    QAction* saveArea_ = nullptr;
+    QLabel* problem_ = nullptr;
+    TileService* tiles_ = nullptr;
+    std::unique_ptr<UserDialogs> ownDialogs_;
+    UserDialogs* dialogs_ = nullptr;
+    QString onlinePreset_;  // the online setting to go back to from an offline source
     QLabel* status_ = nullptr;
     std::vector<std::string> colourColumns_;
     int startTimeoutMs_;

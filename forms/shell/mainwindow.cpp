@@ -98,6 +98,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     setAcceptDrops(true);
 
     map_ = new MapView(*settings_, this);
+    map_->setDialogs(*dialogs_);
     mapLink_ = new MapLink(*map_, shown_, selection_, this);
     // The item shows the link's state; ticking it sets the state, choosing it switches the map.
     connect(mapLink_, &MapLink::onChanged, menus_.googleMapsView, &QAction::setChecked);

@@ -42,6 +42,8 @@ constexpr const char* kMapGroup = "GMaps";
 constexpr const char* kTilePresetKey = "TileSource";
 constexpr const char* kTileUrlKey = "TileUrl";
 constexpr const char* kTileAttributionKey = "TileAttribution";
+constexpr const char* kTileFileKey = "TileFile";
+constexpr const char* kTileFolderKey = "TileFolder";
 constexpr const char* kColourByKey = "ColourBy";
 constexpr const char* kKmlIconKey = "KML/IconAddress";
 constexpr const char* kXAxisKey = "ChartView/XAxis";
@@ -162,6 +164,21 @@ std::optional<StoredPlacement> SettingsStore::loadPlacement(const QString& group
     return out;
 }
 
+TileSourceChoice MapViewSettings::tileChoice() const {
+    const QString kind = tilePreset.trimmed();
+    TileSourceChoice out;
+    if (kind.compare(QLatin1String("MBTiles"), Qt::CaseInsensitive) == 0) {
+        out.kind = TileSourceChoice::Kind::Mbtiles;
+        out.path = tileFile.toStdString();
+    } else if (kind.compare(QLatin1String("Folder"), Qt::CaseInsensitive) == 0) {
+        out.kind = TileSourceChoice::Kind::Folder;
+        out.path = tileFolder.toStdString();
+    } else {
+        out.urlTemplate = tiles().urlTemplate.toStdString();
+    }
+    return out;
+}
+
 MapViewSettings SettingsStore::loadMapView() const {
     MapViewSettings out;
     settings_->beginGroup(kMapGroup);
@@ -170,6 +187,8 @@ MapViewSettings SettingsStore::loadMapView() const {
     out.tilePreset = settings_->value(kTilePresetKey, out.tilePreset).toString();
     out.tileUrl = settings_->value(kTileUrlKey).toString();
     out.tileAttribution = settings_->value(kTileAttributionKey).toString();
+    out.tileFile = settings_->value(kTileFileKey).toString();
+    out.tileFolder = settings_->value(kTileFolderKey).toString();
     out.colourBy = settings_->value(kColourByKey).toString();
     settings_->endGroup();
     return out;
@@ -296,6 +315,8 @@ void SettingsStore::saveMapView(const MapViewSettings& values) {
     settings_->setValue(kTilePresetKey, values.tilePreset);
     settings_->setValue(kTileUrlKey, values.tileUrl);
     settings_->setValue(kTileAttributionKey, values.tileAttribution);
+    if (!values.tileFile.isEmpty()) settings_->setValue(kTileFileKey, values.tileFile);
+    if (!values.tileFolder.isEmpty()) settings_->setValue(kTileFolderKey, values.tileFolder);
     settings_->setValue(kColourByKey, values.colourBy);
     settings_->endGroup();
 }

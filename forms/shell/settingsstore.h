@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "maptiles.h"
 #include "rowtimes.h"
 #include "tilesource.h"
 #include "windowframe.h"
@@ -60,13 +61,19 @@ struct LogbookSettings {
 
 // The map view window: placement under "GMaps/", tile source beside it.
 struct MapViewSettings {
-    std::optional<WindowPlacement> placement;              // none: centred at its designed size
-    QString tilePreset = QStringLiteral("OpenStreetMap");  // or "Satellite"
-    QString tileUrl;                                       // set: replaces the preset
+    std::optional<WindowPlacement> placement;  // none: centred at its designed size
+    // "Satellite", else OpenStreetMap; "MBTiles" and "Folder" take the tiles from tileFile or
+    // tileFolder instead.
+    QString tilePreset = QStringLiteral("OpenStreetMap");
+    QString tileUrl;  // set: replaces the preset
     QString tileAttribution;
     QString colourBy;  // "Colour track by"; empty: one colour
+    QString tileFile;
+    QString tileFolder;
 
     TileSource tiles() const { return TileSource::resolve(tilePreset, tileUrl, tileAttribution); }
+    // "Map source": online (the preset or the address), an MBTiles file or a tile folder.
+    TileSourceChoice tileChoice() const;
 };
 
 class SettingsStore {

@@ -16,10 +16,12 @@ namespace ts::test {
 
 struct DialogLog {
     // "critical|caption|text", "warning|caption|text", "message|text", "open|filter", "save",
-    // "save|filters"
+    // "save|filters", "folder|caption", "confirm|caption|text"
     QStringList events;
     QString openAnswer;
     QString saveAnswer;
+    QString folderAnswer;
+    bool confirmAnswer = true;
     std::optional<QString> textAnswer;
     QString lastDirectory;  // where the last file dialog started
     QString lastCaption;    // the last save dialog's title
@@ -54,6 +56,14 @@ class RecordingDialogs : public UserDialogs {
         log_->lastDirectory = suggestion;
         log_->lastCaption = caption;
         return log_->saveAnswer;
+    }
+    QString openFolderName(QWidget*, const QString& caption, const QString&) override {
+        log_->events << "folder|" + caption;
+        return log_->folderAnswer;
+    }
+    bool confirm(QWidget*, const QString& caption, const QString& text) override {
+        log_->events << "confirm|" + caption + "|" + text;
+        return log_->confirmAnswer;
     }
     std::optional<ImageSizeChoice> askImageSize(QWidget*, QSize suggested, QSize window,
                                                 double scale) override {

@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
     // Suites run side by side: each gets a home of its own, so their settings, caches and
     // browser profiles never meet.
     QTemporaryDir home;
-    if (home.isValid()) qputenv("HOME", home.path().toLocal8Bit());
+    if (home.isValid()) {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
+    }
     // The map view's browser shares the graphics contexts; as root the map view itself starts
     // it without its sandbox, as in the program.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -1,13 +1,16 @@
 #include "mapview.h"
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
@@ -24,7 +27,9 @@
 #include <QTime>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -36,6 +41,7 @@
 #include "mainstatusbar.h"
 #include "photologdialog.h"
 #include "replaybar.h"
+#include "tileservice.h"
 #include "tilesource.h"
 #include "windowsuite.h"
 
@@ -185,11 +191,15 @@ class TileServer : public QObject {
     QByteArray png_;
 };
 
-// A map window of its own, with the given tile template, showing one short track.
+// A map window of its own, with the given tile template (or [GMaps] keys), showing one short
+// track.
 struct TileMap {
-    explicit TileMap(const QString& urlTemplate) {
-        QSettings(dir.filePath("s.ini"), QSettings::IniFormat)
-            .setValue("GMaps/TileUrl", urlTemplate);
+    explicit TileMap(const QString& urlTemplate) : TileMap(QVariantMap{{"TileUrl", urlTemplate}}) {}
+    explicit TileMap(const QVariantMap& keys) {
+        QSettings ini(dir.filePath("s.ini"), QSettings::IniFormat);
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            ini.setValue("GMaps/" + it.key(), it.value());
+        ini.sync();
         settings = std::make_unique<SettingsStore>(dir.filePath("s.ini"));
         map = std::make_unique<MapView>(*settings);
         map->BeginTrack();
@@ -245,6 +255,73 @@ QString UnplacedGpx(int points, const QList<int>& unplaced, const QString& how) 
 }
 
 using Rows = QList<QPair<int, int>>;
+
+// The slippy-map tile of a position, by its formulas.
+std::array<int, 3> TileAt(double lat, double lon, int z) {
+    const double n = std::pow(2.0, z), r = lat * M_PI / 180;
+    return {z, int((lon + 180) / 360 * n),
+            int((1 - std::log(std::tan(r) + 1 / std::cos(r)) / M_PI) / 2 * n)};
+}
+
+QByteArray SolidPng(QColor colour) {
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tile.save(&buffer, "PNG");
+    return png;
+}
+
+void Sql(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Every tile from zoom 12 to 16 over the track of TileMap and a little around it, as an MBTiles
+// file (bounds and zooms in its metadata) or a z/x/y folder; `bytes` for every tile.
+void MakeTiles(const QString& path, bool folder, const QByteArray& bytes) {
+    sqlite3* db = nullptr;
+    if (!folder) {
+        sqlite3_open(path.toUtf8().constData(), &db);
+        Sql(db,
+            "CREATE TABLE metadata (name TEXT, value TEXT);"
+            "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER,"
+            " tile_data BLOB); BEGIN;"
+            "INSERT INTO metadata VALUES ('format','png'),('minzoom','12'),('maxzoom','16'),"
+            "('bounds','8.45,47.47,8.57,47.54'),('attribution','<b>Field</b> map');");
+    }
+    for (int z = 12; z <= 16; ++z) {
+        const auto nw = TileAt(47.54, 8.45, z), se = TileAt(47.47, 8.57, z);
+        for (int x = nw[1]; x <= se[1]; ++x)
+            for (int y = nw[2]; y <= se[2]; ++y) {
+                if (folder) {
+                    const QString dir = QString("%1/%2/%3").arg(path).arg(z).arg(x);
+                    QDir().mkpath(dir);
+                    QFile f(QString("%1/%2.png").arg(dir).arg(y));
+                    f.open(QIODevice::WriteOnly);
+                    f.write(bytes);
+                    continue;
+                }
+                sqlite3_stmt* s = nullptr;
+                sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?, ?, ?)", -1, &s, nullptr);
+                sqlite3_bind_int(s, 1, z);
+                sqlite3_bind_int(s, 2, x);
+                sqlite3_bind_int(s, 3, (1 << z) - 1 - y);
+                sqlite3_bind_blob(s, 4, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                sqlite3_step(s);
+                sqlite3_finalize(s);
+            }
+    }
+    if (db) {
+        Sql(db, "COMMIT;");
+        sqlite3_close(db);
+    }
+}
+
+// The colour of the page's pixel at the right edge, half way down the map.
+QColor EdgePixel(MapView& map) {
+    QWebEngineView* view = QWebEngineView::forPage(map.page());
+    const QImage shot = view->grab().toImage();
+    return shot.pixelColor(shot.width() - 12, shot.height() / 3);
+}
 
 // The mouse comes over the mark `mark` (a layer of the page) as a user's would: the events go
 // to whatever element is topmost at its pixel, after leaving the one it was over. The texts of
@@ -1135,6 +1212,218 @@ class MapViewTest : public QObject {
         QVERIFY(s.value("notice").toBool());
         QCOMPARE(s.value("trackPoints").toInt(), 2);
         QVERIFY(s.value("visible").toBool());
+    }
+
+    // Offline sources come through the program's own scheme: their tiles on the page, empty
+    // tiles outside their zooms, their attribution as text, and not one network request.
+    void offlineSourcesShowTheirTiles_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("mbtiles") << false << QColor(200, 40, 160);
+        QTest::newRow("folder") << true << QColor(40, 160, 200);
+    }
+    void offlineSourcesShowTheirTiles() {
+        QFETCH(bool, folder);
+        QFETCH(QColor, colour);
+        QTemporaryDir files;
+        const QString path = files.filePath(folder ? "tiles" : "field.mbtiles");
+        MakeTiles(path, folder, SolidPng(colour));
+        TileMap m(folder ? QVariantMap{{"TileSource", "Folder"}, {"TileFolder", path}}
+                         : QVariantMap{{"TileSource", "MBTiles"}, {"TileFile", path}});
+        QVariantMap s = m.settledState();
+        QCOMPARE(s.value("tileSource").toString(), folder ? "folder" : "mbtiles");
+        QVERIFY(s.value("tilesLoaded").toInt() > 0);
+        QCOMPARE(s.value("tileErrors").toInt(), 0);
+        QCOMPARE(s.value("trackPoints").toInt(), 2);
+        const TileService& tiles = m.map->tileService();
+        QVERIFY(tiles.tilesServed() > 0);
+        QCOMPARE(tiles.networkRequests(), 0);
+        QVERIFY(m.map->tileProblem().isEmpty());
+        QCOMPARE(m.map->sourceBox()->currentText(), folder ? "Tile folder..." : "MBTiles file...");
+        QTRY_COMPARE_WITH_TIMEOUT(EdgePixel(*m.map), colour, 10000);
+        if (!folder)
+            QVERIFY(PageValue(*m.map,
+                              "document.querySelector('.leaflet-control-attribution')"
+                              ".textContent")
+                        .toString()
+                        .contains("<b>Field</b> map"));
+        // Below the source's zooms every tile is an empty one.
+        const int empty = tiles.emptyTiles();
+        const int served = tiles.tilesServed();
+        RunScript(*m.map, "tsMap.setZoom(9, {animate: false});");
+        QTRY_VERIFY_WITH_TIMEOUT(tiles.emptyTiles() > empty, 10000);
+        QCOMPARE(tiles.tilesServed(), served);
+        QCOMPARE(tiles.networkRequests(), 0);
+    }
+
+    // Each bad source: one message naming it and what is wrong, and the track still drawn.
+    void badSourcesSayWhatIsWrong_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("not SQLite") << "text.mbtiles"
+                                    << "is not an SQLite file";
+        QTest::newRow("no tables") << "other.mbtiles"
+                                   << "has no MBTiles tables (tiles, metadata)";
+        QTest::newRow("not an image") << "html.mbtiles"
+                                      << "has a tile that is not an image (%1)";
+        QTest::newRow("no tiles") << "emptyfolder"
+                                  << "holds no tiles (z/x/y.png or .jpg)";
+        QTest::newRow("vanishes") << "gone.mbtiles"
+                                  << "has gone";
+    }
+    void badSourcesSayWhatIsWrong() {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
+        QTemporaryDir files;
+        const QString path = files.filePath(name);
+        if (name == "text.mbtiles") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        } else if (name == "other.mbtiles") {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &db);
+            Sql(db, "CREATE TABLE logs (id INTEGER);");
+            sqlite3_close(db);
+        } else if (name == "emptyfolder") {
+            QVERIFY(QDir().mkpath(path + "/14/8578"));
+        } else {
+            MakeTiles(path, false,
+                      name == "html.mbtiles" ? QByteArray("<html>Not found</html>")
+                                             : SolidPng(Qt::darkGreen));
+        }
+        TileMap m(name == "emptyfolder"
+                      ? QVariantMap{{"TileSource", "Folder"}, {"TileFolder", path}}
+                      : QVariantMap{{"TileSource", "MBTiles"}, {"TileFile", path}});
+        QVariantMap s = m.settledState();
+        if (name == "gone.mbtiles") {
+            QVERIFY(m.map->tileProblem().isEmpty());
+            QVERIFY(QFile::remove(path));
+            // Tiles not shown before: the browser keeps those it has shown.
+            RunScript(*m.map, "tsMap.setZoom(tsMap.getZoom() - 1, {animate: false});");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m.map->tileProblem().isEmpty(), 10000);
+        const QString message = m.map->tileProblem();
+        if (what.contains("%1")) {
+            const QRegularExpression tile(" \\((\\d+/\\d+/\\d+)\\)\\.$");
+            QVERIFY2(tile.match(message).hasMatch(), qPrintable(message));
+            what = what.arg(tile.match(message).captured(1));
+        }
+        QCOMPARE(message, "The map source " + path + " " + what + ".");
+        s = PageState(*m.map);
+        QCOMPARE(s.value("trackPoints").toInt(), 2);
+        QVERIFY(s.value("visible").toBool());
+        QCOMPARE(m.map->tileService().networkRequests(), 0);
+    }
+
+    // The tiles seen online, saved for the field: exactly the cached tiles of the track's area
+    // go into the file, the count is asked about first, and the map reads the file back
+    // without the server.
+    void savedAreaHoldsTheCachedTilesAndReadsBack() {
+        TileServer server;
+        QTemporaryDir files;
+        const QString out = files.filePath("area.mbtiles");
+        int saved = 0;
+        {
+            TileMap online(server.urlTemplate());
+            online.settledState([&server] { return server.requests; });
+            QVERIFY(online.map->tileService().networkRequests() > 0);
+            auto log = std::make_shared<DialogLog>();
+            log->saveAnswer = out;
+            RecordingDialogs dialogs(log);
+            online.map->setDialogs(dialogs);
+            const int requests = server.requests;
+            QVERIFY(online.map->saveAreaTiles());
+            QCOMPARE(server.requests, requests);  // nothing downloaded
+
+            // The tiles the server sent that touch the track's box, by the test's own count.
+            QSet<QString> expected;
+            for (const QByteArray& target : server.served) {
+                const QStringList zxy = QString::fromLatin1(target.split('?').value(0))
+                                            .remove(".png")
+                                            .split('/', Qt::SkipEmptyParts);
+                const int z = zxy.value(0).toInt(), x = zxy.value(1).toInt(),
+                          y = zxy.value(2).toInt();
+                const auto nw = TileAt(47.51, 8.5, z), se = TileAt(47.5, 8.52, z);
+                if (x >= nw[1] && x <= se[1] && y >= nw[2] && y <= se[2])
+                    expected.insert(QString("%1/%2/%3").arg(z).arg(x).arg(y));
+            }
+            QVERIFY(!expected.isEmpty());
+            QVERIFY2(
+                log->events.value(0).startsWith(
+                    QString("confirm|Save the tiles of this area|%1 tiles (").arg(expected.size())),
+                qPrintable(log->events.join('\n')));
+            QSet<QString> rows;
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open_v2(out.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                     SQLITE_OK);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT zoom_level, tile_column, tile_row FROM tiles", -1, &st,
+                               nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const int z = sqlite3_column_int(st, 0);
+                rows.insert(QString("%1/%2/%3")
+                                .arg(z)
+                                .arg(sqlite3_column_int(st, 1))
+                                .arg((1 << z) - 1 - sqlite3_column_int(st, 2)));
+            }
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            QCOMPARE(rows, expected);
+            saved = int(rows.size());
+
+            // Cancelled at the question: no file.
+            log->confirmAnswer = false;
+            log->saveAnswer = files.filePath("no.mbtiles");
+            QVERIFY(!online.map->saveAreaTiles());
+            QVERIFY(!QFile::exists(files.filePath("no.mbtiles")));
+        }
+        server.stop();
+        TileMap field(QVariantMap{{"TileSource", "MBTiles"}, {"TileFile", out}});
+        const QVariantMap s = field.settledState();
+        QCOMPARE(s.value("tileSource").toString(), "mbtiles");
+        QVERIFY(field.map->tileService().tilesServed() > 0);
+        QVERIFY(field.map->tileService().tilesServed() <= saved * 4);
+        QCOMPARE(field.map->tileService().networkRequests(), 0);
+        QCOMPARE(s.value("tileErrors").toInt(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(EdgePixel(*field.map), QColor(200, 230, 190), 10000);
+    }
+
+    // "Map source" keeps the choice as the settings name it.
+    void mapSourceChoiceIsKeptInTheSettings() {
+        QTemporaryDir files;
+        const QString path = files.filePath("field.mbtiles");
+        MakeTiles(path, false, SolidPng(Qt::red));
+        TileMap m(QVariantMap{{"TileSource", "Satellite"}});
+        QVERIFY(WaitForMap(*m.map));
+        auto log = std::make_shared<DialogLog>();
+        RecordingDialogs dialogs(log);
+        m.map->setDialogs(dialogs);
+        QSettings raw(m.dir.filePath("s.ini"), QSettings::IniFormat);
+        // A cancelled dialog keeps the source.
+        m.map->sourceBox()->setCurrentIndex(1);
+        emit m.map->sourceBox()->activated(1);
+        QCOMPARE(m.map->tileService().kindName(), "online");
+        QCOMPARE(m.map->sourceBox()->currentIndex(), 0);
+        log->openAnswer = path;
+        emit m.map->sourceBox()->activated(1);
+        QCOMPARE(PageState(*m.map).value("tileSource").toString(), "mbtiles");
+        QVERIFY(!m.map->saveAreaAction()->isEnabled());
+        raw.sync();
+        QCOMPARE(raw.value("GMaps/TileSource").toString(), "MBTiles");
+        QCOMPARE(raw.value("GMaps/TileFile").toString(), path);
+        log->folderAnswer = files.path();
+        emit m.map->sourceBox()->activated(2);
+        raw.sync();
+        QCOMPARE(raw.value("GMaps/TileSource").toString(), "Folder");
+        QCOMPARE(raw.value("GMaps/TileFolder").toString(), files.path());
+        QCOMPARE(m.map->tileProblem(),
+                 "The map source " + files.path() + " holds no tiles (z/x/y.png or .jpg).");
+        emit m.map->sourceBox()->activated(0);
+        raw.sync();
+        QCOMPARE(raw.value("GMaps/TileSource").toString(), "Satellite");
+        QVERIFY(m.map->tileProblem().isEmpty());
+        QCOMPARE(PageState(*m.map).value("tileSource").toString(), "online");
     }
 
     void placementIsKeptUnderGMapsWithItsVersion() {
