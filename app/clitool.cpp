@@ -301,12 +301,13 @@ const std::vector<CliCommand>& CliCommands() {
          .options = {{"--chart", "--ini", "--x", "--size", "--format", "-o"}, {"--all", "--title"}},
          .module = kTsPlotModule},
         {.name = "report",
-         .usage = "  report LOG -o REPORT.pdf [--paper a4|letter] [--ini FILE]\n"
-                  "                                      the flight report: facts, check, "
-                  "summary, track,\n"
-                  "                                      charts and faults as one PDF "
-                  "(default a4)\n",
-         .options = {{"-o", "--paper", "--ini", "--errorcodes"}, {}},
+         .usage =
+             "  report LOG -o REPORT.pdf [--paper a4|letter] [--ini FILE] [--tiles MBTILES|DIR]\n"
+             "                                      the flight report: facts, check, "
+             "summary, track,\n"
+             "                                      charts and faults as one PDF "
+             "(default a4)\n",
+         .options = {{"-o", "--paper", "--ini", "--tiles", "--errorcodes"}, {}},
          .module = kTsReportModule},
         {.name = "kml",
          .usage = "  kml    LOG [-o OUT] [--extrude] [--raw-gps]\n"

@@ -2,11 +2,14 @@
 
 #include <QFile>
 #include <cstdlib>
+#include <filesystem>
 
 #include "chartdefinition.h"
 #include "drawingapplication.h"
 #include "flightreport.h"
 #include "inifile.h"
+#include "maptiles.h"
+#include "reportmap.h"
 
 namespace ts {
 
@@ -22,6 +25,23 @@ int RunReportCommand(const Args& a, std::ostream&, std::ostream& err) {
         const auto paper = ReportPaperFromName(a.get("--paper"));
         if (!paper) throw UsageError{"--paper takes a4 or letter"};
         options.paper = *paper;
+    }
+    // Tiles only from a source named here, not from a cache that differs from one machine or
+    // day to the next: the same log and arguments give the same report.
+    if (a.has("--tiles")) {
+        const std::string tiles = a.get("--tiles");
+        std::error_code ec;
+        TileSourceChoice choice;
+        choice.kind = std::filesystem::is_directory(tiles, ec) ? TileSourceChoice::Kind::Folder
+                                                               : TileSourceChoice::Kind::Mbtiles;
+        choice.path = tiles;
+        try {
+            OpenTileReader(choice, {});
+        } catch (const TileSourceError& e) {
+            err << tiles << ": " << e.what() << "\n";
+            return 1;
+        }
+        options.tiles = ReportTilesOf(choice, {});
     }
     const std::string ini = ChartFileArg(a);
     CommandContext context{err, err, {}};

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "flightsummary.h"
 #include "tracksimplifier.h"
@@ -170,6 +171,24 @@ void DrawNorthArrow(QPainter& p, const View& v) {
 }
 
 }  // namespace
+
+ReportTileSource ReportTilesOf(const TileSourceChoice& choice, const std::string& cacheFolder) {
+    std::shared_ptr<TileReader> reader;
+    try {
+        reader = OpenTileReader(choice, cacheFolder);
+    } catch (const TileSourceError&) {
+        return {};
+    }
+    return [reader](int z, int x, int y) -> std::optional<QByteArray> {
+        try {
+            if (!TileInSource(reader->info(), {z, x, y})) return std::nullopt;
+            if (const std::optional<std::string> bytes = reader->tile({z, x, y}))
+                return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+        } catch (const TileSourceError&) {
+        }
+        return std::nullopt;
+    };
+}
 
 double ScaleBarMetres(double mapWidthMetres) {
     const double most = std::max(mapWidthMetres / 4, 1.0);

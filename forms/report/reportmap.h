@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "mapmarks.h"
+#include "maptiles.h"
 #include "maptrack.h"
 
 class QPainter;
@@ -18,6 +19,10 @@ namespace ts {
 // The bytes (PNG or JPEG) of map tile z/x/y from a tile cache or an offline source, none when
 // it holds no such tile. Called while the report is written: it must never go to the network.
 using ReportTileSource = std::function<std::optional<QByteArray>(int z, int x, int y)>;
+
+// The tiles of a source: an offline source as it is, the online one from the tiles the map has
+// seen (its cache in `cacheFolder`); nothing is fetched. Empty when the source cannot be read.
+ReportTileSource ReportTilesOf(const TileSourceChoice& choice, const std::string& cacheFolder);
 
 struct ReportMapInput {
     const MapTrack* track = nullptr;

@@ -49,6 +49,7 @@
 #include "recentfiles.h"
 #include "replaybar.h"
 #include "tablelink.h"
+#include "tilecache.h"
 #include "trackscopestyle.h"
 #include "userdialogs.h"
 #include "windowframe.h"
@@ -598,6 +599,9 @@ void MainWindow::exportFlightReport() {
         options.paper = ReportPaper::Letter;
     options.created =
         ReportCreationTime(&*shown_.log().summary, qgetenv("SOURCE_DATE_EPOCH").constData());
+    // The map's own source: what the map has shown is what the report can draw on.
+    options.tiles =
+        ReportTilesOf(settings_->loadMapView().tileChoice(), TileCache::DefaultFolder());
     const QString error = WriteFlightReport(input, options, path);
     if (!error.isEmpty())
         dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), error);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +155,7 @@ TEST_F(ReportCli, ErrorsWriteNothing) {
         {{kDemo, "-o", path("r.png")}, 2, "the name must end in .pdf"},
         {{kDemo}, 2, "report needs -o REPORT.pdf"},
         {{path("gone.gpx"), "-o", path("r.pdf")}, 1, "gone.gpx"},
+        {{kDemo, "-o", path("r.pdf"), "--tiles", path("none.mbtiles")}, 1, "none.mbtiles: "},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -163,4 +166,44 @@ TEST_F(ReportCli, ErrorsWriteNothing) {
         EXPECT_FALSE(std::filesystem::exists(path("r.pdf")));
         EXPECT_FALSE(std::filesystem::exists(path("no")));
     }
+}
+
+// A tile folder named with --tiles is drawn under the track (its images in the PDF); without it
+// the report has none.
+TEST_F(ReportCli, TilesNamedAreDrawnUnderTheTrack) {
+    // One pixel of colour as each tile, over the demo flight's area at every zoom to 19.
+    static const unsigned char kPng[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+        0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9c, 0x63, 0x50, 0x68, 0x70, 0x00, 0x00, 0x01, 0xa4, 0x00, 0xe1, 0xad, 0xd3, 0xa7,
+        0x81, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const auto column = [](double lon, int z) { return int((lon + 180) / 360 * (1 << z)); };
+    const auto row = [](double lat, int z) {
+        const double r = lat * M_PI / 180;
+        return int((1 - std::log(std::tan(r) + 1 / std::cos(r)) / M_PI) / 2 * (1 << z));
+    };
+    for (int z = 0; z <= 19; ++z)
+        for (int x = column(11.570, z); x <= column(11.585, z); ++x)
+            for (int y = row(48.145, z); y <= row(48.130, z); ++y) {
+                const std::string folder =
+                    path("tiles/" + std::to_string(z) + "/" + std::to_string(x));
+                std::filesystem::create_directories(folder);
+                std::ofstream(folder + "/" + std::to_string(y) + ".png", std::ios::binary)
+                    .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+            }
+    const CliRun with = Tool({"report", kDemo, "-o", path("tiles.pdf"), "--tiles", path("tiles")});
+    ASSERT_EQ(with.status, 0) << with.err;
+    const CliRun without = Tool({"report", kDemo, "-o", path("plain.pdf")});
+    ASSERT_EQ(without.status, 0) << without.err;
+    // pdfimages -list: two heading lines, then a line per image.
+    const auto images = [this](const std::string& pdf) {
+        const std::string list = path(pdf + ".list");
+        if (std::system(("pdfimages -list '" + path(pdf) + "' > '" + list + "'").c_str()) != 0)
+            return -1L;
+        const std::string listing = readFile(list);
+        return static_cast<long>(std::count(listing.begin(), listing.end(), '\n')) - 2;
+    };
+    EXPECT_GT(images("tiles.pdf"), 0);
+    EXPECT_EQ(images("plain.pdf"), 0);
 }
