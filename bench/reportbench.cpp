@@ -23,8 +23,8 @@ std::string MillionPointLog() {
         if (!fs::exists(log)) {
             std::cerr << "generating " << log << "\n";
             const std::string part = log + ".part";
-            if (ts::bench::RunChild({ts::ExecutableDir() + "/ts-genlog", "--points", "1000000",
-                                     "--out", part})
+            if (ts::bench::RunChild(
+                    {ts::ExecutableDir() + "/ts-genlog", "--points", "1000000", "--out", part})
                     .exitCode == 0)
                 fs::rename(part, log);
         }
