@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <cmath>
 
 #include "chartwindow.h"
 #include "chartwindows.h"
@@ -105,6 +106,7 @@ void CompareLink::jobStateChanged(LoadJob::State state) {
 
 void CompareLink::apply() {
     const std::shared_ptr<const RowTimes> own = RowTimes::FromTable(shown_.table());
+    ownTimes_ = own;
     if (!own) {
         flights_.clear();
         emit failed(shown_.path() + QStringLiteral(": no readable times, so no flight can be "
@@ -138,12 +140,29 @@ void CompareLink::apply() {
     emit changed(true);
 }
 
+void CompareLink::showRow(int row) {
+    std::vector<std::optional<GeoPoint>> at;
+    if (!flights_.empty() && ownTimes_ && row >= 1 && row <= ownTimes_->lastRow()) {
+        const double since = ownTimes_->secondsOf(row) - ownTimes_->first();
+        for (const Flight& f : flights_) {
+            const double r = std::round(f.times->rowAt(f.times->first() + since));
+            const auto i = static_cast<size_t>(std::max(1.0, r)) - 1;
+            if (r >= 1 && r <= f.times->lastRow() && i < f.track.size() && f.track[i].placed())
+                at.emplace_back(f.track[i]);
+            else
+                at.emplace_back();
+        }
+    }
+    map_.setComparedMarkers(std::move(at));
+}
+
 void CompareLink::clearOverlays() {
     for (ChartWindow* window : charts_.windows()) {
         window->removeComparedSeries();
         window->setOwnFlight({}, std::nullopt);
     }
     map_.setComparedTracks({});
+    map_.setComparedMarkers({});
 }
 
 void CompareLink::off() {

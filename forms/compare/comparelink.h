@@ -42,6 +42,8 @@ class CompareLink : public QObject {
     void cancel();
     // The compared logs, the shown one left out.
     QStringList comparedLogs() const;
+    // The map marks where each compared flight was at the flight time of the shown log's `row`.
+    void showRow(int row);
     const LoadJob& job() const { return job_; }
 
   signals:
@@ -51,6 +53,7 @@ class CompareLink : public QObject {
     void failed(const QString& text);
 
   private:
+    std::shared_ptr<const RowTimes> ownTimes_;
     struct Flight {
         QString path;
         std::shared_ptr<const RowTimes> times;

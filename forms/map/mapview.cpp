@@ -533,6 +533,18 @@ void MapView::setComparedTracks(std::vector<ComparedTrack> tracks) {
     sendCompared();
 }
 
+void MapView::setComparedMarkers(std::vector<std::optional<GeoPoint>> at) {
+    if (at.empty() && comparedAt_.empty()) return;
+    comparedAt_ = std::move(at);
+    QJsonArray marks;
+    for (size_t k = 0; k < comparedAt_.size() && k < compared_.size(); ++k)
+        marks.append(comparedAt_[k]
+                         ? QJsonValue(QJsonArray{comparedAt_[k]->lat, comparedAt_[k]->lon,
+                                                 compared_[k].colour.name()})
+                         : QJsonValue());
+    map_->runScript(QStringLiteral("tsMoveCompared(%1);").arg(Json(marks)));
+}
+
 void MapView::sendCompared() {
     // A line of a few thousand points a flight is plenty beside the shown track.
     constexpr size_t kMaxPoints = 4000;

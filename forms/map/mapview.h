@@ -76,6 +76,10 @@ class MapView : public QWidget {
     };
     void setComparedTracks(std::vector<ComparedTrack> tracks);
     const std::vector<ComparedTrack>& comparedTracks() const { return compared_; }
+    // Where each compared flight is at the selected flight time, in comparedTracks()' order;
+    // none where a flight has no position then.
+    void setComparedMarkers(std::vector<std::optional<GeoPoint>> at);
+    const std::vector<std::optional<GeoPoint>>& comparedMarkers() const { return comparedAt_; }
 
     void saveSettings();
     // How long the page may take to come up the first time.
@@ -178,6 +182,7 @@ class MapView : public QWidget {
     MapMarks marks_;
     std::vector<PhotoMark> photos_;
     std::vector<ComparedTrack> compared_;
+    std::vector<std::optional<GeoPoint>> comparedAt_;
     HeightProfile profile_;
 };
 

@@ -117,8 +117,11 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     connect(compare_, &CompareLink::changed, this, [this](bool on) {
         // Flights are compared at the same flight time, and the axis says so.
         if (on && !menus_.xAxisFlight->isChecked()) menus_.xAxisFlight->trigger();
+        compare_->showRow(selection_.row());
         updateActions();
     });
+    connect(&selection_, &RowSelection::changed, compare_,
+            [this](int row) { compare_->showRow(row); });
     connect(compare_, &CompareLink::failed, this, [this](const QString& text) {
         dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), text);
     });

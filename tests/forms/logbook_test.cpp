@@ -238,6 +238,15 @@ class LogbookWindowTest : public QObject {
         QCOMPARE(main.mapView()->comparedTracks().front().name, QString("a7.gpx"));
         QCOMPARE(main.mapView()->comparedTracks().front().colour, CompareLink::FlightColour(1));
         QCOMPARE(main.mapView()->comparedTracks().front().points.size(), size_t(16));
+        // Both logs have a point a second from their start: the same flight time is the same
+        // point, where the map marks the compared flight.
+        main.selection().select(9, -1, SelectionOrigin::Table);
+        QCOMPARE(main.mapView()->comparedMarkers().size(), size_t(1));
+        QVERIFY(main.mapView()->comparedMarkers().front().has_value());
+        QCOMPARE(main.mapView()->comparedMarkers().front()->lat,
+                 main.mapView()->comparedTracks().front().points[8].lat);
+        QCOMPARE(main.mapView()->comparedMarkers().front()->lon,
+                 main.mapView()->comparedTracks().front().points[8].lon);
 
         // Compare off: one flight again.
         main.menus().compareOff->trigger();
@@ -247,6 +256,7 @@ class LogbookWindowTest : public QObject {
                 QVERIFY(!c->legendText(i).contains("(a2.gpx)"));
             }
         QVERIFY(main.mapView()->comparedTracks().empty());
+        QVERIFY(main.mapView()->comparedMarkers().empty());
         QVERIFY(!main.menus().compareOff->isEnabled());
     }
 };
