@@ -4,11 +4,11 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "../support/toolrun.h"
@@ -24,6 +24,19 @@ const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_Q
 
 CliRun Tool(std::vector<std::string> args) { return ts::test::RunTool(args, kNoDisplay); }
 
+// Runs of blanks as one space. (No std::regex: GCC 12 warns inside it under the sanitizers.)
+std::string Blanked(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!blank)
+            out += c;
+        else if (out.empty() || out.back() != ' ')
+            out += ' ';
+    }
+    return out;
+}
+
 // What a poppler tool prints for the file; its lines joined by blanks, runs of blanks as one.
 std::string Poppler(const std::string& tool, const std::string& pdf, bool joined = true) {
     const std::string out = pdf + "." + tool + ".txt";
@@ -32,7 +45,7 @@ std::string Poppler(const std::string& tool, const std::string& pdf, bool joined
     if (std::system(command.c_str()) != 0) return "(" + tool + " from poppler-utils failed)";
     std::string text = readFile(out);
     if (!joined) return text;
-    return std::regex_replace(text, std::regex("\\s+"), " ");
+    return Blanked(text);
 }
 
 struct ReportCli : ::testing::Test {
@@ -86,8 +99,7 @@ TEST_F(ReportCli, DemoFlightReadsBack) {
         if (tab == std::string::npos || line.compare(tab + 1, tab2 - tab - 1, "pass") == 0)
             continue;
         ++notPassed;
-        const std::string finding =
-            std::regex_replace(line.substr(tab2 + 1), std::regex("\\s+"), " ");
+        const std::string finding = Blanked(line.substr(tab2 + 1));
         EXPECT_TRUE(Has(text, finding)) << finding;
     }
     EXPECT_GT(notPassed, 0);
@@ -107,7 +119,7 @@ TEST_F(ReportCli, DemoFlightReadsBack) {
     for (std::string row; std::getline(rows, row);)
         if (row.find("TrueType") != std::string::npos) {
             ++fontRows;
-            EXPECT_TRUE(std::regex_search(row, std::regex("Identity-H +yes "))) << row;
+            EXPECT_TRUE(Has(Blanked(row), "Identity-H yes ")) << row;
         }
     EXPECT_GT(fontRows, 0) << fonts;
 }
