@@ -91,8 +91,17 @@ class FlightCheckPass {
 
     // Row 0 of `table` names the columns.
     void start(const LogTable& table);
-    // Row `r` of `table`, row `number` of the log, after `summary` took the same row.
-    void row(const LogTable& table, int r, int number, const FlightSummaryPass& summary);
+    // The cells of rows [from, to) of `rows` that row() reads, as numbers, appended to `out`
+    // (kCellBytes a row); row 0 of `header` names the columns. It touches no pass, so it runs
+    // on any thread, ahead of the pass (a load reads them on the threads that parse its
+    // pieces): row() in row order then only judges them.
+    static void readCells(const LogTable& header, const LogTable& rows, int from, int to,
+                          std::string& out);
+    static constexpr size_t kCellBytes = 30 * sizeof(double);
+    // Row `r` of `table`, row `number` of the log, after `summary` took the same row. `cells`:
+    // what readCells left for the row; empty: they are read here.
+    void row(const LogTable& table, int r, int number, const FlightSummaryPass& summary,
+             std::string_view cells = {});
     FlightCheck finish(const FlightSummary& summary, const CheckLogFacts& facts) const;
 
   private:

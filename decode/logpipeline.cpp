@@ -48,6 +48,65 @@ void DecodingPass::row(const LogTable& table, int r, int number) {
     }
 }
 
+namespace {
+
+// The summary and the check over rows 1.. of a whole table. The check's cells of a block of
+// rows are read on the work queue's threads while the blocks before are judged in row order.
+void SummarizeTable(const LogTable& table, FlightSummaryPass& summary, FlightCheckPass* checks) {
+    constexpr int kBlockRows = 1024;
+    summary.start(table);
+    const int rows = table.rowCount();
+    if (!checks || rows <= 1 + kBlockRows) {
+        if (checks) checks->start(table);
+        for (int r = 1; r < rows; ++r) {
+            summary.row(table, r, r);
+            if (checks) checks->row(table, r, r, summary);
+        }
+        return;
+    }
+    checks->start(table);
+    struct Block {
+        int from = 0, to = 0;
+        std::string cells;
+    };
+    OrderedWork<Block> read(
+        [&](Block& b) { FlightCheckPass::readCells(table, table, b.from, b.to, b.cells); });
+    std::vector<std::string> spare;
+    const auto judgeFront = [&] {
+        Block& b = read.front();
+        for (int r = b.from; r < b.to; ++r) {
+            summary.row(table, r, r);
+            checks->row(table, r, r, summary,
+                        std::string_view(b.cells).substr(
+                            static_cast<size_t>(r - b.from) * FlightCheckPass::kCellBytes,
+                            FlightCheckPass::kCellBytes));
+        }
+        b.cells.clear();
+        spare.push_back(std::move(b.cells));
+        read.pop();
+    };
+    for (int from = 1; from < rows; from += kBlockRows) {
+        while (read.full()) judgeFront();
+        Block b{from, std::min(from + kBlockRows, rows), {}};
+        if (!spare.empty()) {
+            b.cells = std::move(spare.back());
+            spare.pop_back();
+        }
+        read.push(std::move(b));
+    }
+    while (!read.empty()) judgeFront();
+}
+
+// The cells of row `r` of rows [from, to) that FlightCheckPass::readCells left in `cells`;
+// empty when it left none for them.
+std::string_view RowCells(std::string_view cells, int from, int to, int r) {
+    const size_t size = FlightCheckPass::kCellBytes;
+    if (cells.size() != static_cast<size_t>(to - from) * size) return {};
+    return cells.substr(static_cast<size_t>(r - from) * size, size);
+}
+
+}  // namespace
+
 std::string ErrorSummaryLine(int errorCount) {
     return errorCount == 0 ? std::string("No errors found !")
                            : IntToText(errorCount) + " errors found !";
@@ -98,8 +157,16 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     FlightCheckPass passedChecks(options.checks ? *options.checks : CheckSettings());
     DecodingPass pass(passedState);
     int rowNumber = 0;
+    if (!options.keepRows && options.checks)
+        // The check's cells are read on the threads that parse the pieces.
+        loadOptions.prepareRows = [](const LogTable& header, const LogTable& rows,
+                                     std::string& prepared) {
+            FlightCheckPass::readCells(header, rows, 1, rows.rowCount(), prepared);
+        };
     if (!options.keepRows)
-        loadOptions.rowsDone = [&](const LogTable& table, int from, int to, std::string_view) {
+        loadOptions.rowsDone = [&](const LogTable& table, int from, int to,
+                                   std::string_view prepared) {
+            const int preparedFrom = from;
             if (from == 0) {
                 pass.start(table);
                 StartColumnStatistics(table, passedStatistics);
@@ -111,7 +178,9 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
                 pass.row(table, r, ++rowNumber);
                 UpdateColumnStatistics(table, r, rowNumber, passedStatistics);
                 if (summarize) passedSummary.row(table, r, rowNumber);
-                if (options.checks) passedChecks.row(table, r, rowNumber, passedSummary);
+                if (options.checks)
+                    passedChecks.row(table, r, rowNumber, passedSummary,
+                                     RowCells(prepared, preparedFrom, to, r));
             }
         };
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
@@ -136,14 +205,8 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
         WorkQueue statisticsQueue(1);
         statisticsQueue.submit([&] {
             ComputeColumnStatistics(log.load.table, statistics);
-            if (!summarize) return;
-            const LogTable& table = log.load.table;
-            summary.start(table);
-            if (options.checks) checks.start(table);
-            for (int r = 1; r < table.rowCount(); ++r) {
-                summary.row(table, r, r);
-                if (options.checks) checks.row(table, r, r, summary);
-            }
+            if (summarize)
+                SummarizeTable(log.load.table, summary, options.checks ? &checks : nullptr);
         });
         decoded = RunDecodingPass(
             log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); },
