@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <type_traits>
 
 #include "datafiles.h"
 #include "inifile.h"
@@ -245,7 +246,6 @@ enum RowCell : size_t {
     kTemp = kDraw + kMotors,  // kMotors ESC temperatures
     kRowCells = kTemp + kMotors
 };
-static_assert(kRowCells * sizeof(double) == FlightCheckPass::kCellBytes);
 
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -256,7 +256,27 @@ std::optional<double> Number(double v) {
     return v;
 }
 
-void ReadRowCells(const Columns& c, const LogTable& table, int r, double (&v)[kRowCells]) {
+}  // namespace
+
+// What readCells reads of a row. The time of day as Worst keeps it.
+struct FlightCheckPass::RowCells {
+    double v[kRowCells];
+    char timeText[sizeof Worst::timeText];
+    uint8_t timeSize;
+    std::string_view time() const { return {timeText, timeSize}; }
+};
+static_assert(sizeof(FlightCheckPass::RowCells) == FlightCheckPass::kCellBytes);
+static_assert(std::is_trivially_copyable_v<FlightCheckPass::RowCells>);
+
+namespace {
+
+void ReadRowCells(const Columns& c, const LogTable& table, int r,
+                  FlightCheckPass::RowCells& cells) {
+    const std::string_view time =
+        c.time >= 0 ? TimeOfDayText(table.cell(c.time, r)) : std::string_view();
+    cells.timeSize = static_cast<uint8_t>(std::min(time.size(), sizeof cells.timeText));
+    std::copy_n(time.data(), cells.timeSize, cells.timeText);
+    double* v = cells.v;
     const auto integer = [&](int column) {
         return column >= 0 ? NumberOr(ReadInteger(table.cell(column, r))) : kNoNumber;
     };
@@ -339,30 +359,39 @@ void FlightCheckPass::start(const LogTable& table) {
 void FlightCheckPass::readCells(const LogTable& header, const LogTable& rows, int from, int to,
                                 std::string& out) {
     const Columns c = FindColumns(header);
-    double v[kRowCells];
-    out.reserve(out.size() + static_cast<size_t>(std::max(to - from, 0)) * sizeof v);
+    RowCells cells;
+    out.reserve(out.size() + static_cast<size_t>(std::max(to - from, 0)) * sizeof cells);
     for (int r = from; r < to; ++r) {
-        ReadRowCells(c, rows, r, v);
-        out.append(reinterpret_cast<const char*>(v), sizeof v);
+        ReadRowCells(c, rows, r, cells);
+        out.append(reinterpret_cast<const char*>(&cells), sizeof cells);
     }
 }
 
 void FlightCheckPass::row(const LogTable& table, int r, int number,
-                          const FlightSummaryPass& summary, std::string_view cells) {
+                          const FlightSummaryPass& summary) {
+    RowCells cells;
+    ReadRowCells(s_->c, table, r, cells);
+    judge(summary.lastRow(), number, cells);
+}
+
+void FlightCheckPass::row(const FlightSummaryPass::RowFacts& facts, int number,
+                          std::string_view cells) {
+    RowCells read;
+    if (cells.size() != sizeof read) return;
+    std::memcpy(&read, cells.data(), sizeof read);
+    judge(facts, number, read);
+}
+
+void FlightCheckPass::judge(const FlightSummaryPass::RowFacts& facts, int number,
+                            const RowCells& cells) {
     State& s = *s_;
     const Columns& c = s.c;
-    double v[kRowCells];
-    if (cells.size() == sizeof v)
-        std::memcpy(v, cells.data(), sizeof v);
-    else
-        ReadRowCells(c, table, r, v);
-    const FlightSummaryPass::RowFacts& facts = summary.lastRow();
+    const double* v = cells.v;
     const bool flying = facts.flying;
     const std::optional<double> time = facts.time;
     const auto worst = [&](std::optional<Worst>& w, double value, bool higher) {
         if (w && !(higher ? value > w->value : value < w->value)) return;
-        w = MakeWorst(value, number,
-                      c.time >= 0 ? TimeOfDayText(table.cell(c.time, r)) : std::string_view());
+        w = MakeWorst(value, number, cells.time());
     };
 
     const std::optional<double> volts = facts.voltage, amps = facts.current;

@@ -50,8 +50,62 @@ void DecodingPass::row(const LogTable& table, int r, int number) {
 
 namespace {
 
-// The summary and the check over rows 1.. of a whole table. The check's cells of a block of
-// rows are read on the work queue's threads while the blocks before are judged in row order.
+// The check's judging on a thread of its own, behind the summary: a block of rows at a time,
+// in row order, each with the check's cells (FlightCheckPass::readCells) and what the summary
+// found in each of its rows. The thread that runs the summary only copies those facts.
+class CheckBehindSummary {
+  public:
+    explicit CheckBehindSummary(FlightCheckPass& checks)
+        : judged_([&checks](Block& b) { b.judge(checks); }, 1, kBlocksAhead) {}
+
+    // The next block, from row `number` of the log on, with its rows' cells: taken, `cells`
+    // gets an empty string of this one's.
+    void begin(int number, std::string& cells) {
+        while (judged_.full()) takeFront();
+        if (!spare_.empty()) {
+            block_ = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        block_.number = number;
+        std::swap(block_.cells, cells);
+    }
+    // Its rows, in order, once the summary took each.
+    void row(const FlightSummaryPass::RowFacts& facts) { block_.facts.push_back(facts); }
+    void end() { judged_.push(std::move(block_)); }
+    // Every block judged.
+    void finish() {
+        while (!judged_.empty()) takeFront();
+    }
+
+  private:
+    static constexpr size_t kBlocksAhead = 4;
+    struct Block {
+        int number = 0;
+        std::string cells;
+        std::vector<FlightSummaryPass::RowFacts> facts;
+
+        void judge(FlightCheckPass& checks) const {
+            const size_t size = FlightCheckPass::kCellBytes;
+            for (size_t i = 0; i < facts.size(); ++i)
+                checks.row(facts[i], number + static_cast<int>(i),
+                           std::string_view(cells).substr(i * size, size));
+        }
+    };
+    void takeFront() {
+        Block& b = judged_.front();
+        b.cells.clear();
+        b.facts.clear();
+        spare_.push_back(std::move(b));
+        judged_.pop();
+    }
+
+    Block block_;
+    std::vector<Block> spare_;
+    OrderedWork<Block> judged_;
+};
+
+// The summary and the check over rows 1.. of a whole table. The check's cells are read in
+// blocks of rows on the work queue's threads, and judged behind the summary.
 void SummarizeTable(const LogTable& table, FlightSummaryPass& summary, FlightCheckPass* checks) {
     constexpr int kBlockRows = 1024;
     summary.start(table);
@@ -71,22 +125,21 @@ void SummarizeTable(const LogTable& table, FlightSummaryPass& summary, FlightChe
     };
     OrderedWork<Block> read(
         [&](Block& b) { FlightCheckPass::readCells(table, table, b.from, b.to, b.cells); });
+    CheckBehindSummary behind(*checks);
     std::vector<std::string> spare;
-    const auto judgeFront = [&] {
+    const auto summarizeFront = [&] {
         Block& b = read.front();
+        behind.begin(b.from, b.cells);
         for (int r = b.from; r < b.to; ++r) {
             summary.row(table, r, r);
-            checks->row(table, r, r, summary,
-                        std::string_view(b.cells).substr(
-                            static_cast<size_t>(r - b.from) * FlightCheckPass::kCellBytes,
-                            FlightCheckPass::kCellBytes));
+            behind.row(summary.lastRow());
         }
-        b.cells.clear();
+        behind.end();
         spare.push_back(std::move(b.cells));
         read.pop();
     };
     for (int from = 1; from < rows; from += kBlockRows) {
-        while (read.full()) judgeFront();
+        while (read.full()) summarizeFront();
         Block b{from, std::min(from + kBlockRows, rows), {}};
         if (!spare.empty()) {
             b.cells = std::move(spare.back());
@@ -94,15 +147,8 @@ void SummarizeTable(const LogTable& table, FlightSummaryPass& summary, FlightChe
         }
         read.push(std::move(b));
     }
-    while (!read.empty()) judgeFront();
-}
-
-// The cells of row `r` of rows [from, to) that FlightCheckPass::readCells left in `cells`;
-// empty when it left none for them.
-std::string_view RowCells(std::string_view cells, int from, int to, int r) {
-    const size_t size = FlightCheckPass::kCellBytes;
-    if (cells.size() != static_cast<size_t>(to - from) * size) return {};
-    return cells.substr(static_cast<size_t>(r - from) * size, size);
+    while (!read.empty()) summarizeFront();
+    behind.finish();
 }
 
 }  // namespace
@@ -157,8 +203,8 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     FlightCheckPass passedChecks(options.checks ? *options.checks : CheckSettings());
     DecodingPass pass(passedState);
     int rowNumber = 0;
+    // The check's cells are read on the threads that parse the pieces.
     if (!options.keepRows && options.checks)
-        // The check's cells are read on the threads that parse the pieces.
         loadOptions.prepareRows = [](const LogTable& header, const LogTable& rows,
                                      std::string& prepared) {
             FlightCheckPass::readCells(header, rows, 1, rows.rowCount(), prepared);
@@ -166,7 +212,6 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     if (!options.keepRows)
         loadOptions.rowsDone = [&](const LogTable& table, int from, int to,
                                    std::string_view prepared) {
-            const int preparedFrom = from;
             if (from == 0) {
                 pass.start(table);
                 StartColumnStatistics(table, passedStatistics);
@@ -174,13 +219,20 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
                 if (options.checks) passedChecks.start(table);
                 from = 1;
             }
+            // The first rows come without cells, and so does a piece the threads left.
+            const size_t cellBytes = FlightCheckPass::kCellBytes;
+            const bool cellsRead = prepared.size() == static_cast<size_t>(to - from) * cellBytes;
             for (int r = from; r < to; ++r) {
                 pass.row(table, r, ++rowNumber);
                 UpdateColumnStatistics(table, r, rowNumber, passedStatistics);
                 if (summarize) passedSummary.row(table, r, rowNumber);
-                if (options.checks)
-                    passedChecks.row(table, r, rowNumber, passedSummary,
-                                     RowCells(prepared, preparedFrom, to, r));
+                if (!options.checks) continue;
+                if (cellsRead)
+                    passedChecks.row(
+                        passedSummary.lastRow(), rowNumber,
+                        prepared.substr(static_cast<size_t>(r - from) * cellBytes, cellBytes));
+                else
+                    passedChecks.row(table, r, rowNumber, passedSummary);
             }
         };
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {

@@ -90,9 +90,10 @@ TEST(LoadPipeline, RowsNotKeptGiveTheSameResults) {
             CheckFlight(kept.load.table, {&kept.load.information, 0, 0, kept.load.cutShort});
         ASSERT_EQ(byRow.checks.size(), kept.check->checks.size());
         for (size_t i = 0; i < byRow.checks.size(); ++i)
-            if (byRow.checks[i].id != "faults.logged")
+            if (byRow.checks[i].id != "faults.logged") {
                 EXPECT_EQ(byRow.checks[i], kept.check->checks[i])
                     << path << " " << byRow.checks[i].id;
+            }
         if (path == demo) {
             EXPECT_TRUE(passed.load.rowsHandedOn);
             EXPECT_GT(passed.errorCount, 0);
