@@ -107,7 +107,7 @@ class FlightCheckPass {
     void row(const FlightSummaryPass::RowFacts& facts, int number, std::string_view cells);
     FlightCheck finish(const FlightSummary& summary, const CheckLogFacts& facts) const;
 
-    struct RowCells;
+    struct RowCells;  // what readCells keeps of a row
 
   private:
     struct State;

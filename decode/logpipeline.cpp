@@ -123,8 +123,10 @@ void SummarizeTable(const LogTable& table, FlightSummaryPass& summary, FlightChe
         int from = 0, to = 0;
         std::string cells;
     };
+    // Two threads read ahead of the summary faster than it takes the rows; more would only
+    // take cores from the decoding pass beside it.
     OrderedWork<Block> read(
-        [&](Block& b) { FlightCheckPass::readCells(table, table, b.from, b.to, b.cells); });
+        [&](Block& b) { FlightCheckPass::readCells(table, table, b.from, b.to, b.cells); }, 2);
     CheckBehindSummary behind(*checks);
     std::vector<std::string> spare;
     const auto summarizeFront = [&] {
@@ -203,15 +205,18 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     FlightCheckPass passedChecks(options.checks ? *options.checks : CheckSettings());
     DecodingPass pass(passedState);
     int rowNumber = 0;
-    // The check's cells are read on the threads that parse the pieces.
-    if (!options.keepRows && options.checks)
+    // The check's cells are read on the threads that parse the pieces, and judged behind the
+    // summary.
+    std::optional<CheckBehindSummary> behind;
+    if (!options.keepRows && options.checks) {
+        behind.emplace(passedChecks);
         loadOptions.prepareRows = [](const LogTable& header, const LogTable& rows,
                                      std::string& prepared) {
             FlightCheckPass::readCells(header, rows, 1, rows.rowCount(), prepared);
         };
+    }
     if (!options.keepRows)
-        loadOptions.rowsDone = [&](const LogTable& table, int from, int to,
-                                   std::string_view prepared) {
+        loadOptions.rowsDone = [&](const LogTable& table, int from, int to, std::string& prepared) {
             if (from == 0) {
                 pass.start(table);
                 StartColumnStatistics(table, passedStatistics);
@@ -219,26 +224,28 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
                 if (options.checks) passedChecks.start(table);
                 from = 1;
             }
-            // The first rows come without cells, and so does a piece the threads left.
-            const size_t cellBytes = FlightCheckPass::kCellBytes;
-            const bool cellsRead = prepared.size() == static_cast<size_t>(to - from) * cellBytes;
+            if (behind) {
+                // The first rows come without cells, and so does a piece the threads left.
+                const size_t bytes = static_cast<size_t>(to - from) * FlightCheckPass::kCellBytes;
+                if (prepared.size() != bytes) {
+                    prepared.clear();
+                    FlightCheckPass::readCells(table, table, from, to, prepared);
+                }
+                behind->begin(rowNumber + 1, prepared);
+            }
             for (int r = from; r < to; ++r) {
                 pass.row(table, r, ++rowNumber);
                 UpdateColumnStatistics(table, r, rowNumber, passedStatistics);
                 if (summarize) passedSummary.row(table, r, rowNumber);
-                if (!options.checks) continue;
-                if (cellsRead)
-                    passedChecks.row(
-                        passedSummary.lastRow(), rowNumber,
-                        prepared.substr(static_cast<size_t>(r - from) * cellBytes, cellBytes));
-                else
-                    passedChecks.row(table, r, rowNumber, passedSummary);
+                if (behind) behind->row(passedSummary.lastRow());
             }
+            if (behind) behind->end();
         };
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
         report(PipelineStage::Read,
                total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
     });
+    if (behind) behind->finish();
     if (!log.ok()) return log;
 
     bool decoded = true;
