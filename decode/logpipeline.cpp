@@ -50,50 +50,69 @@ void DecodingPass::row(const LogTable& table, int r, int number) {
 
 namespace {
 
-// The check's judging on a thread of its own, behind the summary: a block of rows at a time,
-// in row order, each with the check's cells (FlightCheckPass::readCells) and what the summary
-// found in each of its rows. The thread that runs the summary only copies those facts.
+// The check's judging on a thread of its own, behind the summary, in row order: the check's
+// cells of each run of rows (FlightCheckPass::readCells) and what the summary found in each
+// row. The thread that runs the summary only copies those facts, and hands them on in blocks
+// of many runs, so that the judging thread is woken seldom.
 class CheckBehindSummary {
   public:
     explicit CheckBehindSummary(FlightCheckPass& checks)
-        : judged_([&checks](Block& b) { b.judge(checks); }, 1, kBlocksAhead) {}
+        : judged_([&checks](Block& b) { b.judge(checks); }, 1, kBlocksAhead) {
+        block_.facts.reserve(2 * kBlockRows);
+    }
 
-    // The next block, from row `number` of the log on, with its rows' cells: taken, `cells`
+    // The next run of rows, from row `number` of the log on, with their cells: taken, `cells`
     // gets an empty string of this one's.
     void begin(int number, std::string& cells) {
-        while (judged_.full()) takeFront();
-        if (!spare_.empty()) {
-            block_ = std::move(spare_.back());
-            spare_.pop_back();
-        }
-        block_.number = number;
-        std::swap(block_.cells, cells);
+        if (block_.facts.empty()) block_.number = number;
+        if (block_.runs == block_.cells.size()) block_.cells.emplace_back();
+        std::swap(block_.cells[block_.runs++], cells);
+        cells.clear();
     }
     // Its rows, in order, once the summary took each.
     void row(const FlightSummaryPass::RowFacts& facts) { block_.facts.push_back(facts); }
-    void end() { judged_.push(std::move(block_)); }
-    // Every block judged.
+    void end() {
+        if (block_.facts.size() >= kBlockRows) handOn();
+    }
+    // Every row judged.
     void finish() {
+        if (!block_.facts.empty()) handOn();
         while (!judged_.empty()) takeFront();
     }
 
   private:
-    static constexpr size_t kBlocksAhead = 4;
+    static constexpr size_t kBlockRows = 8192;
+    static constexpr size_t kBlocksAhead = 2;
     struct Block {
         int number = 0;
-        std::string cells;
+        std::vector<std::string> cells;  // a string a run; the first `runs` hold this block's
+        size_t runs = 0;
         std::vector<FlightSummaryPass::RowFacts> facts;
 
         void judge(FlightCheckPass& checks) const {
             const size_t size = FlightCheckPass::kCellBytes;
-            for (size_t i = 0; i < facts.size(); ++i)
-                checks.row(facts[i], number + static_cast<int>(i),
-                           std::string_view(cells).substr(i * size, size));
+            size_t row = 0;
+            for (size_t run = 0; run < runs; ++run)
+                for (size_t at = 0; at + size <= cells[run].size() && row < facts.size();
+                     at += size, ++row)
+                    checks.row(facts[row], number + static_cast<int>(row),
+                               std::string_view(cells[run]).substr(at, size));
         }
     };
+    void handOn() {
+        while (judged_.full()) takeFront();
+        judged_.push(std::move(block_));
+        block_ = Block();
+        if (!spare_.empty()) {
+            block_ = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            block_.facts.reserve(2 * kBlockRows);  // a block and the run that ends it
+        }
+    }
     void takeFront() {
         Block& b = judged_.front();
-        b.cells.clear();
+        b.runs = 0;
         b.facts.clear();
         spare_.push_back(std::move(b));
         judged_.pop();
