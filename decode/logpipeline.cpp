@@ -142,10 +142,10 @@ void SummarizeTable(const LogTable& table, FlightSummaryPass& summary, FlightChe
         int from = 0, to = 0;
         std::string cells;
     };
-    // Two threads read ahead of the summary faster than it takes the rows; more would only
-    // take cores from the decoding pass beside it.
+    // A few threads read ahead of the summary faster than it takes the rows, though the
+    // machine be busy; more would only take cores from the decoding pass beside it.
     OrderedWork<Block> read(
-        [&](Block& b) { FlightCheckPass::readCells(table, table, b.from, b.to, b.cells); }, 2);
+        [&](Block& b) { FlightCheckPass::readCells(table, table, b.from, b.to, b.cells); }, 4);
     CheckBehindSummary behind(*checks);
     std::vector<std::string> spare;
     const auto summarizeFront = [&] {
