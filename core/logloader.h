@@ -31,13 +31,13 @@ struct LoadOptions {
     // first call. The result's table then holds only the rows of the first call
     // (LoadResult::rowsHandedOn). A load that gives up the stream after calls reads the
     // document whole and keeps every row, as without this.
-    std::function<void(const LogTable& table, int from, int to, std::string_view prepared)>
-        rowsDone;
+    std::function<void(const LogTable& table, int from, int to, std::string& prepared)> rowsDone;
     // With rowsDone, may be set: called on the threads that parse the pieces, several at
     // once, with the rows of a piece (from row 1, column 0 not numbered yet) and the table
     // whose row 0 names the columns, for the work on them that need not wait for their turn.
     // What it leaves in `prepared` comes to rowsDone with the same rows; the first call of
-    // rowsDone has none.
+    // rowsDone has none. rowsDone may keep that text and leave another string in its place
+    // (std::swap), which serves a later piece.
     std::function<void(const LogTable& header, const LogTable& rows, std::string& prepared)>
         prepareRows;
 };

@@ -247,7 +247,8 @@ class Stream {
     // run (a wider piece ends the stream), and the rows read here before never change.
     void handOn(Piece& p, LoadResult& result) {
         if (!result.rowsHandedOn) {
-            rowsDone_(result.table, 0, result.table.rowCount(), {});
+            std::string none;
+            rowsDone_(result.table, 0, result.table.rowCount(), none);
             result.rowsHandedOn = true;
             nextNumber_ = result.table.rowCount();
         }
@@ -404,7 +405,7 @@ class Stream {
     const StreamSource& source_;
     const ProgressFn& progress_;
     const std::atomic<bool>* cancel_;
-    const std::function<void(const LogTable&, int, int, std::string_view)>& rowsDone_;
+    const std::function<void(const LogTable&, int, int, std::string&)>& rowsDone_;
     const std::function<void(const LogTable&, const LogTable&, std::string&)>& prepareRows_;
     const LogTable* header_ = nullptr;  // the result's table, for prepareRows_
     GpxReader::Layout layout_;          // its columns, for the workers

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <type_traits>
 
 #include "datafiles.h"
 #include "inifile.h"
@@ -225,18 +228,109 @@ CheckSettings CheckSettings::load(const std::string& thresholdsFile, std::string
     return settings;
 }
 
-struct FlightCheckPass::State {
-    struct Columns {
-        int time = -1, voltage = -1, current = -1, sat = -1, field = -1, i2c = -1, spi = -1,
-            nick = -1, roll = -1;
-        int motor[kMotors] = {}, temp[kMotors] = {};
-    } c;
-    PositionRule positions;
-    std::vector<std::string> names;  // of the columns, for the column each result names
-    int motors = 0;                  // motor columns found
-    bool motorsInARow = false;       // side by side, as the reader lays out "MotorCurrent"
+namespace {
 
-    int capacity = -1, altimeter = -1, lat = -1;  // columns only named in the results
+struct Columns {
+    int time = -1, sat = -1, field = -1, i2c = -1, spi = -1, nick = -1, roll = -1;
+    int motor[kMotors] = {}, temp[kMotors] = {};
+    int motors = 0;             // motor columns found
+    bool motorsInARow = false;  // side by side, as the reader lays out "MotorCurrent"
+};
+
+Columns FindColumns(const LogTable& table) {
+    Columns c;
+    const auto exact = [&](const char* name) { return ExactColumn(table, name); };
+    c.time = exact("time");
+    c.sat = exact("sat");
+    c.field = exact("MagnetField");
+    c.i2c = exact("FC_I2C_ErrorCounter");
+    c.spi = exact("FC_SPI_ErrorCounter");
+    c.nick = exact("NickAngle");
+    c.roll = exact("RollAngle");
+    for (int m = 0; m < kMotors; ++m) {
+        c.motor[m] = exact(kMotorColumns[m]);
+        c.temp[m] = exact(kEscColumns[m]);
+        if (c.motor[m] >= 0 || c.temp[m] >= 0) c.motors = m + 1;
+    }
+    c.motorsInARow = c.motors > 0;
+    for (int m = 0; m < c.motors; ++m)
+        if (c.motor[m] != c.motor[0] + m || c.motor[0] < 0) c.motorsInARow = false;
+    return c;
+}
+
+// The cells of a row that the check reads, as numbers in this order; NaN: none (no column, or
+// no number there). Read apart from the pass, they hold nothing that depends on the rows before.
+enum RowCell : size_t {
+    kI2c,
+    kSpi,
+    kSats,  // "sat" and "MagnetField" as integers
+    kField,
+    kNick,
+    kRoll,
+    kDraw,                    // kMotors motor currents
+    kTemp = kDraw + kMotors,  // kMotors ESC temperatures
+    kRowCells = kTemp + kMotors
+};
+
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+
+double NumberOr(std::optional<double> v) { return v ? *v : kNoNumber; }
+double NumberOr(std::optional<int32_t> v) { return v ? *v : kNoNumber; }
+std::optional<double> Number(double v) {
+    if (std::isnan(v)) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+// What readCells reads of a row. The time of day as Worst keeps it.
+struct FlightCheckPass::RowCells {
+    double v[kRowCells];
+    char timeText[sizeof Worst::timeText];
+    uint8_t timeSize;
+    std::string_view time() const { return {timeText, timeSize}; }
+};
+static_assert(sizeof(FlightCheckPass::RowCells) == FlightCheckPass::kCellBytes);
+static_assert(std::is_trivially_copyable_v<FlightCheckPass::RowCells>);
+
+namespace {
+
+void ReadRowCells(const Columns& c, const LogTable& table, int r,
+                  FlightCheckPass::RowCells& cells) {
+    const std::string_view time =
+        c.time >= 0 ? TimeOfDayText(table.cell(c.time, r)) : std::string_view();
+    cells.timeSize = static_cast<uint8_t>(std::min(time.size(), sizeof cells.timeText));
+    std::copy_n(time.data(), cells.timeSize, cells.timeText);
+    double* v = cells.v;
+    const auto integer = [&](int column) {
+        return column >= 0 ? NumberOr(ReadInteger(table.cell(column, r))) : kNoNumber;
+    };
+    v[kI2c] = NumberOr(Decimal(table, c.i2c, r));
+    v[kSpi] = NumberOr(Decimal(table, c.spi, r));
+    v[kSats] = integer(c.sat);
+    v[kField] = integer(c.field);
+    v[kNick] = NumberOr(Decimal(table, c.nick, r));
+    v[kRoll] = NumberOr(Decimal(table, c.roll, r));
+    std::fill(v + kDraw, v + kRowCells, kNoNumber);
+    if (c.motorsInARow) {
+        double* draw = v + kDraw;
+        table.forEachCell(r, c.motor[0], c.motor[0] + c.motors,
+                          [&](std::string_view text) { *draw++ = NumberOr(Decimal(text)); });
+    } else {
+        for (int m = 0; m < c.motors; ++m) v[kDraw + m] = NumberOr(Decimal(table, c.motor[m], r));
+    }
+    for (int m = 0; m < c.motors; ++m) v[kTemp + m] = NumberOr(Decimal(table, c.temp[m], r));
+}
+
+}  // namespace
+
+struct FlightCheckPass::State {
+    Columns c;
+    int motors = 0;                  // motor columns found
+    std::vector<std::string> names;  // of the columns, for the column each result names
+    // Columns only named in the results.
+    int voltage = -1, capacity = -1, altimeter = -1, lat = -1;
+
     double maxVoltage = 0;
     std::optional<Worst> lowVoltage;
     int firstVoltage = 0, lastVoltage = 0;
@@ -261,8 +355,6 @@ struct FlightCheckPass::State {
     double longestBelow = -1;
     int longestFirst = 0, longestLast = 0;
 
-    std::optional<Position> lastPosition;
-    std::optional<double> lastPositionTime;
     int jumps = 0;
     std::optional<Worst> fastestJump;
 
@@ -290,45 +382,52 @@ FlightCheckPass& FlightCheckPass::operator=(FlightCheckPass&&) noexcept = defaul
 
 void FlightCheckPass::start(const LogTable& table) {
     s_ = std::make_unique<State>();
-    State::Columns& c = s_->c;
-    const auto exact = [&](const char* name) { return ExactColumn(table, name); };
-    const auto anyCase = [&](const char* name) { return AnyCaseColumn(table, name); };
-    c.time = exact("time");
-    c.voltage = anyCase("Voltage");
-    c.current = anyCase("Current");
-    c.sat = exact("sat");
-    c.field = exact("MagnetField");
-    c.i2c = exact("FC_I2C_ErrorCounter");
-    c.spi = exact("FC_SPI_ErrorCounter");
-    c.nick = exact("NickAngle");
-    c.roll = exact("RollAngle");
-    s_->capacity = anyCase("Capacity");
-    s_->altimeter = exact("Altimeter");
-    s_->lat = exact("Lat");
-    for (int m = 0; m < kMotors; ++m) {
-        c.motor[m] = exact(kMotorColumns[m]);
-        c.temp[m] = exact(kEscColumns[m]);
-        if (c.motor[m] >= 0 || c.temp[m] >= 0) s_->motors = m + 1;
-    }
-    s_->motorsInARow = s_->motors > 0;
-    for (int m = 0; m < s_->motors; ++m)
-        if (c.motor[m] != c.motor[0] + m || c.motor[0] < 0) s_->motorsInARow = false;
-    s_->positions = PositionRule(table);
+    s_->c = FindColumns(table);
+    s_->motors = s_->c.motors;
+    s_->voltage = AnyCaseColumn(table, "Voltage");
+    s_->capacity = AnyCaseColumn(table, "Capacity");
+    s_->altimeter = ExactColumn(table, "Altimeter");
+    s_->lat = ExactColumn(table, "Lat");
     for (int column = 0; column < table.columnCount(); ++column)
         s_->names.emplace_back(table.cell(column, 0));
 }
 
+void FlightCheckPass::readCells(const LogTable& header, const LogTable& rows, int from, int to,
+                                std::string& out) {
+    const Columns c = FindColumns(header);
+    RowCells cells;
+    out.reserve(out.size() + static_cast<size_t>(std::max(to - from, 0)) * sizeof cells);
+    for (int r = from; r < to; ++r) {
+        ReadRowCells(c, rows, r, cells);
+        out.append(reinterpret_cast<const char*>(&cells), sizeof cells);
+    }
+}
+
 void FlightCheckPass::row(const LogTable& table, int r, int number,
                           const FlightSummaryPass& summary) {
+    RowCells cells;
+    ReadRowCells(s_->c, table, r, cells);
+    judge(summary.lastRow(), number, cells);
+}
+
+void FlightCheckPass::row(const FlightSummaryPass::RowFacts& facts, int number,
+                          std::string_view cells) {
+    RowCells read;
+    if (cells.size() != sizeof read) return;
+    std::memcpy(&read, cells.data(), sizeof read);
+    judge(facts, number, read);
+}
+
+void FlightCheckPass::judge(const FlightSummaryPass::RowFacts& facts, int number,
+                            const RowCells& cells) {
     State& s = *s_;
-    const State::Columns& c = s.c;
-    const FlightSummaryPass::RowFacts& facts = summary.lastRow();
+    const Columns& c = s.c;
+    const double* v = cells.v;
     const bool flying = facts.flying;
     const std::optional<double> time = facts.time;
     const auto worst = [&](std::optional<Worst>& w, double value, bool higher) {
         if (w && !(higher ? value > w->value : value < w->value)) return;
-        w = MakeWorst(value, number,
-                      c.time >= 0 ? TimeOfDayText(table.cell(c.time, r)) : std::string_view());
+        w = MakeWorst(value, number, cells.time());
     };
 
     const std::optional<double> volts = facts.voltage, amps = facts.current;
@@ -338,23 +437,13 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
     s.lastRow = number;
 
     // Positions, whether flying or not: a jump on the ground is as wrong as one in the air.
-    if (const auto p = s.positions.at(table, r, number)) {
-        if (s.lastPosition && time && s.lastPositionTime &&
-            *time - *s.lastPositionTime >= kMinSpeedSeconds) {
-            const double speed =
-                HaversineMetres(s.lastPosition->lat, s.lastPosition->lon, p->lat, p->lon) /
-                (*time - *s.lastPositionTime);
-            if (speed > kJumpSpeed) {
-                ++s.jumps;
-                worst(s.fastestJump, speed, true);
-            }
-        }
-        s.lastPosition = p;
-        s.lastPositionTime = time;
+    if (facts.speed && *facts.speed > kJumpSpeed) {
+        ++s.jumps;
+        worst(s.fastestJump, *facts.speed, true);
     }
 
-    const auto i2c = Decimal(table, c.i2c, r);
-    const auto spi = Decimal(table, c.spi, r);
+    const auto i2c = Number(v[kI2c]);
+    const auto spi = Number(v[kSpi]);
     if (flying) {
         const auto rise = [&](std::optional<double> now, std::optional<double> before) {
             return now && before && *now > *before ? *now - *before : 0.0;
@@ -403,17 +492,11 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
         ++s.motorCount[m];
         if (*a > kOthersAmps) s.motorRan[m] = true;
     };
-    if (s.motorsInARow) {
-        int m = 0;
-        table.forEachCell(r, c.motor[0], c.motor[0] + s.motors,
-                          [&](std::string_view text) { draw(m++, Decimal(text)); });
-    } else {
-        for (int m = 0; m < s.motors; ++m) draw(m, Decimal(table, c.motor[m], r));
-    }
+    for (int m = 0; m < s.motors; ++m) draw(m, Number(v[kDraw + m]));
     for (int m = 0; m < s.motors; ++m) {
         // Only a motor that drew current can count as running: the others' ESCs are not read.
         if (c.temp[m] >= 0 && (c.motor[m] < 0 || s.motorSum[m] > 0))
-            if (const auto t = Decimal(table, c.temp[m], r)) worst(s.hottest[m], *t, true);
+            if (const auto t = Number(v[kTemp + m])) worst(s.hottest[m], *t, true);
     }
     for (int m = 0; m < s.motors; ++m) {
         bool othersDraw = false;
@@ -446,7 +529,7 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
     }
 
     if (c.sat >= 0)
-        if (const auto sats = ReadInteger(table.cell(c.sat, r))) {
+        if (const auto sats = Number(v[kSats])) {
             worst(s.fewestSats, *sats, false);
             const auto limit = settings_.of(kSatellites).warn;
             if (limit && *sats < *limit && time) {
@@ -466,17 +549,18 @@ void FlightCheckPass::row(const LogTable& table, int r, int number,
         }
 
     if (c.field >= 0)
-        if (const auto field = ReadInteger(table.cell(c.field, r))) {
+        if (const auto number = Number(v[kField])) {
+            const auto field = static_cast<int32_t>(*number);
             ++s.fieldPoints;
-            if (*field < kFieldLow || *field > kFieldHigh) {
+            if (field < kFieldLow || field > kFieldHigh) {
                 ++s.fieldOutside;
-                const double off = *field < kFieldLow ? kFieldLow - *field : *field - kFieldHigh;
+                const double off = field < kFieldLow ? kFieldLow - field : field - kFieldHigh;
                 worst(s.worstField, off, true);
             }
         }
 
-    for (const int column : {c.nick, c.roll})
-        if (const auto angle = Decimal(table, column, r)) {
+    for (const auto& [cell, column] : {std::pair{v[kNick], c.nick}, std::pair{v[kRoll], c.roll}})
+        if (const auto angle = Number(cell)) {
             if (!s.tilt || std::abs(*angle) > s.tilt->value) s.tiltColumn = column;
             worst(s.tilt, std::abs(*angle), true);
         }
@@ -763,10 +847,10 @@ FlightCheck FlightCheckPass::finish(const FlightSummary& summary,
     };
     const auto motor = [&](const int* columns, int m) { return m >= 0 ? columns[m] : -1; };
     const int columns[kCheckCount] = {
-        s.c.voltage,
-        s.c.voltage,
+        s.voltage,
+        s.voltage,
         s.capacity,
-        s.c.voltage,
+        s.voltage,
         motor(s.c.motor, worstMotor),
         motor(s.c.motor, s.dropoutMotor - 1),
         motor(s.c.temp, hotMotor - 1),

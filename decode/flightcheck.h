@@ -126,10 +126,25 @@ class FlightCheckPass {
     void start(const LogTable& table);
     // Row `r` of `table`, row `number` of the log, after `summary` took the same row.
     void row(const LogTable& table, int r, int number, const FlightSummaryPass& summary);
+
+    // The same in two steps that need not run on one thread. The cells of rows [from, to) of
+    // `rows` that the check reads, as numbers and the time of day, appended to `out`
+    // (kCellBytes a row; row 0 of `header` names the columns): it touches no pass, so it runs
+    // on any thread, ahead of the pass (a load reads them on the threads that parse its
+    // pieces).
+    static void readCells(const LogTable& header, const LogTable& rows, int from, int to,
+                          std::string& out);
+    static constexpr size_t kCellBytes = 256;
+    // Then row `number` from its `cells` and what the summary found in it (lastRow()), the
+    // rows in order: no table needed, the summary may be rows ahead.
+    void row(const FlightSummaryPass::RowFacts& facts, int number, std::string_view cells);
     FlightCheck finish(const FlightSummary& summary, const CheckLogFacts& facts) const;
+
+    struct RowCells;  // what readCells keeps of a row
 
   private:
     struct State;
+    void judge(const FlightSummaryPass::RowFacts& facts, int number, const RowCells& cells);
     CheckSettings settings_;
     std::unique_ptr<State> s_;
 };

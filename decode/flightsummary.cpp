@@ -176,6 +176,7 @@ void FlightSummaryPass::row(const LogTable& table, int r, int number) {
         lastCapacity_ = mah;
     }
 
+    last_.speed.reset();
     if (const auto p = positions_.at(table, r, number))
         position(p->lat, p->lon, time, height, gpsHeight, number);
     else
@@ -192,8 +193,10 @@ void FlightSummaryPass::position(double lat, double lon, std::optional<double> t
         const Position& last = *s_.lastPosition;
         const double step = HaversineMetres(last.lat, last.lon, lat, lon);
         *s_.trackLength += step;
-        if (time && lastPositionTime_ && *time - *lastPositionTime_ >= kMinSpeedSeconds)
-            TakeMax(s_.maxSpeed, step / (*time - *lastPositionTime_), number);
+        if (time && lastPositionTime_ && *time - *lastPositionTime_ >= kMinSpeedSeconds) {
+            last_.speed = step / (*time - *lastPositionTime_);
+            TakeMax(s_.maxSpeed, *last_.speed, number);
+        }
     }
     TakeMax(s_.maxDistance, HaversineMetres(s_.home->lat, s_.home->lon, lat, lon), number);
     s_.lastPosition = Position{lat, lon, number};

@@ -109,10 +109,12 @@ class FlightSummaryPass {
     void table(const LogTable& table);
     FlightSummary finish(const FaultTally& faults, bool cutShort) const;
     // What the last row() read: whether the point flies (the take-off and landing rule), its
-    // time in seconds, its barometric height above the first point, its voltage and current.
+    // time in seconds, its barometric height above the first point, its voltage and current,
+    // and its speed in m/s from the valid position before (when both have a valid position
+    // and times at least kMinSpeedSeconds apart).
     struct RowFacts {
         bool flying = false;
-        std::optional<double> time, height, voltage, current;
+        std::optional<double> time, height, voltage, current, speed;
     };
     const RowFacts& lastRow() const { return last_; }
 

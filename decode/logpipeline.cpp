@@ -48,6 +48,132 @@ void DecodingPass::row(const LogTable& table, int r, int number) {
     }
 }
 
+namespace {
+
+// The check's judging on a thread of its own, behind the summary, in row order: the check's
+// cells of each run of rows (FlightCheckPass::readCells) and what the summary found in each
+// row. The thread that runs the summary only copies those facts, and hands them on in blocks
+// of many runs, so that the judging thread is woken seldom.
+class CheckBehindSummary {
+  public:
+    explicit CheckBehindSummary(FlightCheckPass& checks)
+        : judged_([&checks](Block& b) { b.judge(checks); }, 1, kBlocksAhead) {
+        block_.facts.reserve(2 * kBlockRows);
+    }
+
+    // The next run of rows, from row `number` of the log on, with their cells: taken, `cells`
+    // gets an empty string of this one's.
+    void begin(int number, std::string& cells) {
+        if (block_.facts.empty()) block_.number = number;
+        if (block_.runs == block_.cells.size()) block_.cells.emplace_back();
+        std::swap(block_.cells[block_.runs++], cells);
+        cells.clear();
+    }
+    // Its rows, in order, once the summary took each.
+    void row(const FlightSummaryPass::RowFacts& facts) { block_.facts.push_back(facts); }
+    void end() {
+        if (block_.facts.size() >= kBlockRows) handOn();
+    }
+    // Every row judged.
+    void finish() {
+        if (!block_.facts.empty()) handOn();
+        while (!judged_.empty()) takeFront();
+    }
+
+  private:
+    static constexpr size_t kBlockRows = 8192;
+    static constexpr size_t kBlocksAhead = 2;
+    struct Block {
+        int number = 0;
+        std::vector<std::string> cells;  // a string a run; the first `runs` hold this block's
+        size_t runs = 0;
+        std::vector<FlightSummaryPass::RowFacts> facts;
+
+        void judge(FlightCheckPass& checks) const {
+            const size_t size = FlightCheckPass::kCellBytes;
+            size_t row = 0;
+            for (size_t run = 0; run < runs; ++run)
+                for (size_t at = 0; at + size <= cells[run].size() && row < facts.size();
+                     at += size, ++row)
+                    checks.row(facts[row], number + static_cast<int>(row),
+                               std::string_view(cells[run]).substr(at, size));
+        }
+    };
+    void handOn() {
+        while (judged_.full()) takeFront();
+        judged_.push(std::move(block_));
+        block_ = Block();
+        if (!spare_.empty()) {
+            block_ = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            block_.facts.reserve(2 * kBlockRows);  // a block and the run that ends it
+        }
+    }
+    void takeFront() {
+        Block& b = judged_.front();
+        b.runs = 0;
+        b.facts.clear();
+        spare_.push_back(std::move(b));
+        judged_.pop();
+    }
+
+    Block block_;
+    std::vector<Block> spare_;
+    OrderedWork<Block> judged_;
+};
+
+// The summary and the check over rows 1.. of a whole table. The check's cells are read in
+// blocks of rows on the work queue's threads, and judged behind the summary.
+void SummarizeTable(const LogTable& table, FlightSummaryPass& summary, FlightCheckPass* checks) {
+    constexpr int kBlockRows = 1024;
+    summary.start(table);
+    const int rows = table.rowCount();
+    if (!checks || rows <= 1 + kBlockRows) {
+        if (checks) checks->start(table);
+        for (int r = 1; r < rows; ++r) {
+            summary.row(table, r, r);
+            if (checks) checks->row(table, r, r, summary);
+        }
+        return;
+    }
+    checks->start(table);
+    struct Block {
+        int from = 0, to = 0;
+        std::string cells;
+    };
+    // A few threads read ahead of the summary faster than it takes the rows, though the
+    // machine be busy; more would only take cores from the decoding pass beside it.
+    OrderedWork<Block> read(
+        [&](Block& b) { FlightCheckPass::readCells(table, table, b.from, b.to, b.cells); }, 4);
+    CheckBehindSummary behind(*checks);
+    std::vector<std::string> spare;
+    const auto summarizeFront = [&] {
+        Block& b = read.front();
+        behind.begin(b.from, b.cells);
+        for (int r = b.from; r < b.to; ++r) {
+            summary.row(table, r, r);
+            behind.row(summary.lastRow());
+        }
+        behind.end();
+        spare.push_back(std::move(b.cells));
+        read.pop();
+    };
+    for (int from = 1; from < rows; from += kBlockRows) {
+        while (read.full()) summarizeFront();
+        Block b{from, std::min(from + kBlockRows, rows), {}};
+        if (!spare.empty()) {
+            b.cells = std::move(spare.back());
+            spare.pop_back();
+        }
+        read.push(std::move(b));
+    }
+    while (!read.empty()) summarizeFront();
+    behind.finish();
+}
+
+}  // namespace
+
 std::string ErrorSummaryLine(int errorCount) {
     return errorCount == 0 ? std::string("No errors found !")
                            : IntToText(errorCount) + " errors found !";
@@ -98,8 +224,18 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     FlightCheckPass passedChecks(options.checks ? *options.checks : CheckSettings());
     DecodingPass pass(passedState);
     int rowNumber = 0;
+    // The check's cells are read on the threads that parse the pieces, and judged behind the
+    // summary.
+    std::optional<CheckBehindSummary> behind;
+    if (!options.keepRows && options.checks) {
+        behind.emplace(passedChecks);
+        loadOptions.prepareRows = [](const LogTable& header, const LogTable& rows,
+                                     std::string& prepared) {
+            FlightCheckPass::readCells(header, rows, 1, rows.rowCount(), prepared);
+        };
+    }
     if (!options.keepRows)
-        loadOptions.rowsDone = [&](const LogTable& table, int from, int to, std::string_view) {
+        loadOptions.rowsDone = [&](const LogTable& table, int from, int to, std::string& prepared) {
             if (from == 0) {
                 pass.start(table);
                 StartColumnStatistics(table, passedStatistics);
@@ -107,17 +243,28 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
                 if (options.checks) passedChecks.start(table);
                 from = 1;
             }
+            if (behind) {
+                // The first rows come without cells, and so does a piece the threads left.
+                const size_t bytes = static_cast<size_t>(to - from) * FlightCheckPass::kCellBytes;
+                if (prepared.size() != bytes) {
+                    prepared.clear();
+                    FlightCheckPass::readCells(table, table, from, to, prepared);
+                }
+                behind->begin(rowNumber + 1, prepared);
+            }
             for (int r = from; r < to; ++r) {
                 pass.row(table, r, ++rowNumber);
                 UpdateColumnStatistics(table, r, rowNumber, passedStatistics);
                 if (summarize) passedSummary.row(table, r, rowNumber);
-                if (options.checks) passedChecks.row(table, r, rowNumber, passedSummary);
+                if (behind) behind->row(passedSummary.lastRow());
             }
+            if (behind) behind->end();
         };
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
         report(PipelineStage::Read,
                total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
     });
+    if (behind) behind->finish();
     if (!log.ok()) return log;
 
     bool decoded = true;
@@ -136,14 +283,8 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
         WorkQueue statisticsQueue(1);
         statisticsQueue.submit([&] {
             ComputeColumnStatistics(log.load.table, statistics);
-            if (!summarize) return;
-            const LogTable& table = log.load.table;
-            summary.start(table);
-            if (options.checks) checks.start(table);
-            for (int r = 1; r < table.rowCount(); ++r) {
-                summary.row(table, r, r);
-                if (options.checks) checks.row(table, r, r, summary);
-            }
+            if (summarize)
+                SummarizeTable(log.load.table, summary, options.checks ? &checks : nullptr);
         });
         decoded = RunDecodingPass(
             log.load.table, state, [&](double f) { report(PipelineStage::Decode, f); },

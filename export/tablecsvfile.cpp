@@ -7,7 +7,7 @@ bool TableCsvFile::canWriteDuringLoad(const std::string& path) {
 }
 
 void TableCsvFile::hookInto(LoadOptions& options) {
-    options.rowsDone = [this](const LogTable& table, int from, int to, std::string_view prepared) {
+    options.rowsDone = [this](const LogTable& table, int from, int to, std::string& prepared) {
         rowsDone(table, from, to, prepared);
     };
     options.prepareRows = [this](const LogTable& header, const LogTable& rows,

@@ -47,6 +47,8 @@ void expectSameResults(const LoadedLog& kept, const LoadedLog& passed, const std
     ASSERT_TRUE(kept.summary && passed.summary) << what;
     EXPECT_TRUE(*passed.summary == *kept.summary) << what;
     EXPECT_GT(kept.summary->points, 0) << what;
+    ASSERT_TRUE(kept.check && passed.check) << what;
+    EXPECT_EQ(passed.check->checks, kept.check->checks) << what;
 }
 
 }  // namespace
@@ -67,6 +69,7 @@ TEST(LoadPipeline, RowsNotKeptGiveTheSameResults) {
     std::ofstream(widerPath, std::ios::binary) << wider;
 
     const std::string fixtures = TS_FIXTURES;
+    const CheckSettings settings;
     for (const std::string& path :
          {demo, widerPath, fixtures + "/checksum-damaged.gpx", fixtures + "/photo-flight.gpx",
           fixtures + "/small-flight.gpx"}) {
@@ -75,10 +78,22 @@ TEST(LoadPipeline, RowsNotKeptGiveTheSameResults) {
         options.checksum.enabled = true;
         options.load.chunkBytes = 700;
         options.summary = true;
+        options.checks = &settings;
         const LoadedLog kept = RunLoadPipeline(path, options);
         options.keepRows = false;
         const LoadedLog passed = RunLoadPipeline(path, options);
         expectSameResults(kept, passed, path);
+        // The check's cells, read ahead in blocks of the kept table and on the threads that
+        // parse the pieces, judge as those read row by row do (but for the faults, which are
+        // the load's).
+        const FlightCheck byRow =
+            CheckFlight(kept.load.table, {&kept.load.information, 0, 0, kept.load.cutShort});
+        ASSERT_EQ(byRow.checks.size(), kept.check->checks.size());
+        for (size_t i = 0; i < byRow.checks.size(); ++i)
+            if (byRow.checks[i].id != "faults.logged") {
+                EXPECT_EQ(byRow.checks[i], kept.check->checks[i])
+                    << path << " " << byRow.checks[i].id;
+            }
         if (path == demo) {
             EXPECT_TRUE(passed.load.rowsHandedOn);
             EXPECT_GT(passed.errorCount, 0);

@@ -50,7 +50,7 @@ class TableCsvFileTest : public ::testing::Test {
         o.chunkBytes = 600;
         file.hookInto(o);
         o.rowsDone = [&, done = o.rowsDone](const LogTable& t, int from, int to,
-                                            std::string_view prepared) {
+                                            std::string& prepared) {
             ++calls_;
             done(t, from, to, prepared);
         };
