@@ -99,7 +99,10 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     DecodingPass pass(passedState);
     int rowNumber = 0;
     if (!options.keepRows)
-        loadOptions.rowsDone = [&](const LogTable& table, int from, int to, std::string_view) {
+        loadOptions.rowsDone = [&](const LogTable& table, int from, int to,
+                                   std::string_view prepared) {
+            // The caller's own use of the rows comes after the stages', with the same rows.
+            const int handedFrom = from;
             if (from == 0) {
                 pass.start(table);
                 StartColumnStatistics(table, passedStatistics);
@@ -113,6 +116,7 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
                 if (summarize) passedSummary.row(table, r, rowNumber);
                 if (options.checks) passedChecks.row(table, r, rowNumber, passedSummary);
             }
+            if (options.load.rowsDone) options.load.rowsDone(table, handedFrom, to, prepared);
         };
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
         report(PipelineStage::Read,
