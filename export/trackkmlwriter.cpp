@@ -211,8 +211,7 @@ void TrackKmlFile::rowsDone(const LogTable& table, int from, int to) {
     lines_->rows(table, from, to);
 }
 
-std::string TrackKmlFile::finish(const LogTable& table, bool rowsHandedOn,
-                                 bool rawGpsAvailable) {
+std::string TrackKmlFile::finish(const LogTable& table, bool rowsHandedOn, bool rawGpsAvailable) {
     if (openFailed_) return file_->error();
     if (lines_ && rowsHandedOn) {
         lines_->tail();
