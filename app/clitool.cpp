@@ -202,11 +202,8 @@ int Logbook(const Args& a, CommandContext& c) {
 
 int Kml(const Args& a, CommandContext& c) {
     checkedOutput(a);
-    const std::string& path = logArg(a);
-    const LoadedLog log = RunLoadPipeline(path, CommandPipelineOptions(a, c));
-    if (!ReportLoad(log, path, c.err)) return 1;
-    return RunKmlCommand(log, path, {a.get("-o"), a.has("--extrude"), a.has("--raw-gps")}, c.out,
-                         c.err);
+    return RunKmlCommand(logArg(a), CommandPipelineOptions(a, c),
+                         {a.get("-o"), a.has("--extrude"), a.has("--raw-gps")}, c.out, c.err);
 }
 
 const std::string& UsageText() {

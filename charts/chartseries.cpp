@@ -154,6 +154,7 @@ SeriesData::Reader SeriesData::reader() const {
 }
 
 void SeriesData::add(double px, double py, int row, PointColour colour) {
+    measured_ = false;
     const size_t n = y.size();
     if (n == 0) {
         firstRow = row;
@@ -190,6 +191,31 @@ void SeriesData::shrink() {
     y.shrink();
     if (rows.size() < rows.capacity() / 4 * 3) rows.shrink_to_fit();
     if (colours.size() < colours.capacity() / 4 * 3) colours.shrink_to_fit();
+    extents_ = measure();
+    measured_ = true;
+}
+
+SeriesExtents SeriesData::measure() const {
+    SeriesExtents e;
+    const auto widen = [](ValueExtent* extents, double v) {
+        if (!std::isfinite(v)) return;
+        extents[SeriesExtents::Any].widen(v);
+        if (v > 0) extents[SeriesExtents::Positive].widen(v);
+        if (v < 0) extents[SeriesExtents::Negative].widen(v);
+    };
+    const Reader r = reader();
+    const size_t n = size();
+    for (size_t i = 0; i < n; ++i) {
+        widen(e.x, r.xAt(i));
+        widen(e.y, r.yAt(i));
+    }
+    if (n > 0) {
+        e.firstLow = e.firstHigh = r.yAt(0);
+        r.yRange(1, n, e.firstLow, e.firstHigh);
+    }
+    e.colours = 1u << static_cast<unsigned>(PointColour::Auto);
+    for (const PointColour c : colours) e.colours |= 1u << static_cast<unsigned>(c);
+    return e;
 }
 
 void SeriesData::sortByX() {

@@ -59,6 +59,28 @@ constexpr SeriesLook LookOf(SeriesKind kind) {
     return {};
 }
 
+// The lowest and highest of some numbers; none found: an empty range.
+struct ValueExtent {
+    double low = 0, high = 0;
+    bool found = false;
+    void widen(double v) {
+        if (!found || v < low) low = v;
+        if (!found || v > high) high = v;
+        found = true;
+    }
+};
+
+// What drawing a series first reads of all its points, taken in one pass where it is built (off
+// the GUI thread), so that the first paint makes no second pass over a million points.
+struct SeriesExtents {
+    // By sign: every finite number, those above 0 and those below 0.
+    enum Sign { Any, Positive, Negative };
+    ValueExtent x[3], y[3];
+    // y read as the chart window reads it: from the first point's value, a NaN one staying.
+    double firstLow = 0, firstHigh = 0;
+    unsigned colours = 0;  // bit c: some point has colour c
+};
+
 // The points of a series, kept compact: a window holds dozens of series of a million points.
 // x is left out where it is the point's row, the rows where they run on one by one, the colours
 // where every point is Auto, and the numbers are packed; read the points through the accessors.
@@ -112,10 +134,13 @@ struct SeriesData {
     void reserve(size_t points);
     // Orders the points by x, equal x in the order added (unless addedOrder).
     void sortByX();
-    // Gives back memory reserved for points that did not come.
+    // Gives back memory reserved for points that did not come, and takes the extents.
     void shrink();
+    // As the last shrink() took them; taken now when points came since.
+    SeriesExtents extents() const { return measured_ ? extents_ : measure(); }
 
   private:
+    SeriesExtents measure() const;
     void spellOutRows();
 
     PackedNumbers x, y;
@@ -124,6 +149,8 @@ struct SeriesData {
     std::vector<PointColour> colours;
     bool rowsAscending_ = true;
     size_t reserved_ = 0;
+    SeriesExtents extents_;
+    bool measured_ = false;
 };
 
 struct ChartData {

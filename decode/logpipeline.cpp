@@ -236,6 +236,8 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
     }
     if (!options.keepRows)
         loadOptions.rowsDone = [&](const LogTable& table, int from, int to, std::string& prepared) {
+            // The caller's own use of the rows comes after the stages', with the same rows.
+            const int handedFrom = from;
             if (from == 0) {
                 pass.start(table);
                 StartColumnStatistics(table, passedStatistics);
@@ -259,6 +261,7 @@ LoadedLog RunLoadPipeline(const std::string& path, const PipelineOptions& option
                 if (behind) behind->row(passedSummary.lastRow());
             }
             if (behind) behind->end();
+            if (options.load.rowsDone) options.load.rowsDone(table, handedFrom, to, prepared);
         };
     log.load = loadLog(path, loadOptions, [&](size_t done, size_t total) {
         report(PipelineStage::Read,

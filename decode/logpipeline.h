@@ -29,7 +29,8 @@ struct PipelineOptions {
     const std::atomic<bool>* cancel = nullptr;
     // false: the rows go through the decoding pass and the statistics as they are read and
     // are not kept (see LoadOptions::rowsDone), for a caller that needs only the results;
-    // the table then holds the first rows only.
+    // the table then holds the first rows only. A LoadOptions::rowsDone of `load` is then
+    // called too, after the stages, with the same rows.
     bool keepRows = true;
     // true: the flight summary is computed too, beside the decoding pass.
     bool summary = false;

@@ -1,7 +1,9 @@
 #include "trackkmlwriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "atomicfile.h"
@@ -20,17 +22,17 @@ namespace {
 
 constexpr const char* kFileName = "~trackscopedata.kml";
 
-// One named column, looked up once: its values read as ColumnValue reads them.
+// One named column, looked up once in the header: its values read as ColumnValue reads
+// them, from the table that holds the rows (pieces of a streamed load have no header).
 class ExportColumn {
   public:
-    ExportColumn(const LogTable& table, std::string_view name)
-        : table_(table), column_(FindExportColumn(table, name)) {}
-    std::string_view value(int row, int field) const {
-        return column_ < 0 ? kNotFound : CellField(table_.cell(column_, row), field);
+    ExportColumn(const LogTable& header, std::string_view name)
+        : column_(FindExportColumn(header, name)) {}
+    std::string_view value(const LogTable& table, int row, int field) const {
+        return column_ < 0 ? kNotFound : CellField(table.cell(column_, row), field);
     }
 
   private:
-    const LogTable& table_;
     int column_;
 };
 
@@ -66,20 +68,33 @@ TrackKmlPath PrivateTrackKmlPath() {
     return {folder.path + "/" + kFileName, {}};
 }
 
-void WriteTrackKml(const LogTable& table, std::string_view logPath, const TrackKmlOptions& options,
-                   const KmlSink& out) {
-    const std::string logName = os::Utf8Of(os::PathOf(std::string(logPath)).filename());
-    const ExportColumn lat(table, "lat"), lon(table, "lon"), time(table, "time");
-    const ExportColumn eleRaw(table, "ele_raw"), altimeter(table, "Altimeter");
-    const ExportColumn compass(table, "compass");
+struct TrackKmlLines::Columns {
+    explicit Columns(const LogTable& header)
+        : lat(header, "lat"),
+          lon(header, "lon"),
+          time(header, "time"),
+          eleRaw(header, "ele_raw"),
+          altimeter(header, "Altimeter"),
+          compass(header, "compass") {}
+    ExportColumn lat, lon, time, eleRaw, altimeter, compass;
+};
 
-    TrackLines l(out);
+TrackKmlLines::TrackKmlLines(std::string_view logPath, TrackKmlOptions options, KmlSink out)
+    : logPath_(logPath), options_(std::move(options)), out_(std::move(out)) {}
+
+TrackKmlLines::~TrackKmlLines() = default;
+
+void TrackKmlLines::head(const LogTable& table) {
+    columns_ = std::make_unique<Columns>(table);
+    const TrackKmlOptions& options = options_;
+    const std::string logName = os::Utf8Of(os::PathOf(std::string(logPath_)).filename());
+    TrackLines l(out_);
     l.add(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     l.add(0, "<kml xmlns=\"" + XmlEscape(options.kmlNamespace, true) + "\" xmlns:gx=\"" +
                  XmlEscape(options.gxNamespace, true) + "\" >");
     l.add(0, "<Document>");
     l.add(1, "<name>TrackScope: " + XmlEscape(logName) + "</name>");
-    if (const std::string_view first = time.value(1, 0); first != kNotFound)
+    if (const std::string_view first = columns_->time.value(table, 1, 0); first != kNotFound)
         l.add(2, "<Snippet>" + XmlEscape(first) + "</Snippet>");
     l.add(1, "<Style id=\"VD_gps-style\">");
     l.add(3, "<LineStyle>");
@@ -99,33 +114,48 @@ void WriteTrackKml(const LogTable& table, std::string_view logPath, const TrackK
     l.add(1, "<gx:Track>");
     l.add(2, options.extrude ? "<extrude>1</extrude>" : "<extrude>0</extrude>");
     l.add(2, "<altitudeMode>relativeToGround</altitudeMode>");
+}
 
-    for (int r = 1; r < table.rowCount(); ++r) {
+void TrackKmlLines::rows(const LogTable& table, int from, int to) {
+    const Columns& c = *columns_;
+    TrackLines l(out_);
+    for (int r = from; r < to; ++r) {
         // The height is read first: a row without one adds no line at all.
         std::optional<double> height;
-        if (options.rawGpsAltitude) {
-            height = ReadDecimal(eleRaw.value(r, 0));
-        } else if (const auto baro = ReadDecimal(altimeter.value(r, 1))) {
+        if (options_.rawGpsAltitude) {
+            height = ReadDecimal(c.eleRaw.value(table, r, 0));
+        } else if (const auto baro = ReadDecimal(c.altimeter.value(table, r, 1))) {
             height = *baro * 0.05;
         }
         if (!height) continue;
 
-        const std::string when = DecimalPoint(time.value(r, 0));
+        const std::string when = DecimalPoint(c.time.value(table, r, 0));
         if (when != kNotFound) l.add(1, "<when>" + XmlEscape(when) + "</when>");
         // Blank-separated, as gx:coord is defined; readers that split on blanks only
         // (gpsbabel, libkml) refuse commas.
-        const std::string coord = DecimalPoint(lon.value(r, 0)) + " " +
-                                  DecimalPoint(lat.value(r, 0)) + " " +
+        const std::string coord = DecimalPoint(c.lon.value(table, r, 0)) + " " +
+                                  DecimalPoint(c.lat.value(table, r, 0)) + " " +
                                   DecimalPoint(FormatPattern(*height, "##0.00"));
         l.add(1, "<gx:coord>" + XmlEscape(coord) + "</gx:coord>");
-        if (const auto heading = Heading(compass.value(r, 0)))
+        if (const auto heading = Heading(c.compass.value(table, r, 0)))
             l.add(1, "<gx:angles>" + *heading + " 0 0</gx:angles>");
     }
+}
 
+void TrackKmlLines::tail() {
+    TrackLines l(out_);
     l.add(1, "</gx:Track>");
     l.add(1, "</Placemark>");
     l.add(0, "</Document>");
     l.add(0, "</kml>");
+}
+
+void WriteTrackKml(const LogTable& table, std::string_view logPath, const TrackKmlOptions& options,
+                   const KmlSink& out) {
+    TrackKmlLines lines(logPath, options, out);
+    lines.head(table);
+    lines.rows(table, 1, table.rowCount());
+    lines.tail();
 }
 
 std::string WriteTrackKml(const LogTable& table, std::string_view logPath,
@@ -137,6 +167,68 @@ std::string WriteTrackKml(const LogTable& table, std::string_view logPath,
             WriteTrackKml(table, logPath, options, [&f](std::string_view s) { f.write(s); });
         },
         target);
+}
+
+}  // namespace ts
+
+namespace ts {
+
+bool TrackKmlFile::canWriteDuringLoad(const std::string& path) {
+    return !AtomicFile::writesInPlace(path);
+}
+
+TrackKmlFile::TrackKmlFile(std::string path, AtomicFile::Target target, std::string logPath,
+                           TrackKmlOptions options, bool rawGps)
+    : path_(std::move(path)),
+      target_(target),
+      logPath_(std::move(logPath)),
+      options_(std::move(options)),
+      rawGps_(rawGps) {}
+
+TrackKmlFile::~TrackKmlFile() = default;
+
+void TrackKmlFile::hookInto(LoadOptions& options) {
+    options.rowsDone = [this](const LogTable& table, int from, int to, std::string&) {
+        rowsDone(table, from, to);
+    };
+}
+
+void TrackKmlFile::rowsDone(const LogTable& table, int from, int to) {
+    if (openFailed_) return;
+    if (!file_) {
+        file_.emplace(path_, target_);
+        if (!file_->open()) {
+            openFailed_ = true;  // told after the load, whose own error comes first
+            return;
+        }
+        // As the decoding pass finds it: the column alone, once there is a row.
+        TrackKmlOptions options = options_;
+        options.rawGpsAltitude = rawGps_ && HasRawGpsColumn(table);
+        lines_ = std::make_unique<TrackKmlLines>(logPath_, std::move(options), sink_);
+        lines_->head(table);
+        from = std::max(from, 1);
+    }
+    lines_->rows(table, from, to);
+}
+
+std::string TrackKmlFile::finish(const LogTable& table, bool rowsHandedOn, bool rawGpsAvailable) {
+    if (openFailed_) return file_->error();
+    if (lines_ && rowsHandedOn) {
+        lines_->tail();
+        return file_->commit() ? std::string() : file_->error();
+    }
+    // Rows of a stream that was given up, or none handed on: the table from the start.
+    lines_.reset();
+    file_.reset();
+    TrackKmlOptions options = options_;
+    options.rawGpsAltitude = rawGps_ && rawGpsAvailable;
+    return WriteTrackKml(table, logPath_, options, path_, target_);
+}
+
+bool HasRawGpsColumn(const LogTable& header) {
+    for (int c = 1; c < header.columnCount(); ++c)
+        if (header.cell(c, 0) == "ele_raw") return true;
+    return false;
 }
 
 }  // namespace ts

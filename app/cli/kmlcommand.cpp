@@ -1,14 +1,14 @@
 #include "kmlcommand.h"
 
+#include "manylogs.h"
 #include "trackkmlwriter.h"
 
 namespace ts {
 
-int RunKmlCommand(const LoadedLog& log, const std::string& logPath,
+int RunKmlCommand(const std::string& logPath, PipelineOptions pipeline,
                   const KmlCommandOptions& options, std::ostream& out, std::ostream& err) {
     TrackKmlOptions kml;
     kml.extrude = options.extrude;
-    kml.rawGpsAltitude = options.rawGps && log.useRawGpsAvailable;
     std::string path = options.output;
     auto target = AtomicFile::Target::FollowLinks;
     if (path.empty()) {
@@ -20,7 +20,16 @@ int RunKmlCommand(const LoadedLog& log, const std::string& logPath,
         path = own.path;
         target = AtomicFile::Target::ReplaceName;
     }
-    const std::string error = WriteTrackKml(log.load.table, logPath, kml, path, target);
+    // The track goes into the file while the log is read, so its rows need not be kept.
+    TrackKmlFile file(path, target, logPath, kml, options.rawGps);
+    if (TrackKmlFile::canWriteDuringLoad(path)) {
+        pipeline.keepRows = false;
+        file.hookInto(pipeline.load);
+    }
+    const LoadedLog log = RunLoadPipeline(logPath, pipeline);
+    if (!ReportLoad(log, logPath, err)) return 1;
+    const std::string error =
+        file.finish(log.load.table, log.load.rowsHandedOn, log.useRawGpsAvailable);
     if (!error.empty()) {
         err << error << "\n";
         return 1;

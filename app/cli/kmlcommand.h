@@ -13,8 +13,9 @@ struct KmlCommandOptions {
     bool rawGps = false;  // used only when the log has ele_raw, as in the window
 };
 
-// Writes the file whole and prints its path. Exit status 0, or 1 when it cannot be written.
-int RunKmlCommand(const LoadedLog& log, const std::string& logPath,
+// Loads the log, writes the file whole and prints its path. Exit status 0, or 1 when the log
+// cannot be read or the file cannot be written.
+int RunKmlCommand(const std::string& logPath, PipelineOptions pipeline,
                   const KmlCommandOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace ts

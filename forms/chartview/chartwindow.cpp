@@ -75,17 +75,15 @@ QString LegendTitle(const SeriesData& s) {
 
 bool AllZero(const SeriesData& s) {
     if (s.empty()) return false;
-    double lo = s.yAt(0), hi = lo;
-    s.reader().yRange(1, s.size(), lo, hi);
-    return lo == 0 && hi == 0;
+    const SeriesExtents e = s.extents();
+    return e.firstLow == 0 && e.firstHigh == 0;
 }
 
 // How far a series' values spread (maximum less minimum); 0 for none or one value.
 double Spread(const SeriesData& s) {
     if (s.empty()) return 0;
-    double lo = s.yAt(0), hi = lo;
-    s.reader().yRange(1, s.size(), lo, hi);
-    return hi - lo;
+    const SeriesExtents e = s.extents();
+    return e.firstHigh - e.firstLow;
 }
 
 // The one rule for a second axis: two spreads apart by more than kSecondAxisRatio.
@@ -293,8 +291,8 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
             QCPPlottableLegendItem* item = plot_->legend->itemWithPlottable(plottables_[i]);
             const SeriesData& s = *series_[i];
             if (!item || s.empty()) continue;
-            double lo = s.yAt(0), hi = lo;
-            s.reader().yRange(1, s.size(), lo, hi);
+            const SeriesExtents e = s.extents();
+            const double lo = e.firstLow, hi = e.firstHigh;
             QString widest = QString::fromStdString(s.title) + QStringLiteral(": ");
             const QString a = ValueText(lo), b = ValueText(hi);
             widest += a.size() > b.size() ? a : b;

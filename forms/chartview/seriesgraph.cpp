@@ -85,10 +85,8 @@ size_t ColumnEnd(const Inside& inside, size_t begin, size_t last) {
 SeriesGraph::SeriesGraph(QCPAxis* keyAxis, QCPAxis* valueAxis,
                          std::shared_ptr<const SeriesData> data)
     : QCPAbstractPlottable(keyAxis, valueAxis), series_(std::move(data)) {
-    usedColours_ = 1u << static_cast<unsigned>(PointColour::Auto);
-    if (series_->coloured())
-        for (size_t i = 0; i < series_->size(); ++i)
-            usedColours_ |= 1u << static_cast<unsigned>(series_->colourAt(i));
+    extents_ = series_->extents();
+    usedColours_ = extents_.colours;
 }
 
 double SeriesGraph::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
@@ -104,8 +102,16 @@ QCPRange SeriesGraph::getValueRange(bool& foundRange, QCP::SignDomain inSignDoma
 
 QCPRange SeriesGraph::rangeOf(bool& foundRange, QCP::SignDomain domain, bool keys,
                               const QCPRange& inKeyRange) const {
-    const SeriesData::Reader s = series_->reader();
     const bool allKeys = keys || inKeyRange == QCPRange();
+    if (allKeys) {
+        const SeriesExtents::Sign sign = domain == QCP::sdPositive   ? SeriesExtents::Positive
+                                         : domain == QCP::sdNegative ? SeriesExtents::Negative
+                                                                     : SeriesExtents::Any;
+        const ValueExtent& e = keys ? extents_.x[sign] : extents_.y[sign];
+        foundRange = e.found;
+        return QCPRange(e.low, e.high);
+    }
+    const SeriesData::Reader s = series_->reader();
     double lower = 0, upper = 0;
     foundRange = false;
     for (size_t i = 0, n = series_->size(); i < n; ++i) {

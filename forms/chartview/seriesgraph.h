@@ -38,6 +38,7 @@ class SeriesGraph : public QCPAbstractPlottable {
     std::pair<size_t, size_t> visiblePoints() const;
 
     std::shared_ptr<const SeriesData> series_;
+    SeriesExtents extents_;     // taken where the series was built
     unsigned usedColours_ = 0;  // bit c: some point has colour c
 };
 

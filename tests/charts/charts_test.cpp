@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -286,6 +287,58 @@ TEST(PackedNumbers, GivesBackEveryDoubleExactly) {
             }
             EXPECT_EQ(p[i], c.numbers[i]);
             EXPECT_EQ(std::signbit(p[i]), std::signbit(c.numbers[i]));
+        }
+    }
+}
+
+// The extents a series carries are those of its points, taken here from the values given.
+TEST(SeriesData, ExtentsAreThoseOfItsPoints) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<double> ys;
+        bool xIsRow;
+    } cases[] = {
+        {"packed decimals", {2.5, -1.25, 0, 7.75, -3}, true},
+        {"gaps and infinities", {nan, 4, -inf, 1e300, nan, -2, inf}, false},
+        {"all NaN", {nan, nan, nan}, true},
+        {"one positive", {0.1}, false},
+    };
+    for (const Case& c : cases) {
+        SeriesData s;
+        s.xIsRow = c.xIsRow;
+        std::vector<double> xs;
+        for (size_t i = 0; i < c.ys.size(); ++i) {
+            const double x = c.xIsRow ? static_cast<double>(i + 1) : -c.ys[i] * 2 + 0.5;
+            xs.push_back(x);
+            s.add(x, c.ys[i], static_cast<int>(i + 1),
+                  i == 1 ? PointColour::Red : PointColour::Auto);
+        }
+        const auto expect = [&](const ValueExtent& got, const std::vector<double>& values, int sign,
+                                const char* axis) {
+            std::vector<double> kept;
+            for (double v : values)
+                if (std::isfinite(v) && (sign == 0 || (sign > 0 ? v > 0 : v < 0)))
+                    kept.push_back(v);
+            SCOPED_TRACE(std::string(c.what) + " " + axis + " sign " + std::to_string(sign));
+            ASSERT_EQ(got.found, !kept.empty());
+            if (kept.empty()) return;
+            EXPECT_EQ(got.low, *std::min_element(kept.begin(), kept.end()));
+            EXPECT_EQ(got.high, *std::max_element(kept.begin(), kept.end()));
+        };
+        // Taken fresh while points come, and kept from the shrink that ends the build.
+        for (const SeriesExtents& e : {s.extents(), (s.shrink(), s.extents())}) {
+            const int signs[] = {0, 1, -1};
+            const SeriesExtents::Sign index[] = {SeriesExtents::Any, SeriesExtents::Positive,
+                                                 SeriesExtents::Negative};
+            for (int k = 0; k < 3; ++k) {
+                expect(e.x[index[k]], xs, signs[k], "x");
+                expect(e.y[index[k]], c.ys, signs[k], "y");
+            }
+            const unsigned autoBit = 1u << static_cast<unsigned>(PointColour::Auto);
+            const unsigned redBit = 1u << static_cast<unsigned>(PointColour::Red);
+            EXPECT_EQ(e.colours, c.ys.size() > 1 ? autoBit | redBit : autoBit) << c.what;
         }
     }
 }

@@ -100,6 +100,22 @@ TEST(TrackKml, GoldenFiles) {
         const std::string out = (dir / c.golden).string();
         ASSERT_EQ(WriteTrackKml(log.table, c.log, options, out), "");
         EXPECT_TRUE(ReadFile(out) == ReadFile(Fixture(c.golden))) << c.golden;
+
+        // Written while the log loads in small pieces, the rows not kept: the same bytes.
+        options.rawGpsAltitude = false;
+        TrackKmlFile file(out, AtomicFile::Target::FollowLinks, c.log, options, c.raw);
+        LoadOptions streamed;
+        streamed.chunkBytes = 2048;
+        file.hookInto(streamed);
+        const LoadResult read = loadLog(c.log, streamed);
+        ASSERT_EQ(read.status, LoadStatus::Ok) << read.error;
+        // The edge fixture gives up the stream: the file is then written anew from the table.
+        if (c.golden == "demo-flight.kml") {
+            EXPECT_TRUE(read.rowsHandedOn);
+            EXPECT_GT(read.pieces, 1);
+        }
+        ASSERT_EQ(file.finish(read.table, read.rowsHandedOn, c.raw), "");
+        EXPECT_TRUE(ReadFile(out) == ReadFile(Fixture(c.golden))) << c.golden << ", streamed";
     }
     fs::remove_all(dir);
 }
