@@ -52,7 +52,7 @@ void HelpActions::showReadMe() {
         return;
     }
     if (!readMe_) readMe_ = new ReadMeWindow(&window_);
-    const QString error = readMe_->open(QFile::decodeName(found.c_str()));
+    const QString error = readMe_->showFile(QFile::decodeName(found.c_str()));
     if (!error.isEmpty()) {
         dialogs_.critical(dialogParent_(), QStringLiteral("ERROR"), error);
         return;

@@ -24,7 +24,7 @@ ReadMeWindow::ReadMeWindow(QWidget* parent) : QDialog(parent), text_(new QTextBr
     resize(900, 720);
 }
 
-QString ReadMeWindow::open(const QString& path) {
+QString ReadMeWindow::showFile(const QString& path) {
     // Only a regular file: a FIFO in its place would hold the window forever.
     if (!QFileInfo(path).isFile()) return path + QStringLiteral(": not a file");
     QFile file(path);

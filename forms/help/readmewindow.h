@@ -15,7 +15,7 @@ class ReadMeWindow : public QDialog {
 
     explicit ReadMeWindow(QWidget* parent);
     // The file's text; empty on success, else the error naming the file.
-    QString open(const QString& path);
+    QString showFile(const QString& path);
     QTextBrowser* text() const { return text_; }
 
   private:

@@ -121,7 +121,7 @@ class HelpMenusTest : public QObject {
         QVERIFY2(text.contains("TrackScope2 is a desktop viewer"), qPrintable(text.left(300)));
         QVERIFY(h.dialogs->events.filter("critical").isEmpty());
         // A name that is no file is refused by name.
-        QVERIFY(readMe->open(h.dir.path()).startsWith(h.dir.path() + ": "));
+        QVERIFY(readMe->showFile(h.dir.path()).startsWith(h.dir.path() + ": "));
     }
 
     // Without a log on the command line the Open dialog starts in the folder of the last log.

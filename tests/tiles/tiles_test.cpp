@@ -126,8 +126,8 @@ TEST(MapTiles, BadSourcesSayWhatIsWrong) {
         {"empty.mbtiles", "holds no tiles"},
         {"missing.mbtiles", "does not exist"},
     };
-    for (const auto& [name, message] : cases)
-        EXPECT_EQ(ErrorOf([&] { OpenMbtiles(dir.file(name)); }), message) << name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { OpenMbtiles(dir.file(c.first)); }), c.second) << c.first;
     EXPECT_EQ(ErrorOf([&] { OpenTileFolder(dir.file("emptyfolder")); }),
               "holds no tiles (z/x/y.png or .jpg)");
     EXPECT_EQ(ErrorOf([&] { OpenTileFolder(dir.file("nofolder")); }), "does not exist");
