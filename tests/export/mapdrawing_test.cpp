@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 
 #include "../support/maketable.h"
@@ -276,8 +277,8 @@ TEST(HeightProfile, HeightAgainstDistanceAndTime) {
     const MapTrack track = ReadMapTrack(t);
     const HeightProfile p = ReadHeightProfile(t, track.points);
     ASSERT_TRUE(p.any);
-    const double north = 0.001 * kEarthRadiusMetres * M_PI / 180;
-    const double east = north * std::cos(48.001 * M_PI / 180);
+    const double north = 0.001 * kEarthRadiusMetres * std::numbers::pi / 180;
+    const double east = north * std::cos(48.001 * std::numbers::pi / 180);
     ASSERT_EQ(p.distance.size(), 4u);
     EXPECT_NEAR(p.distance[1], north, 0.01);
     EXPECT_NEAR(p.distance[2], north, 0.01);
