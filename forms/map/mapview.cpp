@@ -147,7 +147,8 @@ MapView::MapView(SettingsStore& settings, QWidget* parent)
     dialogs_ = ownDialogs_.get();
     const TileSourceChoice choice = stored_.tileChoice();
     onlinePreset_ = choice.kind == TileSourceChoice::Kind::Online ? stored_.tilePreset
-                                                                  : QStringLiteral("OpenStreetMap");
+                    : stored_.onlinePreset.isEmpty()              ? QStringLiteral("OpenStreetMap")
+                                                                  : stored_.onlinePreset;
     tiles_ = new TileService(QString::fromStdString(TileCache::DefaultFolder()), this);
     connect(tiles_, &TileService::problemChanged, this, &MapView::showTileProblem);
     tiles_->setSource(choice, stored_.tiles());
@@ -676,6 +677,7 @@ void MapView::chooseSource(int index) {
         }
         stored_.tilePreset = QStringLiteral("MBTiles");
         stored_.tileFile = file;
+        stored_.onlinePreset = onlinePreset_;
     } else if (kind == TileSourceChoice::Kind::Folder) {
         const QString folder =
             dialogs_->openFolderName(this, QStringLiteral("Tile folder"), stored_.tileFolder);
@@ -685,6 +687,7 @@ void MapView::chooseSource(int index) {
         }
         stored_.tilePreset = QStringLiteral("Folder");
         stored_.tileFolder = folder;
+        stored_.onlinePreset = onlinePreset_;
     } else {
         stored_.tilePreset = onlinePreset_;
     }

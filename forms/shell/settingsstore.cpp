@@ -40,6 +40,7 @@ constexpr const char* kSeedKey = "Checksum/Seed";
 constexpr const char* kRecentFilesKey = "RecentFiles";
 constexpr const char* kMapGroup = "GMaps";
 constexpr const char* kTilePresetKey = "TileSource";
+constexpr const char* kOnlinePresetKey = "OnlineTileSource";
 constexpr const char* kTileUrlKey = "TileUrl";
 constexpr const char* kTileAttributionKey = "TileAttribution";
 constexpr const char* kTileFileKey = "TileFile";
@@ -189,6 +190,7 @@ MapViewSettings SettingsStore::loadMapView() const {
     out.tileAttribution = settings_->value(kTileAttributionKey).toString();
     out.tileFile = settings_->value(kTileFileKey).toString();
     out.tileFolder = settings_->value(kTileFolderKey).toString();
+    out.onlinePreset = settings_->value(kOnlinePresetKey).toString();
     out.colourBy = settings_->value(kColourByKey).toString();
     settings_->endGroup();
     return out;
@@ -317,6 +319,7 @@ void SettingsStore::saveMapView(const MapViewSettings& values) {
     settings_->setValue(kTileAttributionKey, values.tileAttribution);
     if (!values.tileFile.isEmpty()) settings_->setValue(kTileFileKey, values.tileFile);
     if (!values.tileFolder.isEmpty()) settings_->setValue(kTileFolderKey, values.tileFolder);
+    if (!values.onlinePreset.isEmpty()) settings_->setValue(kOnlinePresetKey, values.onlinePreset);
     settings_->setValue(kColourByKey, values.colourBy);
     settings_->endGroup();
 }

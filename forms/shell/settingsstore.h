@@ -70,6 +70,8 @@ struct MapViewSettings {
     QString colourBy;  // "Colour track by"; empty: one colour
     QString tileFile;
     QString tileFolder;
+    // The online preset to go back to while an offline source is chosen (key OnlineTileSource).
+    QString onlinePreset;
 
     TileSource tiles() const { return TileSource::resolve(tilePreset, tileUrl, tileAttribution); }
     // "Map source": online (the preset or the address), an MBTiles file or a tile folder.

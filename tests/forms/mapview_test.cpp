@@ -1424,6 +1424,15 @@ class MapViewTest : public QObject {
         QCOMPARE(raw.value("GMaps/TileSource").toString(), "Satellite");
         QVERIFY(m.map->tileProblem().isEmpty());
         QCOMPARE(PageState(*m.map).value("tileSource").toString(), "online");
+
+        // Started again over an offline source, "Online" still goes back to the preset chosen.
+        log->openAnswer = path;
+        emit m.map->sourceBox()->activated(1);
+        MapView again(*m.settings);
+        again.setDialogs(dialogs);
+        emit again.sourceBox()->activated(0);
+        raw.sync();
+        QCOMPARE(raw.value("GMaps/TileSource").toString(), "Satellite");
     }
 
     void placementIsKeptUnderGMapsWithItsVersion() {
