@@ -303,11 +303,15 @@ void ChartWindow::addSeries(std::vector<SeriesData> built, bool xIsRow) {
         }
     }
     labelRightAxis();
+    if (userChart_) rebuildUserMenu();
+    seriesChanged();
+}
+
+void ChartWindow::seriesChanged() {
     rescale();
     applyXAxis();
     legendRow_ = -2;  // the new series' values are not in the legend yet
     updateLegendValues();
-    if (userChart_) rebuildUserMenu();
     showBands();
     plot_->replot();
 }
@@ -355,11 +359,7 @@ void ChartWindow::removeSeries(int i) {
     labelRightAxis();
     cursor_->setSeries(series_.empty() ? nullptr : series_.front(), xy_, xIsRow_);
     if (userChart_) rebuildUserMenu();
-    rescale();
-    legendRow_ = -2;
-    updateLegendValues();
-    showBands();
-    plot_->replot();
+    seriesChanged();
 }
 
 void ChartWindow::addComparedSeries(std::vector<SeriesData> built, const QColor& colour) {
@@ -383,12 +383,7 @@ void ChartWindow::addComparedSeries(std::vector<SeriesData> built, const QColor&
         series_.push_back(std::move(shared));
         compared_.push_back(true);
     }
-    rescale();
-    applyXAxis();
-    legendRow_ = -2;
-    updateLegendValues();
-    showBands();
-    plot_->replot();
+    seriesChanged();
 }
 
 void ChartWindow::setOwnFlight(const QString& logName, std::optional<QColor> colour) {
@@ -421,12 +416,7 @@ void ChartWindow::removeComparedSeries() {
             series_.erase(series_.begin() + static_cast<std::ptrdiff_t>(i));
             compared_.erase(compared_.begin() + static_cast<std::ptrdiff_t>(i));
         }
-    rescale();
-    applyXAxis();
-    legendRow_ = -2;
-    updateLegendValues();
-    showBands();
-    plot_->replot();
+    seriesChanged();
 }
 
 void ChartWindow::setBands(std::vector<ChartBand> bands) {

@@ -162,6 +162,8 @@ class ChartWindow : public QWidget {
     void legendClicked(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
     QColor nextColour();
     void rescale();
+    // After series came or went: the axes, the legend's values and the bands, drawn again.
+    void seriesChanged();
     // Of the series about to be added, those that go on the right-hand axis.
     std::set<const SeriesData*> secondAxisSeries(const std::vector<SeriesData>& built) const;
     // The right-hand axis names the series drawn against it.
