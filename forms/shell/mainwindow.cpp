@@ -31,7 +31,6 @@
 #include "faultlist.h"
 #include "fileinfowindow.h"
 #include "flightcheckdock.h"
-#include "flightreport.h"
 #include "flightsection.h"
 #include "googleearthlink.h"
 #include "gototarget.h"
@@ -48,8 +47,8 @@
 #include "placementcheck.h"
 #include "recentfiles.h"
 #include "replaybar.h"
+#include "reportexport.h"
 #include "tablelink.h"
-#include "tilecache.h"
 #include "trackscopestyle.h"
 #include "userdialogs.h"
 #include "windowframe.h"
@@ -225,7 +224,11 @@ void MainWindow::connectMenus() {
     connect(menus_.showGpxInfo, &QAction::triggered, this, &MainWindow::showFileInfo);
     connect(menus_.openInEditor, &QAction::triggered, this, &MainWindow::openInEditor);
     connect(menus_.createPhotoLog, &QAction::triggered, this, &MainWindow::createPhotoLog);
-    connect(menus_.exportReport, &QAction::triggered, this, &MainWindow::exportFlightReport);
+    report_ = new ReportExport(
+        shown_, *settings_, *dialogs_, [this] { return dialogParent(); },
+        [this] { return logFolder(); }, this);
+    connect(report_, &ReportExport::note, this, [this](const QString& t) { status_->note(t); });
+    connect(menus_.exportReport, &QAction::triggered, report_, &ReportExport::exportReport);
     connect(menus_.exit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(menus_.parseData, &QAction::toggled, this, &MainWindow::setParseData);
     connect(menus_.hideEmptyColumns, &QAction::toggled, this, [this](bool on) {
@@ -577,37 +580,6 @@ void MainWindow::saveTableAsCsv() {
     const std::string error = CsvWriter::save(shown_.table(), LocalPath(path));
     if (!error.empty())
         dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), QString::fromStdString(error));
-    else
-        status_->note(QStringLiteral("Saved ") + QDir::toNativeSeparators(path));
-}
-
-void MainWindow::exportFlightReport() {
-    if (!shown_.hasLog() || !shown_.log().summary) return;
-    const QString suggestion =
-        logFolder() + QLatin1Char('/') + QFileInfo(shown_.path()).completeBaseName() + ".pdf";
-    const QString path =
-        dialogs_->saveFileName(dialogParent(), suggestion, QStringLiteral("PDF document (*.pdf)"),
-                               QStringLiteral("Export flight report"));
-    if (path.isEmpty()) return;
-    // The charts of the default chart file, as the tool draws them: both give the same report.
-    FlightReportInput input;
-    input.log = &shown_.log();
-    input.logPath = shown_.path();
-    input.errorCodes = &shown_.errorCodes();
-    if (const QString ini = ShownLog::DefaultChartFile(); !ini.isEmpty())
-        input.charts = ReadChartDefinitions(IniFile::load(LocalPath(ini)));
-    FlightReportOptions options;
-    // The paper of the user's country: Letter where inches are the measure.
-    if (QLocale().measurementSystem() == QLocale::ImperialUSSystem)
-        options.paper = ReportPaper::Letter;
-    options.created =
-        ReportCreationTime(&*shown_.log().summary, qgetenv("SOURCE_DATE_EPOCH").constData());
-    // The map's own source: what the map has shown is what the report can draw on.
-    options.tiles =
-        ReportTilesOf(settings_->loadMapView().tileChoice(), TileCache::DefaultFolder());
-    const QString error = WriteFlightReport(input, options, path);
-    if (!error.isEmpty())
-        dialogs_->critical(dialogParent(), QStringLiteral("ERROR"), error);
     else
         status_->note(QStringLiteral("Saved ") + QDir::toNativeSeparators(path));
 }

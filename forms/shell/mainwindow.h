@@ -33,6 +33,7 @@ class FileInfoWindow;
 class GoogleEarthLink;
 class HelpActions;
 class FlightCheckDock;
+class ReportExport;
 class LoadProgress;
 class MainStatusBar;
 class MapLink;
@@ -76,7 +77,6 @@ class MainWindow : public QMainWindow {
     void exitProgram();
     void setParseData();
     void createPhotoLog();
-    void exportFlightReport();
 
     // Charts of the default definition file for the shown log, built off the GUI thread; they
     // replace the windows on screen once they are up.
@@ -196,6 +196,7 @@ class MainWindow : public QMainWindow {
     RecentFiles* recent_ = nullptr;
     HelpActions* help_ = nullptr;
     GoogleEarthLink* earth_ = nullptr;
+    ReportExport* report_ = nullptr;
     ChartWindows* charts_ = nullptr;
     ChartLink* chartLink_ = nullptr;
     CompareLink* compare_ = nullptr;
