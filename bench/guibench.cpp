@@ -193,13 +193,10 @@ void BM_ReplayStep(benchmark::State& state) {
         main.googleMapsView = mapOn;
         stored.saveMainWindow(main);
         // No tile traffic: the step's own work alone.
-        stored.saveMapView({std::nullopt,
-                            "OpenStreetMap",
-                            "http://127.0.0.1:9/{z}/{x}/{y}.png",
-                            "none",
-                            "",
-                            {},
-                            {}});
+        ts::MapViewSettings offline;  // tiles from nowhere: the map as it is without a network
+        offline.tileUrl = "http://127.0.0.1:9/{z}/{x}/{y}.png";
+        offline.tileAttribution = "none";
+        stored.saveMapView(offline);
     }
     BenchWindow bench(ini);
     ts::MainWindow& window = *bench.window;

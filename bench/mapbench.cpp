@@ -60,13 +60,10 @@ Fixture& fixture() {
         x.log = ts::loadLog(BenchLog());
         // No tile traffic: the figures are the track's and the marker's alone.
         const QString ini = x.dir.filePath("bench.ini");
-        ts::SettingsStore(ini).saveMapView({std::nullopt,
-                                            "OpenStreetMap",
-                                            "http://127.0.0.1:9/{z}/{x}/{y}.png",
-                                            "none",
-                                            "",
-                                            {},
-                                            {}});
+        ts::MapViewSettings offline;  // tiles from nowhere: the map as it is without a network
+        offline.tileUrl = "http://127.0.0.1:9/{z}/{x}/{y}.png";
+        offline.tileAttribution = "none";
+        ts::SettingsStore(ini).saveMapView(offline);
         x.settings = std::make_unique<ts::SettingsStore>(ini);
         x.map = std::make_unique<ts::MapView>(*x.settings);
         QEventLoop loop;
