@@ -326,7 +326,6 @@ void ReadRowCells(const Columns& c, const LogTable& table, int r,
 
 struct FlightCheckPass::State {
     Columns c;
-    int motors = 0;                  // motor columns found
     std::vector<std::string> names;  // of the columns, for the column each result names
     // Columns only named in the results.
     int voltage = -1, capacity = -1, altimeter = -1, lat = -1;
@@ -383,7 +382,6 @@ FlightCheckPass& FlightCheckPass::operator=(FlightCheckPass&&) noexcept = defaul
 void FlightCheckPass::start(const LogTable& table) {
     s_ = std::make_unique<State>();
     s_->c = FindColumns(table);
-    s_->motors = s_->c.motors;
     s_->voltage = AnyCaseColumn(table, "Voltage");
     s_->capacity = AnyCaseColumn(table, "Capacity");
     s_->altimeter = ExactColumn(table, "Altimeter");
@@ -492,18 +490,18 @@ void FlightCheckPass::judge(const FlightSummaryPass::RowFacts& facts, int number
         ++s.motorCount[m];
         if (*a > kOthersAmps) s.motorRan[m] = true;
     };
-    for (int m = 0; m < s.motors; ++m) draw(m, Number(v[kDraw + m]));
-    for (int m = 0; m < s.motors; ++m) {
+    for (int m = 0; m < s.c.motors; ++m) draw(m, Number(v[kDraw + m]));
+    for (int m = 0; m < s.c.motors; ++m) {
         // Only a motor that drew current can count as running: the others' ESCs are not read.
         if (c.temp[m] >= 0 && (c.motor[m] < 0 || s.motorSum[m] > 0))
             if (const auto t = Number(v[kTemp + m])) worst(s.hottest[m], *t, true);
     }
-    for (int m = 0; m < s.motors; ++m) {
+    for (int m = 0; m < s.c.motors; ++m) {
         bool othersDraw = false;
         if (has[m] && s.motorRan[m] && draws[m] < kDropoutAmps) {
             othersDraw = true;
             int others = 0;
-            for (int o = 0; o < s.motors; ++o)
+            for (int o = 0; o < s.c.motors; ++o)
                 if (o != m && s.motorRan[o]) {
                     ++others;
                     if (!has[o] || draws[o] <= kOthersAmps) othersDraw = false;
@@ -677,7 +675,7 @@ FlightCheck FlightCheckPass::finish(const FlightSummary& summary,
     // The running motors: a mean current in flight above kRunningAmps.
     std::vector<int> running;
     double sum = 0;
-    for (int m = 0; m < s.motors; ++m)
+    for (int m = 0; m < s.c.motors; ++m)
         if (s.motorCount[m] && s.motorSum[m] / s.motorCount[m] > kRunningAmps) {
             running.push_back(m);
             sum += s.motorSum[m] / s.motorCount[m];
@@ -730,7 +728,7 @@ FlightCheck FlightCheckPass::finish(const FlightSummary& summary,
     // The ESCs of the running motors; without motor currents, every ESC that logged.
     std::optional<Worst> hottest;
     int hotMotor = 0;
-    for (int m = 0; m < s.motors; ++m) {
+    for (int m = 0; m < s.c.motors; ++m) {
         const bool counts =
             running.empty() ? true : std::find(running.begin(), running.end(), m) != running.end();
         if (counts && s.hottest[m] && (!hottest || s.hottest[m]->value > hottest->value)) {

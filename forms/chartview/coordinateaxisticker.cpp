@@ -19,14 +19,7 @@ void CoordinateAxisTicker::generate(const QCPRange& range, const QLocale&, QChar
     // the other.
     const double spacing =
         across ? 2 * metrics.horizontalAdvance(QLatin1Char('0')) : metrics.height() / 2;
-    TickRoom room;
-    room.axisPixels = AxisPixels(axis_);
-    room.maxTicks = std::max(2, tickCount());
-    room.labelWidth = [&](const std::string& label) {
-        return (across ? metrics.horizontalAdvance(QString::fromStdString(label))
-                       : metrics.height()) +
-               spacing;
-    };
+    const TickRoom room = LabelRoom(axis_, metrics, spacing, std::max(2, tickCount()));
     for (const CoordinateTick& t : CoordinateTicks(range.lower, range.upper, room)) {
         ticks.push_back(t.value);
         if (tickLabels) tickLabels->push_back(QString::fromStdString(t.label));

@@ -19,6 +19,20 @@ double AxisPixels(const QCPAxis* axis) {
     return length > 0 ? length : (across ? rect->width() : rect->height());
 }
 
+TickRoom LabelRoom(const QCPAxis* axis, const QFontMetricsF& metrics, double spacing,
+                   int maxTicks) {
+    const bool across = axis->orientation() == Qt::Horizontal;
+    TickRoom room;
+    room.axisPixels = AxisPixels(axis);
+    room.maxTicks = maxTicks;
+    room.labelWidth = [&metrics, across, spacing](const std::string& label) {
+        return (across ? metrics.horizontalAdvance(QString::fromStdString(label))
+                       : metrics.height()) +
+               spacing;
+    };
+    return room;
+}
+
 void TimeAxisTicker::generate(const QCPRange& range, const QLocale&, QChar, int,
                               QVector<double>& ticks, QVector<double>* subTicks,
                               QVector<QString>* tickLabels) {
@@ -28,12 +42,7 @@ void TimeAxisTicker::generate(const QCPRange& range, const QLocale&, QChar, int,
     const QFontMetricsF metrics(axis_->tickLabelFont());
     // Two digits' room between neighbouring labels.
     const double spacing = 2 * metrics.horizontalAdvance(QLatin1Char('0'));
-    TickRoom room;
-    room.axisPixels = AxisPixels(axis_);
-    room.maxTicks = std::max(2, tickCount() + 1);
-    room.labelWidth = [&](const std::string& label) {
-        return metrics.horizontalAdvance(QString::fromStdString(label)) + spacing;
-    };
+    const TickRoom room = LabelRoom(axis_, metrics, spacing, std::max(2, tickCount() + 1));
     for (const TimeTick& t : TimeTicks(*times_, mode_, range.lower, range.upper, room)) {
         ticks.push_back(t.row);
         if (tickLabels) tickLabels->push_back(QString::fromStdString(t.label));

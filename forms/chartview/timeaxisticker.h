@@ -4,14 +4,19 @@
 // with no label over another at the axis's length.
 #include <qcustomplot.h>
 
+#include <QFontMetricsF>
 #include <memory>
 
 #include "rowtimes.h"
+#include "timeticks.h"
 
 namespace ts {
 
 // The length in pixels `axis` will have at the coming drawing.
 double AxisPixels(const QCPAxis* axis);
+// The room for labels on `axis`: its length and each label's width (height, on an upright
+// axis) as `metrics` give it, with `spacing` between. `metrics` outlives the room.
+TickRoom LabelRoom(const QCPAxis* axis, const QFontMetricsF& metrics, double spacing, int maxTicks);
 
 class TimeAxisTicker : public QCPAxisTicker {
   public:
